@@ -1,6 +1,7 @@
 // The datagram stream and the transport's buffer helpers.
 #include "core/big_endian.h"
 #include "core/crc32.h"
+#include "core/hex_dump.h"
 #include "core/packet_stream.h"
 
 #include <gtest/gtest.h>
@@ -91,4 +92,16 @@ TEST(BigEndian, MostSignificantByteFirst)
     EXPECT_EQ(memcmp(bytes, expected, sizeof expected), 0);
     EXPECT_EQ(read_uint32_from_buffer(bytes), 0x01020304u);
     EXPECT_EQ(buffer_to_uint32(bytes + 5), 0x22334455u) << "unaligned";
+}
+
+TEST(HexDump, LowercaseHighNibbleFirstAndTerminated)
+{
+    const uint8_t bytes[] = {0x00, 0x0F, 0xA5, 0xFF};
+    ref_ptr<byte_buffer> text = buffer_encode_base_16(bytes, sizeof bytes);
+    ASSERT_EQ(text->get_buffer_size(), 9u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(text->get_buffer()), "000fa5ff");
+
+    ref_ptr<byte_buffer> empty = buffer_encode_base_16(nullptr, 0);
+    ASSERT_EQ(empty->get_buffer_size(), 1u);
+    EXPECT_EQ(empty->get_buffer()[0], 0);
 }
