@@ -9,6 +9,7 @@
 // refused there, never handed to a checked constructor.
 
 #include "core/core_assert.h"
+#include "core/element_functions.h"
 
 #include <bit>
 #include <cstdint>
@@ -60,6 +61,16 @@ public:
 private:
     int _value;
 };
+
+namespace orvane
+{
+// Arrays of ranged integers move as bytes, and new elements are left unset.
+template<int range_min, int range_max>
+struct is_trivial_type<int_ranged<range_min, range_max>>
+{
+    using type = true_type;
+};
+} // namespace orvane
 
 // An unsigned value below enum_count. Default: 0.
 template<unsigned enum_count>

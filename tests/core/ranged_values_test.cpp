@@ -95,6 +95,9 @@ TEST(RangedValues, EachTypeIsOneWord)
     static_assert(sizeof(unit_float<6u>) == 4 && sizeof(bit_set) == 4);
     static_assert(std::is_trivially_copyable_v<int_ranged<0, 999>>);
     static_assert(std::is_trivially_copyable_v<enumeration<6u>>);
+    static_assert(std::is_same_v<is_trivial_type<int_ranged<-128000, 128000>>::type, true_type>,
+                  "arrays move ranged integers as bytes");
+    static_assert(std::is_same_v<is_trivial_type<enumeration<6u>>::type, false_type>);
 }
 
 TEST(BitSet, MaskOperations)
