@@ -35,11 +35,16 @@ inline float radiansToDegrees(float radians) { return radians * 57.2957763671875
 // both angles are taken modulo 360 and the result lies in [-180, 180].
 float getAngleDiff(float first, float second);
 
-// lo when value < lo, else hi when value > hi, else value.
+// lo when value < lo, else hi when value > hi, else value. The float form
+// also takes integer bounds (clamp(x, 0, 1)).
 template<typename T>
 constexpr T clamp(T value, T lo, T hi)
 {
     return value < lo ? lo : (value > hi ? hi : value);
+}
+constexpr float clamp(float value, float lo, float hi)
+{
+    return clamp<float>(value, lo, hi);
 }
 
 template<typename T>

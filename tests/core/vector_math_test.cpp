@@ -230,9 +230,11 @@ TEST(Scalars, ClampMinMax)
     const case_row rows[] = {{5, 3}, {-1, 0}, {0, 0}, {3, 3}, {1.5f, 1.5f}};
     for(const case_row& row : rows)
     {
-        EXPECT_EQ(clamp(row.value, 0.0f, 3.0f), row.clamped) << row.value;
+        EXPECT_EQ(clamp(row.value, 0, 3), row.clamped) << row.value;
         EXPECT_EQ(clamp<int>(int(row.value), 0, 3), int(row.clamped)) << row.value;
     }
+    EXPECT_EQ(clamp(5, 0, 3), 3);
+    EXPECT_EQ(clamp(-1, 0, 3), 0);
     EXPECT_EQ(orvane::min<uint32_t>(3, 0xFFFFFFFFu), 3u);
     EXPECT_EQ(orvane::max<uint32_t>(3, 0xFFFFFFFFu), 0xFFFFFFFFu);
     EXPECT_EQ(orvane::min<uint32_t>(4, 4), 4u);
