@@ -42,6 +42,22 @@ uint32_t to_field(double scaled, uint32_t field_maximum)
         return field_maximum;
     return uint32_t(scaled);
 }
+
+// Loads the bytes a field covers (1..5) into the low bytes of a 64-bit
+// little-endian window.
+uint64_t load_window(const uint8_t* at, uint32_t covered)
+{
+    uint64_t window = 0;
+    for(uint32_t index = 0; index < covered; index++)
+        window |= uint64_t(at[index]) << (8 * index);
+    return window;
+}
+
+void store_window(uint8_t* at, uint32_t covered, uint64_t window)
+{
+    for(uint32_t index = 0; index < covered; index++)
+        at[index] = uint8_t(window >> (8 * index));
+}
 } // namespace
 
 void copy_bits(uint8_t* destination, uint32_t destination_bit, const uint8_t* source,
@@ -194,6 +210,24 @@ uint32_t bit_stream::read_bits(uint8_t* destination, uint32_t bit_count)
 uint32_t bit_stream::write_integer(uint32_t value, uint32_t bit_count)
 {
     core_assert(bit_count <= 32);
+    if(bit_count == 0)
+        return 0;
+    // The common case, the whole field fits: merge it into the bytes it
+    // covers. Members are read into locals first, since every byte store may
+    // alias them.
+    const uint32_t position = _bit_position;
+    if(bit_count <= get_bit_space_available())
+    {
+        uint8_t* const at = _buffer + (position >> 3);
+        const uint32_t shift = position & 7;
+        const uint32_t covered = (shift + bit_count + 7) >> 3;
+        uint64_t window = load_window(at, covered);
+        const uint64_t mask = ((uint64_t(1) << bit_count) - 1) << shift;
+        window = (window & ~mask) | ((uint64_t(value) << shift) & mask);
+        store_window(at, covered, window);
+        _bit_position = position + bit_count;
+        return bit_count;
+    }
     const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
                               uint8_t(value >> 24)};
     return write_bits(bytes, bit_count);
@@ -202,6 +236,17 @@ uint32_t bit_stream::write_integer(uint32_t value, uint32_t bit_count)
 uint32_t bit_stream::read_integer(uint32_t bit_count)
 {
     core_assert(bit_count <= 32);
+    if(bit_count == 0)
+        return 0;
+    const uint32_t position = _bit_position;
+    if(bit_count <= get_bit_space_available())
+    {
+        const uint32_t shift = position & 7;
+        const uint32_t covered = (shift + bit_count + 7) >> 3;
+        const uint64_t window = load_window(_buffer + (position >> 3), covered);
+        _bit_position = position + bit_count;
+        return uint32_t((window >> shift) & ((uint64_t(1) << bit_count) - 1));
+    }
     uint8_t bytes[4] = {0, 0, 0, 0};
     read_bits(bytes, bit_count);
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |

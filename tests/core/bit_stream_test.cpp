@@ -331,6 +331,18 @@ TEST(BitStream, RangedIntegersTakeTheSharedWidth)
     }
 }
 
+TEST(BitStream, OneValueRangeNeedsNoRoom)
+{
+    uint8_t bytes[1] = {0xFF};
+    bit_stream stream(bytes, sizeof bytes);
+    stream.set_stream_bit_size(5);
+    stream.set_bit_position(5);
+    EXPECT_EQ(stream.write_ranged_uint32(9, 9, 9), 0u);
+    EXPECT_EQ(stream.read_ranged_uint32(9, 9), 9u);
+    EXPECT_FALSE(stream.was_error_detected());
+    EXPECT_EQ(bytes[0], 0xFF);
+}
+
 TEST(BitStream, RangedReadDoesNotCheckTheUpperBound)
 {
     uint8_t bytes[1] = {};
