@@ -1,4 +1,5 @@
 #include "core/bit_stream.h"
+#include "core/compressed_types.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace orvane;
@@ -484,4 +486,19 @@ TEST(BitStream, UnitFloatReadsCoverTheirWholeRange)
     stream.write_unit_float(0.3f, 12);
     stream.set_bit_position(0);
     EXPECT_NEAR(stream.read_unit_float(12), 0.3f, 1.0f / 4095);
+}
+
+TEST(CompressedHolders, CarryTheirVectorAsPlainValues)
+{
+    static_assert(std::is_trivially_copyable_v<compressed_point>);
+    static_assert(std::is_trivially_copyable_v<compressed_velocity<511u>>);
+    const vec2 position(-12.5f, 3000.25f);
+    const compressed_point point(position);
+    const compressed_point copy = point;
+    EXPECT_TRUE(vec2(copy) == position);
+
+    const vec2 velocity(700.0f, -1.0f);
+    EXPECT_TRUE(vec2(compressed_velocity<511u>(velocity)) == velocity);
+    EXPECT_TRUE(vec2(compressed_velocity<701u>(velocity)) == velocity);
+    EXPECT_TRUE(vec2(compressed_velocity<2047u>()) == vec2()) << "default is the zero vector";
 }
