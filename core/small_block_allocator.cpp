@@ -3,6 +3,7 @@
 #include "core/core_assert.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace orvane
 {
@@ -27,12 +28,32 @@ small_block_allocator_base::~small_block_allocator_base()
     }
 }
 
+namespace
+{
+// The class of every granule count from 0 to 96, so that finding a class
+// costs one lookup.
+struct bucket_table
+{
+    uint8_t bucket_of_granules[small_block_allocator_base::max_size / small_block_allocator_base::granule_size + 1];
+
+    constexpr bucket_table() : bucket_of_granules()
+    {
+        uint32_t bucket = 0;
+        for(uint32_t granules = 0; granules < std::size(bucket_of_granules); granules++)
+        {
+            while(small_block_allocator_base::bucket_sizes[bucket] < granules)
+                bucket++;
+            bucket_of_granules[granules] = uint8_t(bucket);
+        }
+    }
+};
+constexpr bucket_table buckets;
+} // namespace
+
 uint32_t small_block_allocator_base::_find_bucket(uint32_t size)
 {
     const uint32_t granules = (size + granule_size - 1) / granule_size;
-    uint32_t bucket_index = 0;
-    while(bucket_index < num_buckets && bucket_sizes[bucket_index] < granules)
-        bucket_index++;
+    const uint32_t bucket_index = buckets.bucket_of_granules[granules];
     core_assert(bucket_index < num_buckets);
     return bucket_index;
 }
