@@ -1,24 +1,22 @@
 #include "core/page_allocator.h"
 
 #include "core/core_assert.h"
-#include "core/memory_functions.h"
 
 #include <sys/mman.h>
 
 namespace orvane
 {
 
-page_allocator::page_allocator() : _zones(nullptr), _zone_count(0), _pages_used(0), _free_list(nullptr) {}
+page_allocator::page_allocator() : _zones(), _pages_used(0), _free_list(nullptr) {}
 
 page_allocator::~page_allocator()
 {
     core_assert(_pages_used == 0);
-    for(uint32_t i = 0; i < _zone_count; i++)
+    for(uint32_t i = 0; i < _zones.size(); i++)
     {
         const int err = munmap(_zones[i], zone_size);
         core_assert(err == 0);
     }
-    mem_free_r(_zones);
 }
 
 void* page_allocator::allocate_page()
@@ -46,8 +44,7 @@ void page_allocator::reserve_zone()
     void* const data = mmap(nullptr, zone_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     core_assert(data != MAP_FAILED);
 
-    _zones = static_cast<void**>(mem_realloc_r(_zones, (_zone_count + 1) * sizeof(void*), __FILE__, __LINE__));
-    _zones[_zone_count++] = data;
+    _zones.push_back(data);
 
     char* const base = static_cast<char*>(data);
     for(uint32_t i = 0; i < pages_per_zone; i++)

@@ -6,6 +6,8 @@
 // Not locked: an allocator belongs to one thread. It must outlive every arena
 // and small-block allocator that takes pages from it.
 
+#include "core/array.h"
+
 #include <cstdint>
 
 namespace orvane
@@ -42,9 +44,8 @@ private:
 
     void reserve_zone();
 
-    // The zones obtained so far, in order; a guarded-heap block.
-    void** _zones;
-    uint32_t _zone_count;
+    // The zones obtained so far, in order.
+    array<void*> _zones;
     uint32_t _pages_used;
     free_page* _free_list;
 };
