@@ -5,7 +5,11 @@
 namespace orvane
 {
 
-context::context() : _page_allocator(), _small_block_allocator(&_page_allocator, this), _arena(&_page_allocator) {}
+context::context()
+    : _page_allocator(), _small_block_allocator(&_page_allocator, this), _string_table(&_page_allocator),
+      _arena(&_page_allocator)
+{
+}
 
 context::~context()
 {
