@@ -1,0 +1,212 @@
+#include "core/memory_functions.h"
+#include "core/semaphore.h"
+#include "core/thread_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace orvane
+{
+// Reads an object's private reference count.
+struct ref_object_inspector
+{
+    static int32_t count(const ref_object& object) { return object._ref_count; }
+};
+} // namespace orvane
+
+using namespace orvane;
+
+namespace
+{
+constexpr uint8_t run_until_cancelled = 0xFF;
+constexpr uint32_t gate_count = 4;
+
+// What the workers of a test queue report and wait on. It outlives the queue,
+// so a worker never touches it after it is gone.
+struct worker_log
+{
+    semaphore started{0, 1024};    // one unit per worker entering its loop
+    semaphore processing{0, 1024}; // one unit per request taken
+    semaphore gates[gate_count] = {{0, 16}, {0, 16}, {0, 16}, {0, 16}};
+    std::atomic<int> thread_starts{0};
+    std::atomic<int> processed{0};
+    std::atomic<int> saw_cancel{0};
+};
+
+// A request is one byte: a gate number to wait on before answering, or
+// run_until_cancelled. The result is one byte, the request's byte + 100.
+class test_queue : public thread_queue
+{
+public:
+    test_queue(uint32_t thread_count, worker_log* log) : thread_queue(thread_count), _log(log) {}
+
+protected:
+    void thread_start() override
+    {
+        _log->thread_starts.fetch_add(1);
+        _log->started.increment(1);
+    }
+
+    void process_request(const ref_ptr<byte_buffer>& request, ref_ptr<byte_buffer>& result,
+                         const std::atomic<bool>* cancel, float* progress) override
+    {
+        _log->processed.fetch_add(1);
+        _log->processing.increment(1);
+        const uint8_t what = request->get_buffer()[0];
+        if(what == run_until_cancelled)
+        {
+            while(!cancel->load())
+                std::this_thread::yield();
+            _log->saw_cancel.fetch_add(1);
+            return;
+        }
+        _log->gates[what].wait();
+        *progress = 1;
+        const uint8_t answer = uint8_t(what + 100);
+        result = new(__FILE__, __LINE__) byte_buffer(&answer, 1);
+    }
+
+private:
+    worker_log* _log;
+};
+
+ref_ptr<test_queue> make_started_queue(uint32_t thread_count, worker_log* log)
+{
+    ref_ptr<test_queue> queue = new(__FILE__, __LINE__) test_queue(thread_count, log);
+    queue->start();
+    return queue;
+}
+
+ref_ptr<byte_buffer> request_byte(uint8_t what)
+{
+    return new(__FILE__, __LINE__) byte_buffer(&what, 1);
+}
+
+// Polls until a result is ready; the worker marks a record done just after
+// its process_request returns.
+uint32_t wait_for_result(thread_queue* queue, uint8_t* answer)
+{
+    ref_ptr<byte_buffer> result;
+    uint32_t id = 0;
+    while(!queue->get_next_result(result, id))
+        std::this_thread::yield();
+    *answer = result->get_buffer()[0];
+    return id;
+}
+} // namespace
+
+TEST(ThreadQueue, NumbersCountFromZeroInEachQueueAndAnEmptyQueueLeavesArgumentsAlone)
+{
+    worker_log log;
+    ref_ptr<test_queue> first = make_started_queue(0, &log);
+    for(uint32_t expected = 0; expected < 3; expected++)
+        EXPECT_EQ(first->post_request(request_byte(0)), expected);
+    ref_ptr<test_queue> second = make_started_queue(0, &log);
+    EXPECT_EQ(second->post_request(request_byte(0)), 0u);
+
+    ref_ptr<byte_buffer> untouched = request_byte(7);
+    ref_ptr<byte_buffer> result = untouched;
+    uint32_t id = 12345;
+    EXPECT_FALSE(second->get_next_result(result, id));
+    EXPECT_EQ(result.get_pointer(), untouched.get_pointer());
+    EXPECT_EQ(id, 12345u);
+}
+
+TEST(ThreadQueue, DoneResultsComeBackOldestFirst)
+{
+    worker_log log;
+    ref_ptr<test_queue> queue = make_started_queue(1, &log);
+    log.gates[0].increment(2);
+    queue->post_request(request_byte(0));
+    queue->post_request(request_byte(0));
+    queue->post_request(request_byte(1));
+    // One worker takes requests in order, so when the third starts the first
+    // two are done.
+    for(int i = 0; i < 3; i++)
+        log.processing.wait();
+
+    ref_ptr<byte_buffer> result;
+    uint32_t id = 99;
+    ASSERT_TRUE(queue->get_next_result(result, id));
+    EXPECT_EQ(id, 0u);
+    EXPECT_EQ(result->get_buffer()[0], 100);
+    ASSERT_TRUE(queue->get_next_result(result, id));
+    EXPECT_EQ(id, 1u);
+    EXPECT_FALSE(queue->get_next_result(result, id)) << "the third request is still running";
+
+    log.gates[1].increment(1);
+    uint8_t answer = 0;
+    EXPECT_EQ(wait_for_result(queue, &answer), 2u);
+    EXPECT_EQ(answer, 101);
+}
+
+TEST(ThreadQueue, ALaterRequestThatFinishesFirstDoesNotWaitForAnEarlierOne)
+{
+    worker_log log;
+    ref_ptr<test_queue> queue = make_started_queue(2, &log);
+    queue->post_request(request_byte(0));
+    queue->post_request(request_byte(1));
+    log.processing.wait();
+    log.processing.wait();
+
+    log.gates[1].increment(1);
+    uint8_t answer = 0;
+    EXPECT_EQ(wait_for_result(queue, &answer), 1u);
+    EXPECT_EQ(answer, 101);
+
+    log.gates[0].increment(1);
+    EXPECT_EQ(wait_for_result(queue, &answer), 0u);
+    EXPECT_EQ(answer, 100);
+}
+
+TEST(ThreadQueue, DestroyingABusyQueueCancelsItsWorkAndWaitsForEveryWorker)
+{
+    worker_log log;
+    ref_ptr<byte_buffer> queued = request_byte(0);
+    {
+        ref_ptr<test_queue> queue = make_started_queue(2, &log);
+        queue->post_request(request_byte(run_until_cancelled));
+        queue->post_request(request_byte(run_until_cancelled));
+        log.processing.wait();
+        log.processing.wait();
+        // No worker is free for this one: it is still queued at shutdown.
+        queue->post_request(queued);
+        EXPECT_EQ(ref_object_inspector::count(*queued), 2);
+    }
+    // Both busy workers saw their cancel flag and returned before the
+    // destruction finished; the queued request was never started, and its
+    // record let go of the buffer.
+    EXPECT_EQ(log.saw_cancel.load(), 2);
+    EXPECT_EQ(log.processed.load(), 2);
+    EXPECT_EQ(ref_object_inspector::count(*queued), 1);
+}
+
+TEST(ThreadQueue, IdleWorkersAllWakeAtShutdown)
+{
+    worker_log log;
+    {
+        ref_ptr<test_queue> queue = make_started_queue(3, &log);
+        for(int i = 0; i < 3; i++)
+            log.started.wait();
+    }
+    EXPECT_EQ(log.thread_starts.load(), 3);
+    EXPECT_EQ(log.processed.load(), 0);
+}
+
+TEST(ThreadQueue, DoneResultsNotTakenAreFreedWithTheQueue)
+{
+    worker_log log;
+    ref_ptr<byte_buffer> request = request_byte(0);
+    {
+        ref_ptr<test_queue> queue = make_started_queue(1, &log);
+        log.gates[0].increment(1);
+        queue->post_request(request);
+        queue->post_request(request_byte(1));
+        log.processing.wait();
+        log.processing.wait(); // the first is done once the second starts
+        log.gates[1].increment(1);
+    }
+    EXPECT_EQ(ref_object_inspector::count(*request), 1);
+}
