@@ -50,13 +50,14 @@ public:
     functor() : _functor_hash(0) {}
 
     // Reads the argument values in declaration order, stopping at the first
-    // codec that fails. False means the functor must not be dispatched: the
-    // stream ran out or carried a value its codec refused. Members not reached
-    // keep their values, so the object stays whole and can be destroyed.
+    // codec that fails or leaves the stream's error flag raised. False means
+    // the functor must not be dispatched: the stream ran out or carried a
+    // value its codec refused. Members not reached keep their values, so the
+    // object stays whole and can be destroyed.
     virtual bool _read(bit_stream& stream) = 0;
     // Writes every argument value in declaration order and changes nothing.
-    // True when every codec accepted its value; a stream that ran out of room
-    // carries its own error flag.
+    // All codecs run, so the bits always follow the reader's layout. True when
+    // every codec accepted its value and the stream had room for all of them.
     virtual bool _write(bit_stream& stream) const = 0;
     // Calls the method on target, which must point to an object of the
     // method's class (or of a class derived from it at the same address).
@@ -116,14 +117,16 @@ private:
 
     template <std::size_t... I> bool read_all(bit_stream& stream, std::index_sequence<I...>)
     {
-        return (read(stream, std::get<I>(_arguments)) && ...);
+        // Some codecs (a flag, for one) report success on a short stream and
+        // leave the shortage to the sticky flag.
+        return ((read(stream, std::get<I>(_arguments)) && !stream.was_error_detected()) && ...);
     }
 
     template <std::size_t... I> bool write_all(bit_stream& stream, std::index_sequence<I...>) const
     {
         bool all_written = true;
         ((all_written = write(stream, std::get<I>(_arguments)) && all_written), ...);
-        return all_written;
+        return all_written && !stream.was_error_detected();
     }
 
     template <std::size_t... I> void call_with(C* target, std::index_sequence<I...>)
