@@ -41,6 +41,7 @@
 // the main thread only; other threads never see a current journal.
 
 #include "core/bit_stream.h"
+#include "core/functor_callable.h"
 #include "core/ref_object.h"
 
 #include <cstdint>
@@ -74,7 +75,7 @@ constexpr uint32_t journal_write_buffer_size = 10000;
 // The 32-bit header counts bits, so a journal holds at most 2^32 − 1 bits.
 constexpr uint64_t journal_max_bits = 0xFFFFFFFFull;
 
-class journal : public ref_object
+class journal : public ref_object, public functor_callable
 {
 public:
     // Mode off, no file, nothing loaded, outside any entry point.
@@ -134,6 +135,14 @@ public:
     void begin_block(const char* block_name, bool writing);
     void end_block(const char* block_name, bool writing);
 
+    // Every entry-point call arrives here. Playback: dropped. Otherwise the
+    // entry is written first when recording, then the method runs on this
+    // journal with is_in_entrypoint() true. Calling an entry point from inside
+    // one, or a method never registered here, is a programmer error. An entry
+    // whose arguments cannot be written as they are ends the recording (the
+    // file keeps every complete item before it); the method still runs.
+    void _call(ref_ptr<functor>& the_functor) override;
+
 private:
     // The write stream: when an item outgrows the buffer it hands its whole
     // bytes to the file and carries on from the start of the buffer.
@@ -159,10 +168,13 @@ private:
     // fails; recording has then stopped.
     bool append_whole_bytes();
     bool write_at(uint64_t offset, const void* bytes, size_t count);
-    void write_header(uint32_t bit_count);
+    bool write_header(uint32_t bit_count);
     // Ends a recording that can no longer be written, keeping the items that
     // were complete at the last header.
     void abandon_record(const char* reason);
+    // Completes the file up to the last complete item and closes it; the
+    // journal moves to mode off.
+    void close_file();
 
     // False, and the playback failed, when a read ran past the recorded length.
     bool check_read_position();
@@ -171,6 +183,10 @@ private:
     bool expect(bool condition, const char* check_text, uint32_t bit_position);
     void fail_playback(const char* check_text, uint32_t bit_position);
     bool read_block_name(const char* block_name);
+    // Reads one entry whole and checks it; null, and the playback failed,
+    // when it does not pass.
+    ref_ptr<functor> read_entry();
+    void dispatch_entry(functor& the_functor);
     uint32_t method_number_bits() const;
     void free_read_buffer();
 
