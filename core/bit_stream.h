@@ -24,7 +24,7 @@
 namespace orvane
 {
 
-class net_connection;
+class codec_connection;
 
 class bit_stream
 {
@@ -80,9 +80,11 @@ public:
     // Puts back the position and the error flag together.
     void restore_checkpoint(const checkpoint& saved);
 
-    // Not owned; set by the connection layer while it reads or writes a packet.
-    void set_connection(net_connection* connection) { _connection = connection; }
-    net_connection* get_connection() const { return _connection; }
+    // Not owned; set by the connection layer while it reads or writes a
+    // packet. The value codecs reach the connection's string table, point
+    // compression and replicated objects through it.
+    void set_connection(codec_connection* connection) { _connection = connection; }
+    codec_connection* get_connection() const { return _connection; }
 
     void raise_error() { _error = true; }
     bool was_error_detected() const { return _error; }
@@ -150,7 +152,7 @@ private:
     uint32_t _bit_position;
     uint32_t _bit_size;
     bool _error;
-    net_connection* _connection;
+    codec_connection* _connection;
 };
 
 // Copies bit_count bits from source at bit source_bit to destination at bit
