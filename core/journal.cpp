@@ -78,6 +78,7 @@ bool journal::start_record(const char* path)
     _committed_bits = header_bits;
     _write_stream.set_buffer(_write_buffer, 0, journal_write_buffer_size * 8);
     _mode = journal_mode_record;
+    _playback_state = journal_playback_idle;
     return true;
 }
 
@@ -323,6 +324,7 @@ bool journal::start_playback(const char* path)
         mem_free_r(buffer);
         return false;
     }
+    end_record();
     free_read_buffer();
     _read_buffer = buffer;
     const uint64_t file_bits = length * 8 < journal_max_bits ? length * 8 : journal_max_bits;
