@@ -1,6 +1,8 @@
 #include "core/random_generator.h"
 
+#include "core/base_type_io.h"
 #include "core/core_assert.h"
+#include "core/journal.h"
 
 #include <sys/random.h>
 
@@ -12,6 +14,17 @@ namespace orvane
 
 namespace
 {
+// The calling thread's journal while it dispatches an entry point in mode;
+// null otherwise (no journal on this thread, another mode, or no entry point
+// running), and then the live value is used and nothing is recorded.
+journal* journal_in_entrypoint(journal_mode mode)
+{
+    journal* const the_journal = journal::get_current();
+    if(the_journal && the_journal->is_in_entrypoint() && the_journal->get_current_mode() == mode)
+        return the_journal;
+    return nullptr;
+}
+
 // The kernel's cryptographic source; blocks only until it is first seeded.
 bool read_system_entropy(uint8_t* out, uint32_t size)
 {
@@ -42,6 +55,32 @@ void read_live_seed(uint8_t* seed)
     core_assert(got_system_entropy);
 }
 
+// Seed bytes that replay: inside an entry point they travel through the
+// block "rng_seed" as seed_size unsigned 8-bit values.
+void obtain_seed(uint8_t* seed)
+{
+    if(journal* const replay = journal_in_entrypoint(journal_mode_playback))
+    {
+        // A damaged journal leaves zeros; the journal has then already ended
+        // the playback.
+        journal_token block(replay, "rng_seed", false);
+        for(uint32_t i = 0; i < random_generator::seed_size; i++)
+        {
+            unsigned char byte = 0;
+            read(replay->get_read_stream(), byte);
+            seed[i] = byte;
+        }
+        return;
+    }
+    read_live_seed(seed);
+    if(journal* const record = journal_in_entrypoint(journal_mode_record))
+    {
+        journal_token block(record, "rng_seed", true);
+        for(uint32_t i = 0; i < random_generator::seed_size; i++)
+            write(record->get_write_stream(), static_cast<unsigned char>(seed[i]));
+    }
+}
+
 void start_yarrow(prng_state* state, const uint8_t* seed)
 {
     int err = yarrow_start(state);
@@ -56,7 +95,7 @@ void start_yarrow(prng_state* state, const uint8_t* seed)
 random_generator::random_generator() : _state()
 {
     uint8_t seed[seed_size];
-    read_live_seed(seed);
+    obtain_seed(seed);
     start_yarrow(&_state, seed);
 }
 
@@ -68,7 +107,7 @@ random_generator::~random_generator()
 void random_generator::reseed()
 {
     uint8_t seed[seed_size];
-    read_live_seed(seed);
+    obtain_seed(seed);
     yarrow_done(&_state);
     start_yarrow(&_state, seed);
 }

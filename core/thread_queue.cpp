@@ -1,10 +1,26 @@
 #include "core/thread_queue.h"
 
+#include "core/base_type_io.h"
 #include "core/core_assert.h"
+#include "core/journal.h"
 #include "core/log.h"
 
 namespace orvane
 {
+
+namespace
+{
+// The calling thread's journal while it dispatches an entry point in mode;
+// null otherwise (no journal on this thread, another mode, or no entry point
+// running), and then the live value is used and nothing is recorded.
+journal* journal_in_entrypoint(journal_mode mode)
+{
+    journal* const the_journal = journal::get_current();
+    if(the_journal && the_journal->is_in_entrypoint() && the_journal->get_current_mode() == mode)
+        return the_journal;
+    return nullptr;
+}
+} // namespace
 
 int32_t thread_queue_thread::run()
 {
@@ -27,7 +43,16 @@ thread_queue::~thread_queue()
     // Workers exist only when they were started live, whatever the journal
     // is doing now; they must be stopped before anything they touch goes.
     stop_workers();
+    // The block only marks the destruction in the journal.
+    if(journal* const replay = journal_in_entrypoint(journal_mode_playback))
+    {
+        journal_token block(replay, "q_shutdown", false);
+    }
     free_records();
+    if(journal* const record = journal_in_entrypoint(journal_mode_record))
+    {
+        journal_token block(record, "q_shutdown", true);
+    }
 }
 
 void thread_queue::destroy_self()
@@ -42,7 +67,17 @@ void thread_queue::start()
 {
     core_assert(!_started);
     _started = true;
+    if(journal* const replay = journal_in_entrypoint(journal_mode_playback))
+    {
+        // The numbers and results come from the journal: nothing to run.
+        journal_token block(replay, "q_init", false);
+        return;
+    }
     start_workers();
+    if(journal* const record = journal_in_entrypoint(journal_mode_record))
+    {
+        journal_token block(record, "q_init", true);
+    }
 }
 
 void thread_queue::start_workers()
@@ -72,6 +107,24 @@ void thread_queue::start_workers()
 
 uint32_t thread_queue::post_request(const ref_ptr<byte_buffer>& request)
 {
+    if(journal* const replay = journal_in_entrypoint(journal_mode_playback))
+    {
+        unsigned int id = 0;
+        journal_token block(replay, "q_post", false);
+        read(replay->get_read_stream(), id);
+        return id;
+    }
+    const uint32_t id = queue_request(request);
+    if(journal* const record = journal_in_entrypoint(journal_mode_record))
+    {
+        journal_token block(record, "q_post", true);
+        write(record->get_write_stream(), static_cast<unsigned int>(id));
+    }
+    return id;
+}
+
+uint32_t thread_queue::queue_request(const ref_ptr<byte_buffer>& request)
+{
     mutex_lock hold(_mutex);
     process_record* const record = new(__FILE__, __LINE__) process_record;
     record->id = _next_id++;
@@ -83,7 +136,40 @@ uint32_t thread_queue::post_request(const ref_ptr<byte_buffer>& request)
 
 bool thread_queue::get_next_result(ref_ptr<byte_buffer>& result, uint32_t& id)
 {
-    return take_done_result(result, id);
+    if(journal* const replay = journal_in_entrypoint(journal_mode_playback))
+    {
+        if(read_recorded_result(replay, result, id))
+            return true;
+    }
+    const bool found = take_done_result(result, id);
+    if(journal* const record = journal_in_entrypoint(journal_mode_record))
+    {
+        journal_token block(record, "q_next", true);
+        bit_stream& stream = record->get_write_stream();
+        write(stream, found);
+        if(found)
+        {
+            write(stream, static_cast<unsigned int>(id));
+            write(stream, result);
+        }
+    }
+    return found;
+}
+
+bool thread_queue::read_recorded_result(journal* replay, ref_ptr<byte_buffer>& result, uint32_t& id)
+{
+    journal_token block(replay, "q_next", false);
+    bit_stream& stream = replay->get_read_stream();
+    bool found = false;
+    unsigned int recorded_id = 0;
+    ref_ptr<byte_buffer> recorded_result;
+    read(stream, found);
+    // The arguments change only when the whole block arrived.
+    if(!found || !read(stream, recorded_id) || !read(stream, recorded_result))
+        return false;
+    result = recorded_result;
+    id = recorded_id;
+    return true;
 }
 
 bool thread_queue::take_done_result(ref_ptr<byte_buffer>& result, uint32_t& id)

@@ -32,6 +32,7 @@
 namespace orvane
 {
 
+class journal;
 class thread_queue;
 
 // One posted request; owned by the queue from posting until its result is
@@ -110,7 +111,8 @@ protected:
     // The work, on a worker thread. Reads request (shared with the main
     // thread: do not copy the pointer), stores a new buffer into result, may
     // report a fraction done through progress, and returns soon after *cancel
-    // turns true (a result is then not needed).
+    // turns true. A result is needed unless cancelled: a recording journal
+    // writes it.
     virtual void process_request(const ref_ptr<byte_buffer>& request, ref_ptr<byte_buffer>& result,
                                  const std::atomic<bool>* cancel, float* progress) = 0;
 
@@ -121,6 +123,8 @@ private:
     friend class thread_queue_thread;
 
     void start_workers();
+    uint32_t queue_request(const ref_ptr<byte_buffer>& request);
+    bool read_recorded_result(journal* replay, ref_ptr<byte_buffer>& result, uint32_t& id);
     void worker_left(thread_queue_thread* worker);
     bool is_shutting_down() const { return _shutdown.load(std::memory_order_acquire); }
     process_record* find_first_queued();

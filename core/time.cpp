@@ -1,5 +1,8 @@
 #include "core/time.h"
 
+#include "core/base_type_io.h"
+#include "core/journal.h"
+
 #include <sys/time.h>
 
 #include <cerrno>
@@ -10,6 +13,17 @@ namespace orvane
 
 namespace
 {
+// The calling thread's journal while it dispatches an entry point in mode;
+// null otherwise (no journal on this thread, another mode, or no entry point
+// running), and then the live value is used and nothing is recorded.
+journal* journal_in_entrypoint(journal_mode mode)
+{
+    journal* const the_journal = journal::get_current();
+    if(the_journal && the_journal->is_in_entrypoint() && the_journal->get_current_mode() == mode)
+        return the_journal;
+    return nullptr;
+}
+
 int64_t read_wall_clock()
 {
     timeval now;
@@ -20,7 +34,22 @@ int64_t read_wall_clock()
 
 time time::get_current()
 {
-    return time(read_wall_clock());
+    if(journal* const replay = journal_in_entrypoint(journal_mode_playback))
+    {
+        // A damaged journal leaves 0 here; the journal has then already
+        // ended the playback.
+        unsigned long long recorded = 0;
+        journal_token block(replay, "time_get_current", false);
+        read(replay->get_read_stream(), recorded);
+        return time(int64_t(recorded));
+    }
+    const int64_t milliseconds = read_wall_clock();
+    if(journal* const record = journal_in_entrypoint(journal_mode_record))
+    {
+        journal_token block(record, "time_get_current", true);
+        write(record->get_write_stream(), static_cast<unsigned long long>(milliseconds));
+    }
+    return time(milliseconds);
 }
 
 time time::get_monotonic()

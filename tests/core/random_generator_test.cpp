@@ -1,8 +1,13 @@
+#include "core/base_type_io.h"
+#include "core/journal.h"
 #include "core/random_generator.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <string>
 
 using namespace orvane;
 
@@ -63,6 +68,87 @@ bool failing_entropy(uint8_t*, uint32_t)
 void draw(random_generator& generator, uint8_t (&out)[64])
 {
     generator.random_buffer(out, sizeof(out));
+}
+
+// A journal with one entry point, step(n), that runs the test's body.
+class scenario_journal : public journal
+{
+public:
+    explicit scenario_journal(void (*body)(unsigned int)) : _body(body)
+    {
+        register_callable(&scenario_journal::step);
+    }
+    void step(unsigned int n) { _body(n); }
+
+private:
+    void (*_body)(unsigned int);
+};
+
+// 0 while recording, 1 while playing back.
+int replay_phase;
+// The application's generator, made before its journal starts.
+random_generator* application_generator;
+
+uint32_t read_header(const std::string& path)
+{
+    uint8_t bytes[4] = {};
+    FILE* file = fopen(path.c_str(), "rb");
+    if(!file)
+        return 0;
+    const size_t got = fread(bytes, 1, 4, file);
+    fclose(file);
+    if(got != 4)
+        return 0;
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+// Records steps 0 .. count-1, with a live generator made outside any entry
+// point after each, then plays them back the same way; the playback must end
+// exactly at the recorded length. Returns the recorded length in bits.
+uint32_t record_then_replay(void (*body)(unsigned int), unsigned int count)
+{
+    const std::string path = testing::TempDir() + "random_generator_test_" + std::to_string(getpid()) + ".journal";
+    for(replay_phase = 0; replay_phase < 2; replay_phase++)
+    {
+        random_generator application;
+        application_generator = &application;
+        scenario_journal the_journal(body);
+        the_journal.set_current_on_thread();
+        if(replay_phase == 0)
+            EXPECT_TRUE(the_journal.start_record(path.c_str()));
+        else
+            EXPECT_TRUE(the_journal.start_playback(path.c_str()));
+        for(unsigned int n = 0; n < count; n++)
+        {
+            if(replay_phase == 0)
+                the_journal.call(&scenario_journal::step, n);
+            else
+                EXPECT_EQ(the_journal.process_next_entry(), journal_playback_running) << "step " << n;
+            random_generator outside_entry_point;
+        }
+        if(replay_phase == 0)
+            the_journal.end_record();
+        else
+            EXPECT_EQ(the_journal.process_next_entry(), journal_playback_finished) << the_journal.get_failed_check();
+    }
+    application_generator = nullptr;
+    const uint32_t recorded_bits = read_header(path);
+    unlink(path.c_str());
+    return recorded_bits;
+}
+
+uint8_t drawn[2][2][64];
+
+void seed_generators_in_steps(unsigned int n)
+{
+    if(n == 0)
+    {
+        application_generator->reseed();
+        draw(*application_generator, drawn[replay_phase][0]);
+        return;
+    }
+    random_generator made_in_entry_point;
+    draw(made_in_entry_point, drawn[replay_phase][1]);
 }
 } // namespace
 
@@ -154,4 +240,15 @@ TEST(RandomGeneratorDeathTest, NoEntropyStopsTheProgram)
             random_generator g;
         },
         "got_system_entropy");
+}
+
+TEST(RandomGeneratorJournal, SeedsTakenInsideEntryPointsReplay)
+{
+    // Header 32 bits, two entries of 16 + 32 + 16 bits (one entry point: no
+    // method bits), and two seed blocks of 8 + 6 + 8 * 8 + 32 * 8 + 8 bits.
+    // A seed recorded outside an entry point would add to it.
+    EXPECT_EQ(record_then_replay(seed_generators_in_steps, 2), 32u + 2 * 64 + 2 * 342);
+    EXPECT_EQ(memcmp(drawn[1][0], drawn[0][0], 64), 0) << "the application's reseeded generator";
+    EXPECT_EQ(memcmp(drawn[1][1], drawn[0][1], 64), 0) << "a generator made in an entry point";
+    EXPECT_NE(memcmp(drawn[0][0], drawn[0][1], 64), 0);
 }

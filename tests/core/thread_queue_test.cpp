@@ -1,10 +1,15 @@
+#include "core/base_type_io.h"
+#include "core/journal.h"
 #include "core/memory_functions.h"
 #include "core/semaphore.h"
 #include "core/thread_queue.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <string>
 #include <thread>
 
 namespace orvane
@@ -84,16 +89,152 @@ ref_ptr<byte_buffer> request_byte(uint8_t what)
     return new(__FILE__, __LINE__) byte_buffer(&what, 1);
 }
 
+bool playback_failed()
+{
+    journal* const the_journal = journal::get_current();
+    return the_journal && the_journal->get_playback_state() == journal_playback_failed;
+}
+
 // Polls until a result is ready; the worker marks a record done just after
-// its process_request returns.
+// its process_request returns. Gives up on a failed playback.
 uint32_t wait_for_result(thread_queue* queue, uint8_t* answer)
 {
     ref_ptr<byte_buffer> result;
     uint32_t id = 0;
     while(!queue->get_next_result(result, id))
+    {
+        if(playback_failed())
+            return 0xFFFFFFFF;
         std::this_thread::yield();
+    }
     *answer = result->get_buffer()[0];
     return id;
+}
+
+// A journal with one entry point, step(n), that runs the test's body.
+class scenario_journal : public journal
+{
+public:
+    explicit scenario_journal(void (*body)(unsigned int)) : _body(body)
+    {
+        register_callable(&scenario_journal::step);
+    }
+    void step(unsigned int n) { _body(n); }
+
+private:
+    void (*_body)(unsigned int);
+};
+
+// The state a scenario's steps work on, per phase: 0 recording, 1 playback.
+int replay_phase;
+worker_log* phase_log;
+ref_ptr<test_queue> scenario_queue;
+
+// Runs a scenario twice, recording then playing back: for n in 0 .. count-1,
+// outside(n) outside any entry point, then step(n) as an entry point; then
+// outside(count). The playback must end exactly at the recorded length.
+void record_then_replay(void (*step)(unsigned int), void (*outside)(unsigned int), unsigned int count)
+{
+    const std::string path = testing::TempDir() + "thread_queue_test_" + std::to_string(getpid()) + ".journal";
+    for(replay_phase = 0; replay_phase < 2; replay_phase++)
+    {
+        phase_log = new(__FILE__, __LINE__) worker_log;
+        scenario_journal the_journal(step);
+        the_journal.set_current_on_thread();
+        if(replay_phase == 0)
+            EXPECT_TRUE(the_journal.start_record(path.c_str()));
+        else
+            EXPECT_TRUE(the_journal.start_playback(path.c_str()));
+        for(unsigned int n = 0; n < count; n++)
+        {
+            outside(n);
+            if(replay_phase == 0)
+                the_journal.call(&scenario_journal::step, n);
+            else
+                EXPECT_EQ(the_journal.process_next_entry(), journal_playback_running) << "step " << n;
+        }
+        outside(count);
+        if(replay_phase == 0)
+            the_journal.end_record();
+        else
+            EXPECT_EQ(the_journal.process_next_entry(), journal_playback_finished) << the_journal.get_failed_check();
+        scenario_queue = nullptr;
+        delete phase_log;
+    }
+    unlink(path.c_str());
+}
+
+void nothing_outside(unsigned int) {}
+
+// Per phase: the numbers posted, the results taken, the answers.
+uint32_t posted[2][2];
+uint32_t taken[2][2];
+uint8_t answers[2][2];
+bool empty_untouched[2];
+int starts_seen[2];
+int processed_seen[2];
+int cancels_seen[2];
+
+void round_trip_steps(unsigned int n)
+{
+    switch(n)
+    {
+    case 0:
+        scenario_queue = make_started_queue(1, phase_log);
+        phase_log->gates[0].increment(1);
+        phase_log->gates[1].increment(1);
+        posted[replay_phase][0] = scenario_queue->post_request(request_byte(0));
+        posted[replay_phase][1] = scenario_queue->post_request(request_byte(1));
+        break;
+    case 1:
+    case 2:
+        taken[replay_phase][n - 1] = wait_for_result(scenario_queue, &answers[replay_phase][n - 1]);
+        break;
+    case 3:
+    {
+        ref_ptr<byte_buffer> result;
+        uint32_t id = 77;
+        empty_untouched[replay_phase] = !scenario_queue->get_next_result(result, id) && result.is_null() && id == 77;
+        break;
+    }
+    default:
+        starts_seen[replay_phase] = phase_log->thread_starts.load();
+        processed_seen[replay_phase] = phase_log->processed.load();
+        scenario_queue = nullptr;
+    }
+}
+
+void cancel_outside(unsigned int n)
+{
+    if(n == 1)
+    {
+        scenario_queue = nullptr;
+        starts_seen[replay_phase] = phase_log->thread_starts.load();
+        cancels_seen[replay_phase] = phase_log->saw_cancel.load();
+    }
+}
+
+void busy_queue_made_in_step(unsigned int)
+{
+    scenario_queue = make_started_queue(2, phase_log);
+    scenario_queue->post_request(request_byte(run_until_cancelled));
+    if(replay_phase == 0)
+        phase_log->processing.wait();
+}
+
+void busy_queue_made_outside(unsigned int n)
+{
+    if(n != 0)
+        return;
+    scenario_queue = make_started_queue(2, phase_log);
+    scenario_queue->post_request(request_byte(run_until_cancelled));
+    phase_log->processing.wait();
+}
+
+void destroy_in_step(unsigned int)
+{
+    scenario_queue = nullptr;
+    cancels_seen[replay_phase] = phase_log->saw_cancel.load();
 }
 } // namespace
 
@@ -209,4 +350,39 @@ TEST(ThreadQueue, DoneResultsNotTakenAreFreedWithTheQueue)
         log.gates[1].increment(1);
     }
     EXPECT_EQ(ref_object_inspector::count(*request), 1);
+}
+
+TEST(ThreadQueueJournal, PlaybackHandsBackTheRecordedNumbersAndResultsWithoutWorkers)
+{
+    record_then_replay(round_trip_steps, nothing_outside, 5);
+    for(int phase = 0; phase < 2; phase++)
+    {
+        EXPECT_EQ(posted[phase][0], 0u);
+        EXPECT_EQ(posted[phase][1], 1u);
+        EXPECT_EQ(taken[phase][0], 0u);
+        EXPECT_EQ(taken[phase][1], 1u);
+        EXPECT_EQ(answers[phase][0], 100);
+        EXPECT_EQ(answers[phase][1], 101);
+        EXPECT_TRUE(empty_untouched[phase]);
+    }
+    EXPECT_EQ(starts_seen[0], 1);
+    EXPECT_EQ(processed_seen[0], 2);
+    EXPECT_EQ(starts_seen[1], 0) << "no worker runs during playback";
+    EXPECT_EQ(processed_seen[1], 0);
+}
+
+TEST(ThreadQueueJournal, QueueMadeInAPlaybackEntryPointIsDestroyedOutsideOneWithoutWaiting)
+{
+    record_then_replay(busy_queue_made_in_step, cancel_outside, 1);
+    EXPECT_EQ(cancels_seen[0], 1) << "the recorded run cancelled its busy worker";
+    EXPECT_EQ(starts_seen[1], 0);
+}
+
+TEST(ThreadQueueJournal, LiveWorkersAreStoppedWhenTheQueueIsDestroyedInAPlaybackEntryPoint)
+{
+    // Made outside any entry point, the queue has workers in both runs; its
+    // destruction inside the replayed entry point must still stop them.
+    record_then_replay(destroy_in_step, busy_queue_made_outside, 1);
+    EXPECT_EQ(cancels_seen[0], 1);
+    EXPECT_EQ(cancels_seen[1], 1);
 }
