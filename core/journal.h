@@ -75,6 +75,9 @@ constexpr uint32_t journal_write_buffer_size = 10000;
 // The 32-bit header counts bits, so a journal holds at most 2^32 − 1 bits.
 constexpr uint64_t journal_max_bits = 0xFFFFFFFFull;
 
+// Entry points run with the journal object itself as their target, so a
+// derived journal derives from journal alone (single inheritance), keeping the
+// journal at the start of the object.
 class journal : public ref_object, public functor_callable
 {
 public:
@@ -114,12 +117,14 @@ public:
     // and changes nothing when the file cannot be opened, cannot be read whole
     // or is longer than a 32-bit header can describe. A file too short for its
     // header, or whose header counts fewer than its own 32 bits, starts a
-    // playback that has already failed.
+    // playback that has already failed. An open recording is finished first.
     bool start_playback(const char* path);
-    // Replays one entry: reads it whole, checks it, dispatches it (its blocks
-    // are read while it runs). Returns the state afterwards: running,
-    // finished (the previous entry ended exactly at the recorded length) or
-    // failed. Returns journal_playback_idle and does nothing outside playback.
+    // Replays one entry: reads it whole, checks it, then dispatches it (its
+    // blocks are read while it runs). Returns running after an entry was
+    // replayed; finished, replaying nothing, once the previous items ended
+    // exactly at the recorded length; failed when a check failed in this call
+    // or before. Returns journal_playback_idle and does nothing outside
+    // playback.
     journal_playback_state process_next_entry();
     journal_playback_state get_playback_state() const { return _playback_state; }
     // After a failure: the check that failed (a fixed text) and the bit of the
