@@ -193,11 +193,13 @@ inline bool ran_out(const bit_stream& stream, bool was_set)
 }
 
 // Reads count elements (count already checked against the bound) and makes
-// them the destination's contents.
+// them the destination's contents. error_before is the stream's error flag
+// before the container's first bit was read.
 template <typename T, typename grow_policy>
-bool read_elements(bit_stream& stream, array<T, grow_policy>& destination, uint32_t count)
+bool read_elements(bit_stream& stream, array<T, grow_policy>& destination, uint32_t count, bool error_before)
 {
-    const bool error_before = stream.was_error_detected();
+    if(ran_out(stream, error_before))
+        return false;
     array<T, grow_policy> elements;
     // Every element takes at least one bit, so the stream bounds what a
     // count can make this reserve.
@@ -238,10 +240,11 @@ bool write(bit_stream& stream, const array<T, grow_policy>& value)
 template <typename T, typename grow_policy>
 bool read(bit_stream& stream, array<T, grow_policy>& value)
 {
+    const bool error_before = stream.was_error_detected();
     const uint32_t count = stream.read_ranged_uint32(0, max_array_write_size);
     if(count > max_array_write_size)
         return fail_read(stream, "array count above 128");
-    return codec_detail::read_elements(stream, value, count);
+    return codec_detail::read_elements(stream, value, count, error_before);
 }
 
 // The count cut to max_count as a ranged integer 0..max_count, then that many
@@ -258,10 +261,11 @@ bool write(bit_stream& stream, const max_sized_array<T, max_count>& value)
 template <typename T, uint32_t max_count>
 bool read(bit_stream& stream, max_sized_array<T, max_count>& value)
 {
+    const bool error_before = stream.was_error_detected();
     const uint32_t count = stream.read_ranged_uint32(0, max_count);
     if(count > max_count)
         return fail_read(stream, "sized array count above its maximum");
-    return codec_detail::read_elements(stream, value, count);
+    return codec_detail::read_elements(stream, value, count, error_before);
 }
 
 // The count elements in index order, no count.

@@ -63,7 +63,7 @@ TEST(AddressIo, ArraysOfAddresses)
 
 TEST(AddressIo, ShortReadsFailAtTheFirstMissingPartAndKeepTheAddress)
 {
-    for(const size_t bits : {0, 31, 32, 47})
+    for(size_t bits = 0; bits < 48; bits++)
     {
         address value = make_address(0x7F000001, 99);
         bits_stream in(ten_0_0_1_bits().substr(0, bits));
