@@ -186,7 +186,8 @@ constexpr uint32_t max_array_write_size = 128;
 
 namespace codec_detail
 {
-// True when the stream's error flag went up since it read was_set.
+// True when the stream's error flag is up now but was not (was_set) when the
+// read began: the stream ran out during it.
 inline bool ran_out(const bit_stream& stream, bool was_set)
 {
     return !was_set && stream.was_error_detected();
