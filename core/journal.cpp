@@ -235,6 +235,8 @@ void journal::end_block(const char* block_name, bool writing)
         return;
     }
     const uint32_t start = _read_stream.get_bit_position();
+    if(!expect(true, "block payload read whole", start))
+        return;
     const uint32_t block_tok = _read_stream.read_integer(8);
     if(expect(block_tok == journal_entry_block_end_token,
               "block_tok == journal_entry_block_end_token", start))
@@ -393,17 +395,20 @@ bool journal::check_read_position()
 {
     // The stream's size is the limit, so a read can never pass it unnoticed:
     // an item that ends exactly at the limit is complete.
-    return expect(true, "", _read_stream.get_bit_position());
+    return expect(true, "read within the recorded length", _read_stream.get_bit_position());
 }
 
 bool journal::expect(bool condition, const char* check_text, uint32_t bit_position)
 {
-    if(_read_stream.was_error_detected())
+    // A read that ran short leaves the position at the limit; a codec that
+    // refused a value raises the same flag short of it.
+    const bool flagged = _read_stream.was_error_detected();
+    if(flagged && _read_stream.get_bit_position() >= _read_limit)
     {
         fail_playback("read within the recorded length", bit_position);
         return false;
     }
-    if(!condition)
+    if(flagged || !condition)
     {
         fail_playback(check_text, bit_position);
         return false;

@@ -210,6 +210,28 @@ TEST_F(Journal, PlaybackReplaysEntriesAndBlocksUpToTheLastItem)
     }
 }
 
+TEST_F(Journal, BlockPayloadRefusedByItsCodecFailsThePlayback)
+{
+    {
+        test_journal recorder;
+        ASSERT_TRUE(recorder.start_record(path.c_str()));
+        // An array count of 200: more than an array may carry.
+        recorder.on_tick = [&](unsigned int) { write_block(recorder, "q_next", 8 + 64, 200); };
+        recorder.call(&test_journal::tick, 1u);
+        recorder.call(&test_journal::tick, 2u);
+    }
+    test_journal player;
+    player.on_tick = [&](unsigned int) {
+        journal_token token(&player, "q_next", false);
+        array<unsigned int> values;
+        EXPECT_FALSE(read(player.get_read_stream(), values));
+    };
+    ASSERT_TRUE(player.start_playback(path.c_str()));
+    EXPECT_EQ(replay_all(player), journal_playback_failed);
+    EXPECT_STREQ(player.get_failed_check(), "block payload read whole");
+    EXPECT_EQ(player.ticks, std::vector<unsigned int>{1}) << "nothing is replayed after the failure";
+}
+
 TEST_F(Journal, ItemsLargerThanTheWriteBufferRoundTrip)
 {
     array<string> texts;

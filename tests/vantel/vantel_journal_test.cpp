@@ -397,6 +397,8 @@ TEST_F(VantelJournal, DamagedJournalStopsPlaybackWithTheFailedCheck)
          startup_at + 16, none},
         {"method 15", [](auto& b) { put_bits(b, idle_at + 16, 15, 4); }, "method < method_count", idle_at + 16,
          startup_only},
+        {"argument refused", [](auto& b) { put_bits(b, startup_at + 20, 200, 8); }, "arguments read whole",
+         startup_at + 20, none},
         {"end token", [](auto& b) { put_bits(b, startup_at + 28, 0x5679, 16); }, "token == journal_entry_end_token",
          startup_at + 28, none},
         {"block start marker", [](auto& b) { put_bits(b, q_init_at, 0x7E, 8); },
