@@ -1,0 +1,564 @@
+// The connection handshake of notify_socket: the datagram layouts are drawn
+// in notify_socket.h. Every check that fails drops the datagram and leaves
+// the records as they were; the retry clocks decide what happens next.
+
+#include "core/base_type_io.h"
+#include "core/log.h"
+#include "core/memory_functions.h"
+#include "core/packet_stream.h"
+#include "notify_sockets/notify_socket.h"
+
+#include <cstring>
+
+namespace orvane
+{
+
+namespace
+{
+
+// Every sealed datagram ends in this many bytes of digest.
+constexpr uint32_t trailer_size = packet_trailer_hash_size;
+// The sealed part of accepts and disconnects starts after the type byte and
+// the two nonces.
+constexpr uint32_t nonce_header_size = 17;
+constexpr uint32_t broadcast_host = 0xFFFFFFFF;
+constexpr uint32_t localhost_host = 0x7F000001;
+
+bool read_u64(bit_stream& stream, uint64_t& value)
+{
+    unsigned long long read_value;
+    if(!read(stream, read_value))
+        return false;
+    value = read_value;
+    return true;
+}
+
+void write_u64(bit_stream& stream, uint64_t value)
+{
+    const unsigned long long written = value;
+    write(stream, written);
+}
+
+void write_nonce_header(bit_stream& stream, uint8_t packet_type, uint64_t initiator_nonce, uint64_t host_nonce)
+{
+    write(stream, packet_type);
+    write_u64(stream, initiator_nonce);
+    write_u64(stream, host_nonce);
+}
+
+// Reads count bytes into out, or fails without a partial read.
+bool read_exact(bit_stream& stream, uint8_t* out, uint32_t count)
+{
+    if(stream.get_bit_space_available() < count * 8)
+        return false;
+    return stream.read_bytes(out, count) == count;
+}
+
+bool is_multicast(uint32_t host)
+{
+    return (host >> 28) == 0xE;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ building datagrams
+
+void notify_socket::send_challenge_request(pending_connection* record)
+{
+    packet_stream stream(packet_stream::max_datagram_size);
+    write_nonce_header(stream, connect_challenge_request_packet, record->initiator_nonce, record->host_nonce);
+    send_packet(record->peer, stream);
+}
+
+void notify_socket::send_connect_request(pending_connection* record)
+{
+    packet_stream stream(packet_stream::max_datagram_size);
+    write_nonce_header(stream, connect_request_packet, record->initiator_nonce, record->host_nonce);
+    write(stream, record->client_identity_token);
+    write(stream, record->puzzle_difficulty);
+    write(stream, record->puzzle_solution);
+    write(stream, record->own_key->get_public_key());
+    const uint32_t sealed_start = stream.get_next_byte_position();
+    stream.write_bytes(record->session_key, session_key_half_size);
+    write(stream, record->initial_send_sequence);
+    write(stream, record->connect_data);
+    symmetric_cipher cipher(record->shared_secret);
+    if(stream.was_error_detected() || !bit_stream_hash_and_encrypt(stream, trailer_size, sealed_start, &cipher))
+    {
+        ORVANE_LOG("notify_socket", "connect request for %u does not fit a datagram",
+                   record->connection_index);
+        return;
+    }
+    send_packet(record->peer, stream);
+}
+
+void notify_socket::send_connect_accept(notify_connection* connection)
+{
+    packet_stream stream(packet_stream::max_datagram_size);
+    write_nonce_header(stream, connect_accept_packet, connection->get_initiator_nonce(),
+                       connection->get_host_nonce());
+    write(stream, connection->get_initial_send_sequence());
+    uint8_t host_half[session_key_half_size];
+    connection->get_symmetric_cipher()->get_init_vector(host_half);
+    stream.write_bytes(host_half, session_key_half_size);
+    symmetric_cipher cipher(connection->get_shared_secret());
+    if(!bit_stream_hash_and_encrypt(stream, trailer_size, nonce_header_size, &cipher))
+        return;
+    send_packet(connection->get_address(), stream);
+}
+
+void notify_socket::resend_connect_accept(notify_connection* connection)
+{
+    // A forged duplicate request must not turn the host into a sender of
+    // accepts, so a lost accept goes out again at most once a second.
+    const uint32_t index = connection->get_connection_index();
+    const auto last = _accept_resend_times.find(index);
+    if(last.value())
+    {
+        if((_process_time - *last.value()).get_milliseconds() < accept_resend_interval)
+            return;
+        last.remove();
+    }
+    _accept_resend_times.insert(index, _process_time);
+    send_connect_accept(connection);
+}
+
+void notify_socket::send_connect_reject(const address& destination, uint64_t initiator_nonce, uint64_t host_nonce,
+                                        uint32_t reason)
+{
+    packet_stream stream(packet_stream::max_datagram_size);
+    write_nonce_header(stream, connect_reject_packet, initiator_nonce, host_nonce);
+    write(stream, reason);
+    send_packet(destination, stream);
+}
+
+void notify_socket::send_disconnect(const address& destination, uint64_t initiator_nonce, uint64_t host_nonce,
+                                    const byte_buffer* shared_secret, uint32_t reason, const uint8_t* data,
+                                    uint32_t size)
+{
+    packet_stream stream(packet_stream::max_datagram_size);
+    write_nonce_header(stream, disconnect_packet, initiator_nonce, host_nonce);
+    write(stream, reason);
+    write(stream, size);
+    stream.write_bytes(data, size);
+    symmetric_cipher cipher(shared_secret);
+    if(!bit_stream_hash_and_encrypt(stream, trailer_size, nonce_header_size, &cipher))
+        return;
+    send_packet(destination, stream);
+}
+
+// ------------------------------------------------------------ initiator operations
+
+uint32_t notify_socket::connect(const address& remote, const uint8_t* connect_data, uint32_t connect_data_size)
+{
+    pending_connection* const record = new(__FILE__, __LINE__)
+        pending_connection(pending_initiator, _random.random_nonce(), _random.random_integer(),
+                           _next_connection_index++);
+    record->connect_data = new(__FILE__, __LINE__) byte_buffer(connect_data, connect_data_size);
+    record->peer = remote;
+    record->own_key = new(__FILE__, __LINE__) asymmetric_key(asymmetric_key::standard_key_size, _random);
+    record->enter_state(pending_awaiting_challenge_response, challenge_retries, challenge_retry_interval,
+                        _process_time);
+    push_pending(record);
+    ORVANE_LOG("notify_socket", "Connecting %u with %u bytes of connect data", record->connection_index,
+               connect_data_size);
+    send_challenge_request(record);
+    return record->connection_index;
+}
+
+void notify_socket::accept_connection_challenge(uint32_t connection_index)
+{
+    pending_connection* const record = find_pending(connection_index);
+    if(!record || record->state != pending_challenge_received)
+    {
+        ORVANE_LOG("notify_socket", "Accepting connection %d fail.", int(connection_index));
+        return;
+    }
+    record->enter_state(pending_solving_puzzle, 0, puzzle_timeout, _process_time);
+    puzzle_solver::puzzle request;
+    request.initiator_nonce = record->initiator_nonce;
+    request.puzzle_nonce = record->host_nonce;
+    request.difficulty = record->puzzle_difficulty;
+    request.token = record->client_identity_token;
+    record->puzzle_request_id = _puzzle_solver->post_request(puzzle_solver::make_request(request));
+    ORVANE_LOG("notify_socket", "Attempting to solve a client puzzle for %d.", int(connection_index));
+}
+
+void notify_socket::restart_after_reject(pending_connection* record)
+{
+    // The whole exchange starts over once, under a new initiator nonce and a
+    // new key pair; the challenge request names the puzzle nonce it last saw.
+    record->restarted = true;
+    record->initiator_nonce = _random.random_nonce();
+    record->own_key = new(__FILE__, __LINE__) asymmetric_key(asymmetric_key::standard_key_size, _random);
+    record->shared_secret = nullptr;
+    record->host_public_key = nullptr;
+    record->enter_state(pending_awaiting_challenge_response, challenge_retries, challenge_retry_interval,
+                        _process_time);
+    send_challenge_request(record);
+}
+
+// ------------------------------------------------------------ host operations
+
+void notify_socket::accept_connection(uint32_t connection_index)
+{
+    pending_connection* const record = find_pending(connection_index);
+    if(!record || record->state != pending_awaiting_accept)
+    {
+        ORVANE_LOG("notify_socket", "Trying to accept a non-pending connection.");
+        return;
+    }
+    ORVANE_LOG("notify_socket", "accepting connection %d", int(connection_index));
+    establish_host_connection(record);
+}
+
+void notify_socket::establish_host_connection(pending_connection* record)
+{
+    notify_connection* const connection = new(__FILE__, __LINE__) notify_connection(
+        record->initiator_nonce, record->initial_send_sequence, record->connection_index, false);
+    connection->set_symmetric_cipher(record->session_cipher);
+    connection->set_shared_secret(record->shared_secret);
+    connection->set_initial_recv_sequence(record->initial_recv_sequence);
+    connection->set_host_nonce(record->host_nonce);
+    connection->set_address(record->peer);
+    connection->set_net_socket(this);
+    remove_pending(record);
+    add_connection(connection);
+    _event_queue.post_event(connection_established_event, connection->get_address(),
+                            connection->get_connection_index());
+    send_connect_accept(connection);
+    ORVANE_LOG("notify_socket", "Sending Connect Accept - connection established.");
+}
+
+void notify_socket::disconnect(uint32_t connection_index, const uint8_t* disconnect_data,
+                               uint32_t disconnect_data_size)
+{
+    core_assert(disconnect_data_size <= net_sockets_max_status_datagram_size);
+    notify_connection* const connection = find_connection(connection_index);
+    if(connection)
+    {
+        send_disconnect(connection->get_address(), connection->get_initiator_nonce(), connection->get_host_nonce(),
+                        connection->get_shared_secret(), disconnect_by_manager, disconnect_data,
+                        disconnect_data_size);
+        ORVANE_LOG("notify_socket", "sending disconnect for %d", int(connection_index));
+        remove_connection(connection);
+        return;
+    }
+    pending_connection* const record = find_pending(connection_index);
+    if(!record)
+        return;
+    ORVANE_LOG("notify_socket", "disconnecting pending connection %d", int(connection_index));
+    if(record->shared_secret.is_valid())
+        send_disconnect(record->peer, record->initiator_nonce, record->host_nonce, record->shared_secret,
+                        disconnect_by_manager, disconnect_data, disconnect_data_size);
+    remove_pending(record);
+}
+
+// ------------------------------------------------------------ received: host side
+
+bool notify_socket::is_acceptable_request_source(const address& source)
+{
+    // Answers go to the source unauthenticated: never to addresses that no
+    // single peer can own, nor back to this endpoint.
+    const uint32_t host = source.get_host();
+    if(host == 0 || host == broadcast_host || is_multicast(host) || source.get_port() == 0)
+        return false;
+    const address own = _socket.get_bound_address();
+    if(source.get_port() == own.get_port() &&
+       (host == own.get_host() || (own.get_host() == 0 && host == localhost_host)))
+        return false;
+    return _challenge_rate_limit.allow(host, _process_time);
+}
+
+void notify_socket::handle_challenge_request(const address& source, packet_stream& stream)
+{
+    if(!is_acceptable_request_source(source))
+        return;
+    ORVANE_LOG("notify_socket", "Received Connect Challenge Request from %s", source.to_string().c_str());
+    if(!_allows_connections)
+        return;
+    uint64_t initiator_nonce;
+    uint64_t host_nonce;
+    if(!read_u64(stream, initiator_nonce) || !read_u64(stream, host_nonce))
+        return;
+    const uint32_t token = compute_client_identity_token(source, initiator_nonce, _identity_secret);
+    packet_stream response(packet_stream::max_datagram_size);
+    write(response, uint8_t(connect_challenge_response_packet));
+    write_u64(response, initiator_nonce);
+    write(response, token);
+    write_u64(response, _puzzle_manager.get_current_nonce());
+    write(response, _puzzle_manager.get_current_difficulty());
+    write(response, _own_key->get_public_key());
+    write(response, _challenge_data);
+    ORVANE_LOG("notify_socket", "Sending Challenge Response: %8x", token);
+    send_packet(source, response);
+}
+
+void notify_socket::handle_connect_request(const address& source, packet_stream& stream)
+{
+    uint64_t initiator_nonce;
+    uint64_t host_nonce;
+    if(!read_u64(stream, initiator_nonce) || !read_u64(stream, host_nonce))
+        return;
+    notify_connection* const live = find_connection(source);
+    if(live && live->get_initiator_nonce() == initiator_nonce && live->get_host_nonce() == host_nonce)
+    {
+        // The accept was lost. The request itself is a replay now, and no
+        // reject goes to a peer that holds this connection.
+        resend_connect_accept(live);
+        return;
+    }
+    pending_connection* const record = find_pending(source);
+    const bool same_nonces =
+        record && record->initiator_nonce == initiator_nonce && record->host_nonce == host_nonce;
+    if(same_nonces && record->state == pending_awaiting_accept)
+        return; // the manager is still deciding
+    const bool introduced_host = record && record->type == pending_introduced_host &&
+                                 record->state == pending_introduced_challenge_received;
+    if(!_allows_connections && !introduced_host)
+        return;
+
+    uint32_t token, difficulty, solution;
+    if(!read(stream, token))
+        return;
+    const uint32_t expected_token = compute_client_identity_token(source, initiator_nonce, _identity_secret);
+    if(token != expected_token)
+    {
+        ORVANE_LOG("notify_socket", "Client identity disagreement, params say %i, I say %i", int(token),
+                   int(expected_token));
+        return;
+    }
+    if(!read(stream, difficulty) || !read(stream, solution))
+        return;
+    // The nonce is only marked used once the sealed body has been verified,
+    // so a forged copy of the clear header cannot use it up.
+    if(_puzzle_manager.verify_solution(solution, initiator_nonce, host_nonce, difficulty, token) !=
+       client_puzzle_manager::solved)
+    {
+        send_connect_reject(source, initiator_nonce, host_nonce, reject_puzzle_failed);
+        return;
+    }
+    // An existing record for this peer must belong to this exchange.
+    if(record && !same_nonces)
+        return;
+
+    ref_ptr<asymmetric_key> initiator_key = new(__FILE__, __LINE__) asymmetric_key(stream);
+    if(!initiator_key->is_valid())
+        return;
+    stream.advance_to_next_byte();
+    ref_ptr<byte_buffer> secret = _own_key->compute_shared_secret_key(initiator_key);
+    if(secret.is_null())
+        return;
+    symmetric_cipher cipher(secret);
+    if(!bit_stream_decrypt_and_check_hash(stream, trailer_size, stream.get_byte_position(), &cipher))
+        return;
+    uint8_t initiator_half[session_key_half_size];
+    uint32_t initiator_send_sequence;
+    ref_ptr<byte_buffer> connect_data;
+    if(!read_exact(stream, initiator_half, session_key_half_size) || !read(stream, initiator_send_sequence) ||
+       !read(stream, connect_data))
+        return;
+    if(!_puzzle_manager.record_solution(initiator_nonce, host_nonce))
+        return;
+
+    pending_connection* const accepted = record ? record
+                                                : new(__FILE__, __LINE__) pending_connection(
+                                                      pending_host, initiator_nonce, _random.random_integer(),
+                                                      _next_connection_index++);
+    accepted->enter_state(pending_awaiting_accept, 0, manager_decision_timeout, _process_time);
+    memcpy(accepted->session_key, initiator_half, session_key_half_size);
+    _random.random_buffer(accepted->session_key + session_key_half_size, session_key_half_size);
+    accepted->initial_recv_sequence = initiator_send_sequence;
+    ORVANE_LOG("notify_socket", "Received Connect Request %8x", token);
+
+    // An older connection of the same peer ends here.
+    if(live)
+        replace_connection(live);
+
+    accepted->host_nonce = host_nonce;
+    accepted->shared_secret = secret;
+    accepted->peer = source;
+    accepted->session_cipher = new(__FILE__, __LINE__)
+        symmetric_cipher(accepted->session_key, accepted->session_key + session_key_half_size);
+    if(!record)
+        push_pending(accepted);
+
+    net_socket_event* const event =
+        _event_queue.post_event(connection_requested_event, source, accepted->connection_index);
+    const ref_ptr<byte_buffer> key_blob = initiator_key->get_public_key();
+    _event_queue.set_event_key(event, key_blob->get_buffer(), key_blob->get_buffer_size());
+    _event_queue.set_event_data(event, connect_data->get_buffer(), connect_data->get_buffer_size());
+}
+
+// ------------------------------------------------------------ received: initiator side
+
+void notify_socket::handle_challenge_response(const address& source, packet_stream& stream)
+{
+    pending_connection* const record = find_pending(source);
+    uint64_t echoed_nonce;
+    if(!record || record->state != pending_awaiting_challenge_response || !read_u64(stream, echoed_nonce) ||
+       echoed_nonce != record->initiator_nonce)
+        return;
+    uint32_t token, difficulty;
+    uint64_t puzzle_nonce;
+    if(!read(stream, token) || !read_u64(stream, puzzle_nonce) || !read(stream, difficulty))
+        return;
+    if(difficulty > client_puzzle_manager::maximum_accepted_difficulty)
+        return; // not worth the work; the record keeps asking
+    ref_ptr<asymmetric_key> host_key = new(__FILE__, __LINE__) asymmetric_key(stream);
+    if(!host_key->is_valid())
+        return;
+    ref_ptr<byte_buffer> secret = record->own_key->compute_shared_secret_key(host_key);
+    ref_ptr<byte_buffer> challenge_data;
+    if(secret.is_null() || !read(stream, challenge_data))
+        return;
+
+    record->client_identity_token = token;
+    record->host_nonce = puzzle_nonce;
+    record->puzzle_difficulty = difficulty;
+    record->host_public_key = host_key;
+    record->shared_secret = secret;
+    _random.random_buffer(record->session_key, session_key_half_size);
+    ORVANE_LOG("notify_socket", "Received Challenge Response: %8x", token);
+
+    net_socket_event* const event =
+        _event_queue.post_event(challenge_response_event, source, record->connection_index);
+    const ref_ptr<byte_buffer> key_blob = host_key->get_public_key();
+    _event_queue.set_event_key(event, key_blob->get_buffer(), key_blob->get_buffer_size());
+    _event_queue.set_event_data(event, challenge_data->get_buffer(), challenge_data->get_buffer_size());
+    record->enter_state(pending_challenge_received, 0, manager_decision_timeout, _process_time);
+}
+
+void notify_socket::handle_connect_accept(const address& source, packet_stream& stream)
+{
+    pending_connection* const record = find_pending(source);
+    uint64_t initiator_nonce;
+    uint64_t host_nonce;
+    if(!record || record->state != pending_connect_request_sent || !read_u64(stream, initiator_nonce) ||
+       !read_u64(stream, host_nonce) || initiator_nonce != record->initiator_nonce ||
+       host_nonce != record->host_nonce)
+        return;
+    symmetric_cipher cipher(record->shared_secret);
+    if(!bit_stream_decrypt_and_check_hash(stream, trailer_size, nonce_header_size, &cipher))
+        return;
+    uint32_t host_send_sequence;
+    if(!read(stream, host_send_sequence) ||
+       !read_exact(stream, record->session_key + session_key_half_size, session_key_half_size))
+        return;
+    establish_initiator_connection(record, host_send_sequence);
+}
+
+void notify_socket::establish_initiator_connection(pending_connection* record, uint32_t host_send_sequence)
+{
+    notify_connection* const connection = new(__FILE__, __LINE__) notify_connection(
+        record->initiator_nonce, record->initial_send_sequence, record->connection_index, true);
+    connection->set_initial_recv_sequence(host_send_sequence);
+    connection->set_address(record->peer);
+    connection->set_shared_secret(record->shared_secret);
+    connection->set_host_nonce(record->host_nonce);
+    connection->set_net_socket(this);
+    remove_pending(record);
+    add_connection(connection);
+    ORVANE_LOG("notify_socket", "Received Connect Accept - connection established.");
+    _event_queue.post_event(connection_established_event, connection->get_address(),
+                            connection->get_connection_index());
+}
+
+void notify_socket::handle_connect_reject(const address& source, packet_stream& stream)
+{
+    pending_connection* const record = find_pending(source);
+    uint64_t initiator_nonce;
+    uint64_t host_nonce;
+    uint32_t reason;
+    if(!record ||
+       (record->state != pending_awaiting_challenge_response && record->state != pending_connect_request_sent) ||
+       !read_u64(stream, initiator_nonce) || !read_u64(stream, host_nonce) ||
+       initiator_nonce != record->initiator_nonce || host_nonce != record->host_nonce || !read(stream, reason))
+        return;
+    ORVANE_LOG("notify_socket", "Received Connect Reject - reason %d", int(reason));
+    if(reason == reject_puzzle_failed && !record->restarted)
+    {
+        restart_after_reject(record);
+        return;
+    }
+    post_pending_event(record, connection_disconnected_event);
+    remove_pending(record);
+}
+
+// ------------------------------------------------------------ received: either side
+
+namespace
+{
+// Reads reason, length and data of a disconnect body whose trailer has been
+// checked. A length above the limit is taken as the limit, and no more bytes
+// are read than the datagram holds.
+bool read_disconnect_body(bit_stream& stream, uint8_t (&data)[net_sockets_max_status_datagram_size],
+                          uint32_t& size)
+{
+    uint32_t reason;
+    uint32_t length;
+    if(!read(stream, reason) || !read(stream, length))
+        return false;
+    const uint32_t available = stream.get_bit_space_available() / 8;
+    size = length < net_sockets_max_status_datagram_size ? length : net_sockets_max_status_datagram_size;
+    size = size < available ? size : available;
+    return stream.read_bytes(data, size) == size;
+}
+} // namespace
+
+void notify_socket::handle_disconnect(const address& source, packet_stream& stream)
+{
+    uint64_t initiator_nonce;
+    uint64_t host_nonce;
+    if(!read_u64(stream, initiator_nonce) || !read_u64(stream, host_nonce))
+        return;
+    notify_connection* const connection = find_connection(source);
+    if(connection)
+    {
+        handle_disconnect_for_connection(connection, initiator_nonce, host_nonce, stream);
+        return;
+    }
+    pending_connection* const record = find_pending(source);
+    if(record)
+        handle_disconnect_for_pending(record, initiator_nonce, host_nonce, stream);
+}
+
+void notify_socket::handle_disconnect_for_connection(notify_connection* connection, uint64_t initiator_nonce,
+                                                     uint64_t host_nonce, packet_stream& stream)
+{
+    if(initiator_nonce != connection->get_initiator_nonce() || host_nonce != connection->get_host_nonce())
+        return;
+    symmetric_cipher cipher(connection->get_shared_secret());
+    uint8_t data[net_sockets_max_status_datagram_size];
+    uint32_t size;
+    if(!bit_stream_decrypt_and_check_hash(stream, trailer_size, nonce_header_size, &cipher) ||
+       !read_disconnect_body(stream, data, size))
+        return;
+    net_socket_event* const event = _event_queue.post_event(
+        connection_disconnected_event, connection->get_address(), connection->get_connection_index());
+    _event_queue.set_event_data(event, data, size);
+    ORVANE_LOG("notify_socket", "disconnect packet for %d", int(connection->get_connection_index()));
+    remove_connection(connection);
+}
+
+void notify_socket::handle_disconnect_for_pending(pending_connection* record, uint64_t initiator_nonce,
+                                                  uint64_t host_nonce, packet_stream& stream)
+{
+    // A record without a secret has sent nothing a peer could seal a
+    // disconnect with, so nothing can end it but its own clock.
+    if(initiator_nonce != record->initiator_nonce || host_nonce != record->host_nonce ||
+       record->shared_secret.is_null())
+        return;
+    symmetric_cipher cipher(record->shared_secret);
+    uint8_t data[net_sockets_max_status_datagram_size];
+    uint32_t size;
+    if(!bit_stream_decrypt_and_check_hash(stream, trailer_size, nonce_header_size, &cipher) ||
+       !read_disconnect_body(stream, data, size))
+        return;
+    net_socket_event* const event =
+        _event_queue.post_event(connection_disconnected_event, record->peer, record->connection_index);
+    _event_queue.set_event_data(event, data, size);
+    remove_pending(record);
+}
+
+} // namespace orvane

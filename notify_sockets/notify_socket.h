@@ -1,0 +1,291 @@
+#pragma once
+// The one UDP endpoint of a game program, client or server. The connection
+// manager makes it, binds it and, once per tick, calls get_next_event until
+// it returns null. The endpoint receives every datagram, sorts it by its
+// first byte, runs the connection handshake, keeps the pending and live
+// connection tables, retries and times them out, and reports everything the
+// layers above must know as net_socket_event records.
+//
+// First byte of a datagram:
+//   top bit set   connection packet, read by the live connection at the source
+//   0 .. 5        handshake (below)
+//   6 .. 8        introductions and punches (not handled: dropped, logged)
+//   9 .. 31       dropped
+//   32 and above  info datagram, reported whole as socket_packet_event
+//
+// Handshake datagrams (integers little-endian; bb = u32 length, then bytes;
+// "sealed" = from that byte to the end, a 5-byte trailer included, enciphered
+// with a cipher made afresh from the shared secret):
+//   0 challenge request  0, initiator nonce u64, host nonce u64 (17 bytes)
+//   1 challenge response 1, initiator nonce, identity token u32, puzzle nonce
+//                        u64, difficulty u32, bb host key, bb challenge data
+//   2 connect reject     2, initiator nonce, host nonce, reason u32 (21 bytes)
+//   3 connect request    3, initiator nonce, host nonce, token, difficulty,
+//                        solution u32, bb initiator key; sealed: initiator's
+//                        16 session key bytes, initial send sequence u32,
+//                        bb connect data
+//   4 connect accept     4, initiator nonce, host nonce; sealed from byte 17:
+//                        host's initial send sequence u32, host's 16 session
+//                        key bytes (42 bytes)
+//   5 disconnect         5, initiator nonce, host nonce; sealed from byte 17:
+//                        reason u32, data length u32 (at most 511), data
+//
+// Initiator: connect → challenge request (resent every 2500 ms, 4 times) →
+// challenge_response_event → accept_connection_challenge → puzzle solved on
+// the worker → connect request (resent every 2500 ms, 4 times) → accept →
+// connection_established_event. Host: keeps nothing until a connect request
+// passes every check, then connection_requested_event; the manager answers
+// with accept_connection or disconnect (a refusal whose data reaches the
+// initiator in its connection_disconnected_event).
+//
+// Only one live connection per address: a new one from the same address ends
+// the old one, which is reported as connection_disconnected_event.
+//
+// Lifetime: as long as the connection manager; it owns its socket, pending
+// records, live connections, puzzle worker and event memory. Main thread
+// only, apart from the puzzle worker, which touches nothing of it.
+
+#include "core/array.h"
+#include "core/byte_buffer.h"
+#include "core/hash_table_flat.h"
+#include "core/page_allocator.h"
+#include "core/random_generator.h"
+#include "core/ref_object.h"
+#include "core/time.h"
+#include "notify_sockets/address.h"
+#include "notify_sockets/asymmetric_key.h"
+#include "notify_sockets/client_puzzle.h"
+#include "notify_sockets/notify_connection.h"
+#include "notify_sockets/pending_connection.h"
+#include "notify_sockets/puzzle_solver.h"
+#include "notify_sockets/request_rate_limit.h"
+#include "notify_sockets/socket_event.h"
+#include "notify_sockets/udp_socket.h"
+
+#include <cstdint>
+
+namespace orvane
+{
+
+class bit_stream;
+class packet_stream;
+
+// The most data a disconnect carries, in bytes.
+constexpr uint32_t net_sockets_max_status_datagram_size = 511;
+
+// The first byte of every datagram that is not a connection packet.
+enum socket_packet_type : uint8_t
+{
+    connect_challenge_request_packet = 0,
+    connect_challenge_response_packet = 1,
+    connect_reject_packet = 2,
+    connect_request_packet = 3,
+    connect_accept_packet = 4,
+    disconnect_packet = 5,
+    introduction_request_packet = 6,
+    introduction_packet = 7,
+    punch_packet = 8,
+    first_ignored_packet_type = 9,
+    first_info_packet_type = 32,
+};
+
+// Why a connect request was rejected; only a failed puzzle check is sent.
+enum connect_reject_reason : uint32_t
+{
+    reject_puzzle_failed = 0,
+};
+
+// Why a connection was ended.
+enum disconnect_reason : uint32_t
+{
+    // Replaced by a new connection from the same peer, or the endpoint is
+    // being destroyed.
+    disconnect_replaced_or_shutdown = 1,
+    // The connection manager ended it (or refused the connect request).
+    disconnect_by_manager = 4,
+};
+
+class notify_socket : public notify_connection_owner
+{
+public:
+    // Where the endpoint reads the time; time::get_current unless a test
+    // puts its own clock in.
+    using clock_source = time (*)();
+
+    // Retry clocks of the pending states, in milliseconds.
+    static constexpr uint32_t challenge_retry_interval = 2500;
+    static constexpr uint32_t challenge_retries = 4;
+    static constexpr uint32_t connect_request_retry_interval = 2500;
+    static constexpr uint32_t connect_request_retries = 4;
+    static constexpr uint32_t manager_decision_timeout = 30000;
+    static constexpr uint32_t puzzle_timeout = 30000;
+    // Retries and time-outs are looked at no more often than this (ms).
+    static constexpr int64_t check_interval = 1500;
+    // A flood of datagrams that raise no event cannot hold one call of
+    // get_next_event longer than this many datagrams.
+    static constexpr uint32_t max_datagrams_per_pass = 512;
+    // A lost accept is sent again at most once in this many milliseconds.
+    static constexpr int64_t accept_resend_interval = 1000;
+
+    // Makes the endpoint's generator, its key pair, puzzle manager, puzzle
+    // worker and identity secret. It does not take connections until
+    // set_allows_connections(true): only a program that hosts does that.
+    notify_socket();
+    // Ends every live connection with a disconnect datagram.
+    ~notify_socket() override;
+    notify_socket(const notify_socket&) = delete;
+    notify_socket& operator=(const notify_socket&) = delete;
+
+    // Binds the socket non-blocking, broadcast allowed, 32768-byte buffers.
+    bind_result bind(const address& bind_address);
+    // The bound address; a host of 0 is replaced by the machine's first
+    // interface address, when it has one.
+    address get_first_bound_interface_address();
+
+    void set_allows_connections(bool allows) { _allows_connections = allows; }
+    bool get_allows_connections() const { return _allows_connections; }
+    // Challenge and connect requests from a banned host (any port) are
+    // dropped unread.
+    void ban_host(const address& host);
+    void unban_host(const address& host);
+
+    // Handshake operations for the connection manager.
+    // Starts a connection to remote; returns its connection index (never 0).
+    uint32_t connect(const address& remote, const uint8_t* connect_data, uint32_t connect_data_size);
+    // The initiator's manager goes on after challenge_response_event.
+    void accept_connection_challenge(uint32_t connection_index);
+    // The host's manager accepts after connection_requested_event.
+    void accept_connection(uint32_t connection_index);
+    // Ends a live or pending connection, sending the peer up to 511 bytes of
+    // data; also how a host refuses a connect request. No event is raised on
+    // this side.
+    void disconnect(uint32_t connection_index, const uint8_t* disconnect_data, uint32_t disconnect_data_size);
+
+    // Sends a data packet on the live connection with that index; false when
+    // there is none.
+    bool send_to_connection(uint32_t connection_index, const uint8_t* bytes, uint32_t size, uint32_t* sequence);
+    // One raw datagram; a failure is logged by the socket.
+    void send_to(const address& destination, uint32_t size, const uint8_t* bytes) override;
+    // Queues the stream's bytes (up to its next byte position) to go out once
+    // the process time has passed the current one + delay_ms.
+    void send_to_delayed(const address& destination, bit_stream& stream, uint32_t delay_ms) override;
+    // Simulated loss (fraction) and latency (ms) for one live connection.
+    void set_simulated_net_params(uint32_t connection_index, float loss, uint32_t latency_ms);
+
+    // Runs retries, time-outs and finished puzzles, then reads datagrams until
+    // one raises an event; returns the oldest event, or null. See
+    // socket_event.h for how long the event's memory lasts.
+    net_socket_event* get_next_event();
+
+    random_generator& random() override { return _random; }
+    time get_process_start_time() const { return _process_time; }
+
+    // Packet events of the live connections.
+    void post_connection_packet(const notify_connection& connection, uint32_t sequence,
+                                const uint8_t* payload, uint32_t payload_size) override;
+    void post_packet_notify(const notify_connection& connection, uint32_t sequence, bool delivered) override;
+
+    // Replaces the clock (null restores time::get_current). For tests.
+    void set_clock_source(clock_source clock) { _clock = clock ? clock : &time::get_current; }
+
+private:
+    // A datagram waiting for its simulated latency to pass.
+    struct delayed_datagram
+    {
+        delayed_datagram* next;
+        address destination;
+        time send_time;
+        uint32_t size;
+        uint8_t bytes[udp_socket::max_datagram_size];
+    };
+
+    time read_clock() const { return _clock(); }
+    void process_connections();
+    void send_delayed_datagrams();
+    void check_pending_retries();
+    void resend_pending(pending_connection* record);
+    void check_live_timeouts();
+    void process_puzzle_results();
+    bool receive_and_dispatch();
+    void dispatch(const address& source, packet_stream& stream);
+    void drop_introduction_datagram(const address& source, uint8_t packet_type);
+    bool is_banned(const address& source) const;
+
+    // Pending list.
+    pending_connection* find_pending(uint32_t connection_index) const;
+    pending_connection* find_pending(const address& peer) const;
+    void push_pending(pending_connection* record);
+    void remove_pending(pending_connection* record);
+    void post_pending_event(pending_connection* record, uint32_t event_type);
+
+    // Live connections.
+    notify_connection* find_connection(uint32_t connection_index);
+    notify_connection* find_connection(const address& peer);
+    // Ends any live connection at the same address (reported to the manager),
+    // then inserts.
+    void add_connection(notify_connection* connection);
+    void remove_connection(notify_connection* connection);
+    // Sends the disconnect datagram, removes the connection and reports it.
+    void replace_connection(notify_connection* old_connection);
+
+    // Handshake (handshake.cpp).
+    void handle_challenge_request(const address& source, packet_stream& stream);
+    void handle_challenge_response(const address& source, packet_stream& stream);
+    void handle_connect_reject(const address& source, packet_stream& stream);
+    void handle_connect_request(const address& source, packet_stream& stream);
+    void handle_connect_accept(const address& source, packet_stream& stream);
+    void handle_disconnect(const address& source, packet_stream& stream);
+    void handle_disconnect_for_connection(notify_connection* connection, uint64_t initiator_nonce,
+                                          uint64_t host_nonce, packet_stream& stream);
+    void handle_disconnect_for_pending(pending_connection* record, uint64_t initiator_nonce,
+                                       uint64_t host_nonce, packet_stream& stream);
+    bool is_acceptable_request_source(const address& source);
+    void send_challenge_request(pending_connection* record);
+    void send_connect_request(pending_connection* record);
+    void send_connect_accept(notify_connection* connection);
+    void resend_connect_accept(notify_connection* connection);
+    void send_connect_reject(const address& destination, uint64_t initiator_nonce, uint64_t host_nonce,
+                             uint32_t reason);
+    void send_disconnect(const address& destination, uint64_t initiator_nonce, uint64_t host_nonce,
+                         const byte_buffer* shared_secret, uint32_t reason, const uint8_t* data,
+                         uint32_t size);
+    void restart_after_reject(pending_connection* record);
+    void establish_host_connection(pending_connection* record);
+    void establish_initiator_connection(pending_connection* record, uint32_t host_send_sequence);
+    void send_packet(const address& destination, packet_stream& stream);
+
+    // Declared first: the event queue and the puzzle manager take pages from
+    // it and must give them back before it goes.
+    page_allocator _page_allocator;
+    socket_event_queue _event_queue;
+    udp_socket _socket;
+    random_generator _random;
+    ref_ptr<puzzle_solver> _puzzle_solver;
+    pending_connection* _pending_list;
+    // Doubly linked through the connections' own links, newest first, and
+    // indexed by connection index and by address (one connection per address).
+    notify_connection* _connection_list;
+    hash_table_flat<uint32_t, notify_connection*> _connections_by_index;
+    hash_table_flat<address, notify_connection*> _connections_by_address;
+    // When each live connection last had its accept sent again.
+    hash_table_flat<uint32_t, time> _accept_resend_times;
+    // The next pending record's index; starts at 1, so 0 names no connection.
+    uint32_t _next_connection_index;
+    ref_ptr<byte_buffer> _challenge_data;
+    ref_ptr<asymmetric_key> _own_key;
+    client_puzzle_manager _puzzle_manager;
+    // Stamped at the start of each processing pass and before each datagram;
+    // every handshake time stamp uses it.
+    time _process_time;
+    time _last_check_time;
+    uint8_t _identity_secret[client_identity_secret_size];
+    bool _allows_connections;
+    // Hosts (host number only) dropped for challenge and connect requests.
+    array<uint32_t> _banned_hosts;
+    // Ordered by send time.
+    delayed_datagram* _delayed_list;
+    request_rate_limit _challenge_rate_limit;
+    clock_source _clock;
+};
+
+} // namespace orvane
