@@ -183,14 +183,15 @@ void notify_socket::post_packet_notify(const notify_connection& connection, uint
 net_socket_event* notify_socket::get_next_event()
 {
     process_connections();
-    if(!_event_queue.has_event())
-    {
-        _event_queue.clear();
-        for(uint32_t i = 0; i < max_datagrams_per_pass && !_event_queue.has_event(); i++)
-            if(!receive_and_dispatch())
-                break;
-    }
-    return _event_queue.has_event() ? _event_queue.dequeue() : nullptr;
+    for(uint32_t i = 0; i < max_datagrams_per_pass && !_event_queue.has_event(); i++)
+        if(!receive_and_dispatch())
+            break;
+    if(_event_queue.has_event())
+        return _event_queue.dequeue();
+    // The caller has taken every event it was given: their memory goes now,
+    // all at once.
+    _event_queue.clear();
+    return nullptr;
 }
 
 bool notify_socket::receive_and_dispatch()

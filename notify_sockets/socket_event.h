@@ -4,9 +4,9 @@
 //
 // Lifetime: an event, its list link and the copies of its key and data bytes
 // are carved from one arena over the endpoint's page allocator and are never
-// freed singly. notify_socket::get_next_event clears the whole arena only when
-// it finds the queue empty, so an event handed out and its bytes stay valid
-// until a later get_next_event call that finds nothing queued.
+// freed singly. notify_socket::get_next_event clears the whole arena when it
+// has no event left to return, so every event handed out, and its bytes, stay
+// valid until the get_next_event call that returns null.
 //
 // Main thread only.
 
