@@ -1,0 +1,566 @@
+// The connection handshake between endpoints on 127.0.0.1: two real
+// endpoints, and a hand-driven peer that builds the datagrams from the layouts
+// itself, so that the byte layouts and the host's checks are tested against
+// an independent writer. Puzzles are solved at the real difficulty. Time
+// comes from a fake clock; the only waiting is for the puzzle worker, bounded
+// by a deadline.
+#include "notify_sockets/notify_socket.h"
+
+#include "core/base_type_io.h"
+#include "core/log.h"
+#include "core/packet_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace orvane;
+
+namespace
+{
+
+int64_t fake_now = 0;
+orvane::time fake_clock()
+{
+    return orvane::time(fake_now);
+}
+
+using bytes = std::vector<uint8_t>;
+
+struct event_copy
+{
+    uint32_t kind;
+    uint32_t index;
+    bytes key;
+    bytes data;
+};
+
+// One real endpoint and the events it has raised so far.
+struct side
+{
+    ref_ptr<notify_socket> endpoint;
+    address bound;
+    std::vector<event_copy> events;
+
+    explicit side(bool hosts)
+    {
+        endpoint = new notify_socket();
+        endpoint->set_clock_source(&fake_clock);
+        endpoint->set_allows_connections(hosts);
+        EXPECT_EQ(endpoint->bind(address(named_address::localhost, 0)), bind_success);
+        bound = endpoint->get_first_bound_interface_address();
+    }
+
+    void pump()
+    {
+        while(net_socket_event* e = endpoint->get_next_event())
+            events.push_back({e->event_type, e->connection_index, bytes(e->key, e->key + e->key_size),
+                              bytes(e->data, e->data + e->data_size)});
+    }
+
+    const event_copy* find(uint32_t kind) const
+    {
+        for(const event_copy& e : events)
+            if(e.kind == kind)
+                return &e;
+        return nullptr;
+    }
+
+    std::vector<uint32_t> kinds() const
+    {
+        std::vector<uint32_t> result;
+        for(const event_copy& e : events)
+            result.push_back(e.kind);
+        return result;
+    }
+};
+
+// Pumps both sides until the wanted event shows up or the puzzle worker had
+// far longer than it needs.
+bool pump_until(side& a, side& b, side& watched, uint32_t kind)
+{
+    const int64_t deadline = orvane::time::get_monotonic().get_milliseconds() + 60000;
+    while(!watched.find(kind))
+    {
+        if(orvane::time::get_monotonic().get_milliseconds() > deadline)
+            return false;
+        a.pump();
+        b.pump();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void write_u64(bit_stream& stream, uint64_t value)
+{
+    const unsigned long long v = value;
+    write(stream, v);
+}
+
+uint64_t read_u64(bit_stream& stream)
+{
+    unsigned long long v = 0;
+    read(stream, v);
+    return v;
+}
+
+bytes stream_bytes(bit_stream& stream)
+{
+    return bytes(stream.get_buffer(), stream.get_buffer() + stream.get_next_byte_position());
+}
+
+// A peer driven by hand: a bare socket, its own key pair and the handshake
+// fields it has learnt.
+struct raw_peer
+{
+    udp_socket socket;
+    address bound;
+    random_generator generator;
+    ref_ptr<asymmetric_key> key;
+    uint64_t initiator_nonce = 0x1122334455667788ull;
+    uint64_t puzzle_nonce = 0;
+    uint32_t token = 0;
+    uint32_t difficulty = 0;
+    ref_ptr<byte_buffer> secret;
+
+    raw_peer()
+    {
+        EXPECT_EQ(socket.bind(address(named_address::localhost, 0), true, 0, false, 32768, 32768), bind_success);
+        bound = socket.get_bound_address();
+        key = new asymmetric_key(asymmetric_key::standard_key_size, generator);
+    }
+
+    void send(const address& to, const bytes& datagram)
+    {
+        socket.send_to(to, datagram.data(), uint32_t(datagram.size()));
+    }
+
+    std::vector<bytes> receive_all()
+    {
+        std::vector<bytes> received;
+        uint8_t buffer[udp_socket::max_datagram_size];
+        uint32_t size;
+        while(socket.recv_from(nullptr, buffer, sizeof(buffer), &size) == udp_socket::recv_from_success)
+            received.emplace_back(buffer, buffer + size);
+        return received;
+    }
+
+    bytes challenge_request() const
+    {
+        packet_stream stream(packet_stream::max_datagram_size);
+        write(stream, uint8_t(0));
+        write_u64(stream, initiator_nonce);
+        write_u64(stream, 0);
+        return stream_bytes(stream);
+    }
+
+    // Reads a challenge response and agrees the secret with the host's key.
+    bool take_challenge_response(bytes response)
+    {
+        bit_stream stream(response.data(), uint32_t(response.size()));
+        uint8_t type = 0;
+        read(stream, type);
+        if(type != 1 || read_u64(stream) != initiator_nonce)
+            return false;
+        read(stream, token);
+        puzzle_nonce = read_u64(stream);
+        read(stream, difficulty);
+        ref_ptr<asymmetric_key> host_key = new asymmetric_key(stream);
+        ref_ptr<byte_buffer> challenge_data;
+        if(!host_key->is_valid() || !read(stream, challenge_data))
+            return false;
+        EXPECT_EQ(response.size(), 34u + host_key->get_public_key()->get_buffer_size());
+        secret = key->compute_shared_secret_key(host_key);
+        return secret.is_valid();
+    }
+
+    // Asks host for a challenge and takes the answer.
+    bool challenge(side& host)
+    {
+        send(host.bound, challenge_request());
+        host.pump();
+        const std::vector<bytes> answers = receive_all();
+        return answers.size() == 1 && take_challenge_response(answers[0]);
+    }
+
+    bytes connect_request(const bytes& connect_data) const
+    {
+        puzzle_solver::puzzle puzzle{initiator_nonce, puzzle_nonce, difficulty, token};
+        uint32_t solution = 0;
+        EXPECT_TRUE(puzzle_solver::solve(puzzle, nullptr, solution));
+        packet_stream stream(packet_stream::max_datagram_size);
+        write(stream, uint8_t(3));
+        write_u64(stream, initiator_nonce);
+        write_u64(stream, puzzle_nonce);
+        write(stream, token);
+        write(stream, difficulty);
+        write(stream, solution);
+        write(stream, key->get_public_key());
+        const uint32_t sealed_start = stream.get_next_byte_position();
+        EXPECT_EQ(sealed_start, 33u + key->get_public_key()->get_buffer_size());
+        const uint8_t session_half[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+        stream.write_bytes(session_half, 16);
+        write(stream, uint32_t(0xABCD0000));
+        ref_ptr<byte_buffer> data = new byte_buffer(connect_data.data(), uint32_t(connect_data.size()));
+        write(stream, data);
+        symmetric_cipher cipher(secret);
+        EXPECT_TRUE(bit_stream_hash_and_encrypt(stream, 5, sealed_start, &cipher));
+        return stream_bytes(stream);
+    }
+
+    bytes disconnect(uint32_t length_field, const bytes& data) const
+    {
+        packet_stream stream(packet_stream::max_datagram_size);
+        write(stream, uint8_t(5));
+        write_u64(stream, initiator_nonce);
+        write_u64(stream, puzzle_nonce);
+        write(stream, uint32_t(4));
+        write(stream, length_field);
+        stream.write_bytes(data.data(), uint32_t(data.size()));
+        symmetric_cipher cipher(secret);
+        EXPECT_TRUE(bit_stream_hash_and_encrypt(stream, 5, 17, &cipher));
+        return stream_bytes(stream);
+    }
+};
+
+// Collects the lines of the "notify_socket" channel.
+struct log_capture : log_consumer
+{
+    std::vector<std::string> lines;
+    void log_c_str(const char* line) override { lines.emplace_back(line); }
+    bool contains(const std::string& text) const
+    {
+        for(const std::string& line : lines)
+            if(line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+class handshake_test : public ::testing::Test
+{
+protected:
+    void SetUp() override { fake_now = orvane::time::get_current().get_milliseconds(); }
+};
+
+// Runs the client's side up to the host's connection_requested_event.
+uint32_t request_connection(side& client, side& host, const bytes& connect_data)
+{
+    const uint32_t index = client.endpoint->connect(host.bound, connect_data.data(), uint32_t(connect_data.size()));
+    host.pump();
+    client.pump();
+    const event_copy* const challenge = client.find(challenge_response_event);
+    EXPECT_NE(challenge, nullptr);
+    if(!challenge)
+        return 0;
+    EXPECT_EQ(challenge->index, index);
+    EXPECT_EQ(challenge->data, bytes({0})) << "the challenge data is one zero byte";
+    EXPECT_FALSE(challenge->key.empty());
+    client.endpoint->accept_connection_challenge(index);
+    EXPECT_TRUE(pump_until(client, host, host, connection_requested_event));
+    return index;
+}
+
+// ------------------------------------------------------------ two endpoints
+
+TEST_F(handshake_test, FullHandshakeCarriesConnectDataAndEndsWithDisconnectData)
+{
+    side host(true), client(false);
+    const bytes connect_data = {0x71, 0xE5, 0x71, 0xE5, 0, 1, 2, 255};
+    const uint32_t client_index = request_connection(client, host, connect_data);
+    const event_copy request = *host.find(connection_requested_event);
+    EXPECT_EQ(request.data, connect_data);
+    EXPECT_FALSE(request.key.empty());
+
+    host.endpoint->accept_connection(request.index);
+    host.pump();
+    EXPECT_EQ(host.kinds(), std::vector<uint32_t>({connection_requested_event, connection_established_event}));
+    ASSERT_TRUE(pump_until(client, host, client, connection_established_event));
+    EXPECT_EQ(client.find(connection_established_event)->index, client_index);
+
+    // The live connections carry data packets both ways.
+    const uint8_t payload[3] = {7, 8, 9};
+    EXPECT_TRUE(client.endpoint->send_to_connection(client_index, payload, 3, nullptr));
+    ASSERT_TRUE(pump_until(client, host, host, connection_packet_event));
+    EXPECT_EQ(host.find(connection_packet_event)->data, bytes({7, 8, 9}));
+    EXPECT_EQ(host.find(connection_packet_event)->index, request.index);
+
+    const bytes goodbye = {'b', 'y', 'e', 0};
+    client.endpoint->disconnect(client_index, goodbye.data(), uint32_t(goodbye.size()));
+    ASSERT_TRUE(pump_until(client, host, host, connection_disconnected_event));
+    EXPECT_EQ(host.find(connection_disconnected_event)->data, goodbye);
+    EXPECT_EQ(client.find(connection_disconnected_event), nullptr) << "no event on the side that ended it";
+    EXPECT_FALSE(host.endpoint->send_to_connection(request.index, payload, 3, nullptr));
+}
+
+TEST_F(handshake_test, RefusalReachesTheInitiatorByteExact)
+{
+    side host(true), client(false);
+    const uint32_t client_index = request_connection(client, host, {1, 2, 3});
+    const bytes refusal = {'P', 'A', 'S', 'S', 'W', 'O', 'R', 'D', 0};
+    host.endpoint->disconnect(host.find(connection_requested_event)->index, refusal.data(),
+                              uint32_t(refusal.size()));
+    ASSERT_TRUE(pump_until(client, host, client, connection_disconnected_event));
+    const event_copy* const refused = client.find(connection_disconnected_event);
+    EXPECT_EQ(refused->index, client_index);
+    EXPECT_EQ(refused->data, refusal);
+    host.pump();
+    EXPECT_EQ(host.kinds(), std::vector<uint32_t>({connection_requested_event}));
+}
+
+TEST_F(handshake_test, EachConnectAttemptUsesAFreshKeyPair)
+{
+    side host(true), client(false);
+    request_connection(client, host, {});
+    const bytes first_key = host.find(connection_requested_event)->key;
+    host.endpoint->disconnect(host.find(connection_requested_event)->index, nullptr, 0);
+    host.events.clear();
+    client.events.clear();
+    fake_now += 1000;
+    request_connection(client, host, {});
+    ASSERT_NE(host.find(connection_requested_event), nullptr);
+    EXPECT_NE(host.find(connection_requested_event)->key, first_key);
+}
+
+TEST(handshake_death_test, DisconnectDataAboveTheLimit)
+{
+    ref_ptr<notify_socket> endpoint = new notify_socket();
+    const uint8_t data[512] = {};
+    EXPECT_DEATH(endpoint->disconnect(1, data, 512),
+                 "disconnect_data_size <= net_sockets_max_status_datagram_size");
+}
+
+// ------------------------------------------------------------ the host against a hand-built initiator
+
+TEST_F(handshake_test, HostChecksTheRequestBeforeItSpendsTheNonce)
+{
+    side host(true);
+    raw_peer peer;
+    ASSERT_TRUE(peer.challenge(host));
+    const bytes request = peer.connect_request({'h', 'i'});
+    const uint32_t sealed_start = 33 + peer.key->get_public_key()->get_buffer_size();
+    EXPECT_EQ(request.size(), 62u + peer.key->get_public_key()->get_buffer_size() + 2);
+
+    struct row
+    {
+        const char* what;
+        uint32_t offset;
+    };
+    const row tampered[] = {
+        {"first sealed byte", sealed_start},
+        {"connect data", uint32_t(request.size()) - 6},
+        {"last trailer byte", uint32_t(request.size()) - 1},
+        {"key blob", 40},
+    };
+    for(const row& r : tampered)
+    {
+        SCOPED_TRACE(r.what);
+        bytes forged = request;
+        forged[r.offset] ^= 0x10;
+        peer.send(host.bound, forged);
+        host.pump();
+        EXPECT_TRUE(host.events.empty());
+        EXPECT_TRUE(peer.receive_all().empty()) << "dropped without an answer";
+    }
+    peer.send(host.bound, {request.begin(), request.begin() + 40});
+    host.pump();
+    EXPECT_TRUE(host.events.empty()) << "a cut-off request is dropped";
+
+    // The forgeries did not use up the nonce: the real request still passes.
+    peer.send(host.bound, request);
+    host.pump();
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_EQ(host.events[0].kind, uint32_t(connection_requested_event));
+    EXPECT_EQ(host.events[0].data, bytes({'h', 'i'}));
+    EXPECT_EQ(host.events[0].key, bytes(peer.key->get_public_key()->get_buffer(),
+                                        peer.key->get_public_key()->get_buffer() +
+                                            peer.key->get_public_key()->get_buffer_size()));
+}
+
+TEST_F(handshake_test, RequestFromAnotherPortFailsTheIdentityCheck)
+{
+    ORVANE_LOG_ENABLE("notify_socket");
+    log_capture log;
+    side host(true);
+    raw_peer peer, other_port;
+    ASSERT_TRUE(peer.challenge(host));
+    other_port.send(host.bound, peer.connect_request({}));
+    host.pump();
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_TRUE(other_port.receive_all().empty());
+    EXPECT_TRUE(log.contains("Client identity disagreement, params say"));
+}
+
+TEST_F(handshake_test, DuplicateRequestsRaiseOneEventAndResendTheAcceptSparingly)
+{
+    side host(true);
+    raw_peer peer;
+    ASSERT_TRUE(peer.challenge(host));
+    const bytes request = peer.connect_request({});
+    peer.send(host.bound, request);
+    peer.send(host.bound, request);
+    host.pump();
+    ASSERT_EQ(host.kinds(), std::vector<uint32_t>({connection_requested_event}));
+
+    host.endpoint->accept_connection(host.events[0].index);
+    host.pump();
+    std::vector<bytes> answers = peer.receive_all();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].size(), 42u);
+    EXPECT_EQ(answers[0][0], 4);
+
+    struct row
+    {
+        int64_t advance;
+        uint32_t accepts;
+    };
+    const row repeats[] = {{0, 1}, {300, 0}, {1000, 1}};
+    for(const row& r : repeats)
+    {
+        fake_now += r.advance;
+        peer.send(host.bound, request);
+        host.pump();
+        answers = peer.receive_all();
+        ASSERT_EQ(answers.size(), r.accepts) << "no reject goes to a live peer";
+        if(r.accepts)
+        {
+            EXPECT_EQ(answers[0][0], 4);
+        }
+    }
+    EXPECT_EQ(host.kinds(), std::vector<uint32_t>({connection_requested_event, connection_established_event}));
+}
+
+TEST_F(handshake_test, DisconnectDataIsCutTo511Bytes)
+{
+    side host(true);
+    raw_peer peer;
+    ASSERT_TRUE(peer.challenge(host));
+    peer.send(host.bound, peer.connect_request({}));
+    host.pump();
+    host.endpoint->accept_connection(host.events.at(0).index);
+    host.pump();
+    peer.receive_all();
+
+    bytes data(1000);
+    for(uint32_t i = 0; i < data.size(); i++)
+        data[i] = uint8_t(i * 7);
+    peer.send(host.bound, peer.disconnect(1000, data));
+    host.pump();
+    ASSERT_EQ(host.events.size(), 3u);
+    EXPECT_EQ(host.events[2].kind, uint32_t(connection_disconnected_event));
+    EXPECT_EQ(host.events[2].data, bytes(data.begin(), data.begin() + 511));
+}
+
+TEST_F(handshake_test, ReconnectFromTheSameAddressReplacesTheOldConnection)
+{
+    side host(true);
+    raw_peer peer;
+    ASSERT_TRUE(peer.challenge(host));
+    peer.send(host.bound, peer.connect_request({}));
+    host.pump();
+    const uint32_t old_index = host.events.at(0).index;
+    host.endpoint->accept_connection(old_index);
+    host.pump();
+    peer.receive_all();
+    host.events.clear();
+
+    // The same peer comes back under new nonces without a goodbye.
+    const uint64_t old_nonce = peer.initiator_nonce;
+    const uint64_t old_puzzle = peer.puzzle_nonce;
+    peer.initiator_nonce++;
+    fake_now += 1000;
+    ASSERT_TRUE(peer.challenge(host));
+    peer.send(host.bound, peer.connect_request({}));
+    host.pump();
+    ASSERT_EQ(host.kinds(), std::vector<uint32_t>({connection_disconnected_event, connection_requested_event}));
+    EXPECT_EQ(host.events[0].index, old_index) << "the manager learns that the old connection is gone";
+    const uint32_t new_index = host.events[1].index;
+    EXPECT_NE(new_index, old_index);
+
+    host.endpoint->accept_connection(new_index);
+    host.pump();
+    const uint8_t payload[1] = {1};
+    EXPECT_FALSE(host.endpoint->send_to_connection(old_index, payload, 1, nullptr));
+    EXPECT_TRUE(host.endpoint->send_to_connection(new_index, payload, 1, nullptr));
+
+    // A goodbye sealed for the old connection does not end the new one.
+    const uint64_t new_nonce = peer.initiator_nonce;
+    const uint64_t new_puzzle = peer.puzzle_nonce;
+    peer.initiator_nonce = old_nonce;
+    peer.puzzle_nonce = old_puzzle;
+    host.events.clear();
+    peer.send(host.bound, peer.disconnect(0, {}));
+    host.pump();
+    EXPECT_TRUE(host.events.empty());
+    peer.initiator_nonce = new_nonce;
+    peer.puzzle_nonce = new_puzzle;
+    EXPECT_TRUE(host.endpoint->send_to_connection(new_index, payload, 1, nullptr));
+}
+
+// ------------------------------------------------------------ the initiator against a hand-built host
+
+TEST_F(handshake_test, InitiatorRefusesPuzzlesAbove26)
+{
+    side client(false);
+    raw_peer host;
+    random_generator generator;
+    ref_ptr<asymmetric_key> host_key = new asymmetric_key(asymmetric_key::standard_key_size, generator);
+    client.endpoint->connect(host.bound, nullptr, 0);
+    std::vector<bytes> requests = host.receive_all();
+    ASSERT_EQ(requests.size(), 1u);
+    uint64_t nonce;
+    memcpy(&nonce, &requests[0][1], 8);
+
+    struct row
+    {
+        uint32_t difficulty;
+        bool accepted;
+    };
+    const row rows[] = {{27, false}, {0xFFFFFFFF, false}, {26, true}};
+    for(const row& r : rows)
+    {
+        SCOPED_TRACE(r.difficulty);
+        packet_stream response(packet_stream::max_datagram_size);
+        write(response, uint8_t(1));
+        write_u64(response, nonce);
+        write(response, uint32_t(0x12345678));
+        write_u64(response, 99);
+        write(response, r.difficulty);
+        write(response, host_key->get_public_key());
+        ref_ptr<byte_buffer> challenge_data = new byte_buffer("");
+        write(response, challenge_data);
+        host.send(client.bound, stream_bytes(response));
+        client.pump();
+        EXPECT_EQ(client.find(challenge_response_event) != nullptr, r.accepted);
+    }
+}
+
+TEST_F(handshake_test, PendingRecordWithoutASecretIgnoresDisconnects)
+{
+    side client(false);
+    raw_peer host;
+    const uint32_t index = client.endpoint->connect(host.bound, nullptr, 0);
+    std::vector<bytes> requests = host.receive_all();
+    ASSERT_EQ(requests.size(), 1u);
+    // Right nonces, but nothing to seal with: forged.
+    bytes forged(requests[0]);
+    forged[0] = 5;
+    forged.resize(40, 0);
+    host.send(client.bound, forged);
+    client.pump();
+    EXPECT_TRUE(client.events.empty());
+    // It still ends by its own clock.
+    for(int step = 0; step < 12 && client.events.empty(); step++)
+    {
+        fake_now += 1600;
+        client.pump();
+    }
+    ASSERT_EQ(client.events.size(), 1u);
+    EXPECT_EQ(client.events[0].kind, uint32_t(connection_timed_out_event));
+    EXPECT_EQ(client.events[0].index, index);
+}
+
+} // namespace
