@@ -52,6 +52,7 @@ struct side
         endpoint->set_allows_connections(hosts);
         EXPECT_EQ(endpoint->bind(address(named_address::localhost, 0)), bind_success);
         bound = endpoint->get_first_bound_interface_address();
+        pump(); // stamps the process time from the fake clock
     }
 
     void pump()
@@ -535,6 +536,102 @@ TEST_F(handshake_test, InitiatorRefusesPuzzlesAbove26)
         host.send(client.bound, stream_bytes(response));
         client.pump();
         EXPECT_EQ(client.find(challenge_response_event) != nullptr, r.accepted);
+    }
+}
+
+// Drives a client up to its first connect request against a hand-built
+// host; returns the request, or nothing when it never came.
+bytes client_connect_request(side& client, raw_peer& host, const ref_ptr<asymmetric_key>& host_key)
+{
+    client.endpoint->connect(host.bound, nullptr, 0);
+    std::vector<bytes> requests = host.receive_all();
+    if(requests.size() != 1)
+        return {};
+    memcpy(&host.initiator_nonce, &requests[0][1], 8);
+    host.puzzle_nonce = 99;
+    packet_stream response(packet_stream::max_datagram_size);
+    write(response, uint8_t(1));
+    write_u64(response, host.initiator_nonce);
+    write(response, uint32_t(0x12345678));
+    write_u64(response, host.puzzle_nonce);
+    write(response, uint32_t(client_puzzle_manager::puzzle_difficulty));
+    write(response, host_key->get_public_key());
+    ref_ptr<byte_buffer> challenge_data = new byte_buffer("");
+    write(response, challenge_data);
+    host.send(client.bound, stream_bytes(response));
+    client.pump();
+    const event_copy* const challenge = client.find(challenge_response_event);
+    if(!challenge)
+        return {};
+    client.endpoint->accept_connection_challenge(challenge->index);
+    const int64_t deadline = orvane::time::get_monotonic().get_milliseconds() + 60000;
+    while(orvane::time::get_monotonic().get_milliseconds() < deadline)
+    {
+        client.pump();
+        requests = host.receive_all();
+        if(!requests.empty())
+            return requests[0];
+        std::this_thread::yield();
+    }
+    return {};
+}
+
+TEST_F(handshake_test, InitiatorResendsItsRequestUntilASoundAcceptArrives)
+{
+    for(const bool tampered : {true, false})
+    {
+        SCOPED_TRACE(tampered ? "tampered accept" : "sound accept");
+        side client(false);
+        raw_peer host;
+        random_generator generator;
+        ref_ptr<asymmetric_key> host_key = new asymmetric_key(asymmetric_key::standard_key_size, generator);
+        bytes request = client_connect_request(client, host, host_key);
+        ASSERT_FALSE(request.empty());
+        EXPECT_EQ(request[0], 3);
+
+        // The host's half of the work: agree the secret from the request's key.
+        bit_stream reader(request.data(), uint32_t(request.size()));
+        reader.set_bit_position(29 * 8);
+        ref_ptr<asymmetric_key> client_key = new asymmetric_key(reader);
+        ASSERT_TRUE(client_key->is_valid());
+        host.secret = host_key->compute_shared_secret_key(client_key);
+        packet_stream accept(packet_stream::max_datagram_size);
+        write(accept, uint8_t(4));
+        write_u64(accept, host.initiator_nonce);
+        write_u64(accept, host.puzzle_nonce);
+        write(accept, uint32_t(77));
+        const uint8_t host_half[16] = {};
+        accept.write_bytes(host_half, 16);
+        symmetric_cipher cipher(host.secret);
+        ASSERT_TRUE(bit_stream_hash_and_encrypt(accept, 5, 17, &cipher));
+        bytes accept_bytes = stream_bytes(accept);
+        ASSERT_EQ(accept_bytes.size(), 42u);
+        if(tampered)
+            accept_bytes[41] ^= 1;
+        host.send(client.bound, accept_bytes);
+        client.pump();
+        if(!tampered)
+        {
+            ASSERT_NE(client.find(connection_established_event), nullptr);
+            continue;
+        }
+        EXPECT_EQ(client.find(connection_established_event), nullptr);
+
+        // Unanswered, the request goes four more times, 2500 ms apart at the
+        // least, and then the attempt times out.
+        uint32_t resent = 0;
+        for(int step = 0; step < 20 && !client.find(connection_timed_out_event); step++)
+        {
+            fake_now += 1600;
+            client.pump();
+            for(const bytes& again : host.receive_all())
+            {
+                EXPECT_EQ(again, request) << "the same request each time";
+                resent++;
+            }
+        }
+        EXPECT_EQ(resent, notify_socket::connect_request_retries);
+        EXPECT_NE(client.find(connection_timed_out_event), nullptr);
     }
 }
 
