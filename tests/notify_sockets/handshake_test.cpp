@@ -635,6 +635,45 @@ TEST_F(handshake_test, InitiatorResendsItsRequestUntilASoundAcceptArrives)
     }
 }
 
+TEST_F(handshake_test, APuzzleRejectRestartsTheExchangeOnce)
+{
+    side client(false);
+    raw_peer host;
+    const uint32_t index = client.endpoint->connect(host.bound, nullptr, 0);
+    std::vector<bytes> requests = host.receive_all();
+    ASSERT_EQ(requests.size(), 1u);
+    uint64_t first_nonce;
+    memcpy(&first_nonce, &requests[0][1], 8);
+
+    auto reject = [&](uint64_t initiator_nonce, uint32_t reason) {
+        packet_stream stream(packet_stream::max_datagram_size);
+        write(stream, uint8_t(2));
+        write_u64(stream, initiator_nonce);
+        write_u64(stream, 0);
+        write(stream, reason);
+        host.send(client.bound, stream_bytes(stream));
+        client.pump();
+    };
+    reject(first_nonce + 1, 0); // not this exchange
+    EXPECT_TRUE(host.receive_all().empty());
+
+    reject(first_nonce, 0);
+    requests = host.receive_all();
+    ASSERT_EQ(requests.size(), 1u) << "started over with a new challenge request";
+    EXPECT_EQ(requests[0][0], 0);
+    uint64_t second_nonce;
+    memcpy(&second_nonce, &requests[0][1], 8);
+    EXPECT_NE(second_nonce, first_nonce);
+    EXPECT_TRUE(client.events.empty());
+
+    reject(second_nonce, 0);
+    EXPECT_TRUE(host.receive_all().empty()) << "only once";
+    ASSERT_EQ(client.events.size(), 1u);
+    EXPECT_EQ(client.events[0].kind, uint32_t(connection_disconnected_event));
+    EXPECT_EQ(client.events[0].index, index);
+    EXPECT_TRUE(client.events[0].data.empty());
+}
+
 TEST_F(handshake_test, PendingRecordWithoutASecretIgnoresDisconnects)
 {
     side client(false);
