@@ -151,6 +151,25 @@ public:
     bool is_initiator() const { return _is_initiator; }
 
 private:
+    // The fields of a header as they travel, before they are rebuilt.
+    struct header_fields
+    {
+        uint32_t type;
+        uint32_t sequence; // 11 bits
+        uint32_t ack;      // 10 bits
+        uint32_t mask;     // bits beyond the bytes sent are 0
+    };
+
+    bool read_header_fields(bit_stream& stream, header_fields& fields);
+    bool accept_overtaken_data() const;
+    void notify_acked(uint32_t acked, uint32_t newly_acked, uint32_t mask);
+    void log_received(uint32_t sequence, uint32_t type);
+    void append_payload(bit_stream& stream, const uint8_t* data, uint32_t length);
+    void transmit(bit_stream& stream);
+    bool simulated_drop();
+    void reject_packet(const char* reason);
+    bool reject_header(const char* reason);
+
     notify_connection* _next;
     notify_connection* _prev;
     safe_ptr<notify_connection_owner> _owner;
@@ -190,6 +209,7 @@ private:
     // after its own sequence was already reported (overtaken by a ping or ack
     // carrying the same sequence) is handed up only while this is clear.
     bool _last_received_reported;
+    uint32_t _rejected_packet_count; // for thinning the drop log only
 };
 
 } // namespace orvane
