@@ -67,6 +67,8 @@ public:
     {
         disconnect_reason.assign(reason->get_buffer(), reason->get_buffer() + reason->get_buffer_size());
         disconnected_calls++;
+        if(on_disconnected)
+            on_disconnected();
     }
 
     bool is_data_to_transmit() override { return !outgoing.empty(); }
@@ -92,6 +94,7 @@ public:
     std::vector<uint8_t> disconnect_reason;
     uint32_t key_size = 0;
     int disconnected_calls = 0;
+    std::function<void()> on_disconnected;
 };
 
 // A manager that keeps the unconnected datagrams it is given.
@@ -142,8 +145,11 @@ struct loopback_pair
         {
             host->process_socket();
             host->check_for_packet_sends();
-            client->process_socket();
-            client->check_for_packet_sends();
+            // A handler may have let go of the client's manager.
+            if(client.is_valid())
+                client->process_socket();
+            if(client.is_valid())
+                client->check_for_packet_sends();
             if(done())
                 return true;
             std::this_thread::yield();
@@ -250,6 +256,19 @@ TEST(net_interface_loopback, refusals_reach_the_initiator_as_a_disconnection)
         EXPECT_EQ(made_connections().size() - 1, r.made_on_host) << r.name;
         EXPECT_EQ(pair.hosted(), nullptr) << r.name << ": nothing kept on the host";
     }
+}
+
+TEST(net_interface_loopback, a_handler_may_release_the_manager)
+{
+    loopback_pair pair;
+    const ref_ptr<echo_connection> initiator(new echo_connection(true));
+    initiator->token = refused_token;
+    safe_ptr<recording_interface> watch(pair.client);
+    initiator->on_disconnected = [&] { pair.client = nullptr; };
+    ASSERT_TRUE(pair.client->connect(pair.host_address, initiator));
+    ASSERT_TRUE(pair.pump([&] { return watch.is_null(); }));
+    EXPECT_EQ(initiator->disconnected_calls, 1);
+    EXPECT_EQ(initiator->get_interface(), nullptr);
 }
 
 TEST(net_interface_loopback, info_datagrams_reach_the_manager_whole)
