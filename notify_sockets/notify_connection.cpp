@@ -124,9 +124,9 @@ void notify_connection::write_packet_header(bit_stream& stream, net_packet_type 
     if(type == data_packet)
         _last_received_at_send[_last_send_sequence % send_history_size] = _last_received_sequence;
 
-    ORVANE_LOG("notify_connection", "header write %u bits.", stream.get_bit_position());
-    ORVANE_LOG("notify_connection", "build hdr %u %u", _last_send_sequence - _initial_send_sequence,
-               uint32_t(type));
+    ORVANE_LOG("notify_connection", "header write %d bits.", int(stream.get_bit_position()));
+    ORVANE_LOG("notify_connection", "build hdr %d %d",
+               int(_last_send_sequence - _initial_send_sequence), int(type));
 }
 
 void notify_connection::send_packet(net_packet_type type, const uint8_t* data, uint32_t length,
@@ -134,12 +134,7 @@ void notify_connection::send_packet(net_packet_type type, const uint8_t* data, u
 {
     core_assert(type < invalid_packet_type);
     core_assert(type != data_packet || !window_full());
-    if(_owner.is_null())
-    {
-        ORVANE_LOG("notify_connection", "notify_connection %u: no endpoint, nothing sent",
-                   _connection_index);
-        return;
-    }
+    core_assert(_owner.is_valid()); // set_net_socket comes before any traffic
 
     packet_stream stream(max_datagram_size);
     write_packet_header(stream, type);
@@ -151,11 +146,13 @@ void notify_connection::send_packet(net_packet_type type, const uint8_t* data, u
     {
         // A datagram above the largest size would be cut short or refused on
         // the way; the sequence stays used and the peer reports it missing.
-        ORVANE_LOG("notify_connection", "notify_connection %u: payload of %u bytes too large, %u not sent",
+        ORVANE_LOG("notify_connection",
+                   "notify_connection %u: payload of %u bytes too large, %u not sent",
                    _connection_index, length, relative_sequence);
     }
     else if(simulated_drop())
-        ORVANE_LOG("notify_connection", " %u: SENDDROP - %u", _connection_index, relative_sequence);
+        ORVANE_LOG("notify_connection", " %d: SENDDROP - %d", int(_connection_index),
+                   int(relative_sequence));
     else
         transmit(stream);
 
@@ -165,17 +162,18 @@ void notify_connection::send_packet(net_packet_type type, const uint8_t* data, u
 
 void notify_connection::append_payload(bit_stream& stream, const uint8_t* data, uint32_t length)
 {
-    ORVANE_LOG("notify_connection", "notify_connection %u: START", _connection_index);
+    ORVANE_LOG("notify_connection", "notify_connection %d: START", int(_connection_index));
     const uint32_t start = stream.get_bit_position();
     stream.write_bytes(data, length);
-    ORVANE_LOG("notify_connection", "notify_connection %u: END - %llu bits", _connection_index,
+    ORVANE_LOG("notify_connection", "notify_connection %d: END - %llu bits", int(_connection_index),
                (unsigned long long)(stream.get_bit_position() - start));
 }
 
 void notify_connection::transmit(bit_stream& stream)
 {
     const uint32_t size = stream.get_next_byte_position();
-    ORVANE_LOG("notify_connection", "notify_connection %u: SEND - %u bytes", _connection_index, size);
+    ORVANE_LOG("notify_connection", "notify_connection %d: SEND - %d bytes", int(_connection_index),
+               int(size));
     if(_simulated_latency_ms)
         _owner->send_to_delayed(_address, stream, _simulated_latency_ms);
     else
@@ -184,13 +182,15 @@ void notify_connection::transmit(bit_stream& stream)
 
 void notify_connection::send_ping_packet()
 {
-    ORVANE_LOG("notify_connection", "send ping %u", _last_send_sequence - _initial_send_sequence);
+    ORVANE_LOG("notify_connection", "send ping %d",
+               int(_last_send_sequence - _initial_send_sequence));
     send_packet(ping_packet, nullptr, 0, nullptr);
 }
 
 void notify_connection::send_ack_packet()
 {
-    ORVANE_LOG("notify_connection", "send ack %u", _last_send_sequence - _initial_send_sequence);
+    ORVANE_LOG("notify_connection", "send ack %d",
+               int(_last_send_sequence - _initial_send_sequence));
     send_packet(ack_packet, nullptr, 0, nullptr);
 }
 
@@ -199,19 +199,14 @@ void notify_connection::send_ack_packet()
 
 bool notify_connection::read_raw_packet(bit_stream& stream)
 {
-    if(_owner.is_null())
-    {
-        reject_packet("no endpoint");
-        return false;
-    }
+    core_assert(_owner.is_valid()); // set_net_socket comes before any traffic
     if(simulated_drop())
     {
-        ORVANE_LOG("notify_connection", "notify_connection %u: RECVDROP - %u", _connection_index,
-                   _last_received_sequence - _initial_recv_sequence);
+        ORVANE_LOG("notify_connection", "notify_connection %d: RECVDROP - %d",
+                   int(_connection_index), int(_last_received_sequence - _initial_recv_sequence));
         return false;
     }
-    ORVANE_LOG("notify_connection", "notify_connection %u: RECV %u bytes", _connection_index,
-               stream.get_stream_byte_size());
+    ORVANE_LOG("notify_connection", "notify_connection %d: RECV bytes", int(_connection_index));
     if(!read_packet_header(stream))
         return false;
 
@@ -257,8 +252,7 @@ bool notify_connection::reject_header(const char* reason)
 
 bool notify_connection::read_packet_header(bit_stream& stream)
 {
-    if(_owner.is_null())
-        return reject_header("no endpoint");
+    core_assert(_owner.is_valid()); // set_net_socket comes before any traffic
     header_fields fields;
     if(!read_header_fields(stream, fields))
         return false;
@@ -280,7 +274,7 @@ bool notify_connection::read_packet_header(bit_stream& stream)
     if(is_data && lead == 0 && !accept_overtaken_data())
         return reject_header("data packet repeated or already reported lost");
 
-    ORVANE_LOG("notify_connection", "header read %u bits.", stream.get_bit_position());
+    ORVANE_LOG("notify_connection", "header read %d bits.", int(stream.get_bit_position()));
     log_received(sequence, fields.type);
 
     if(lead)
@@ -318,8 +312,8 @@ void notify_connection::notify_acked(uint32_t acked, uint32_t newly_acked, uint3
     {
         const uint32_t own_sequence = _highest_acked_sequence + step;
         const bool delivered = (mask >> (acked - own_sequence)) & 1;
-        ORVANE_LOG("notify_connection", "Ack %u %u", own_sequence - _initial_send_sequence,
-                   uint32_t(delivered));
+        ORVANE_LOG("notify_connection", "Ack %d %d", int(own_sequence - _initial_send_sequence),
+                   int(delivered));
         _owner->post_packet_notify(*this, own_sequence - _initial_send_sequence, delivered);
         if(delivered)
             _last_received_ack_ack = _last_received_at_send[own_sequence % send_history_size];
@@ -330,9 +324,9 @@ void notify_connection::log_received(uint32_t sequence, uint32_t type)
 {
     const uint32_t lead = sequence - _last_received_sequence;
     for(uint32_t step = 1; step < lead; step++)
-        ORVANE_LOG("notify_connection", "Not recv %u",
-                   _last_received_sequence + step - _initial_recv_sequence);
-    ORVANE_LOG("notify_connection", "Recv %u %s", sequence - _initial_recv_sequence,
+        ORVANE_LOG("notify_connection", "Not recv %d",
+                   int(_last_received_sequence + step - _initial_recv_sequence));
+    ORVANE_LOG("notify_connection", "Recv %d %s", int(sequence - _initial_recv_sequence),
                packet_type_names[type]);
 }
 

@@ -101,7 +101,10 @@ public:
     void set_address(const address& peer) { _address = peer; }
     void set_net_socket(notify_connection_owner* owner) { _owner = owner; }
     void set_shared_secret(const ref_ptr<byte_buffer>& secret) { _shared_secret = secret; }
-    void set_symmetric_cipher(const ref_ptr<symmetric_cipher>& cipher) { _symmetric_cipher = cipher; }
+    void set_symmetric_cipher(const ref_ptr<symmetric_cipher>& cipher)
+    {
+        _symmetric_cipher = cipher;
+    }
     void set_host_nonce(uint64_t nonce) { _host_nonce = nonce; }
 
     // Links of the endpoint's list of live connections; the endpoint keeps them.

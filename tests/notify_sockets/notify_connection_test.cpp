@@ -560,8 +560,8 @@ TEST(notify_connection_test, send_window_fills_at_30_outstanding_packets)
     l.deliver_all(*l.b_end);
     const std::vector<const event*> found = notifies(*l.a_end);
     ASSERT_EQ(found.size(), 30u);
-    EXPECT_EQ(std::count_if(found.begin(), found.end(), [](const event* e) { return e->delivered; }),
-              1);
+    const auto delivered = [](const event* e) { return e->delivered; };
+    EXPECT_EQ(std::count_if(found.begin(), found.end(), delivered), 1);
     EXPECT_TRUE(found.back()->delivered);
     EXPECT_FALSE(l.a.window_full());
 }
@@ -778,7 +778,8 @@ TEST(notify_connection_test, lossy_link_keeps_reports_exact)
         EXPECT_EQ(received_set.size(), received.size()) << "a payload was handed up twice";
 
         const std::vector<const event*> found = notifies(d.sender_end);
-        const uint32_t sent = d.sender.get_last_send_sequence() - d.sender.get_initial_send_sequence();
+        const uint32_t sent =
+            d.sender.get_last_send_sequence() - d.sender.get_initial_send_sequence();
         ASSERT_EQ(found.size(), sent);
         uint32_t mismatches = 0;
         for(uint32_t i = 0; i < found.size(); i++)
