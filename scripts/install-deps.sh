@@ -12,6 +12,7 @@ packages=(
   libgl-dev libgl1-mesa-dri libglm-dev
   xvfb xauth
   iproute2 util-linux
+  clang libclang-rt-14-dev
 )
 
 missing=()
