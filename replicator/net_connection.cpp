@@ -341,7 +341,9 @@ void net_connection::check_packet_send(bool force, time now)
         return;
 
     prepare_write_packet();
-    packet_stream stream(_current_packet_send_size);
+    packet_stream stream(_current_packet_send_size < max_payload_size ? _current_packet_send_size
+                                                                      : max_payload_size);
+    stream.set_stream_bit_size(max_payload_size * 8);
     _last_send_time = now;
     packet_notify* const record = alloc_notify();
     append_notify(record);

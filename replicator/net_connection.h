@@ -18,6 +18,7 @@
 
 #include "core/byte_buffer.h"
 #include "core/codec_connection.h"
+#include "core/packet_stream.h"
 #include "core/ref_object.h"
 #include "core/time.h"
 #include "core/type_record.h"
@@ -72,6 +73,10 @@ public:
     // Layers that add records to a packet stop once fewer than this many
     // bits of the largest datagram remain.
     static constexpr uint32_t min_remaining_bits = 32;
+    // The sequenced layer puts a header of up to 8 bytes in front of the
+    // payload, so the payload never takes more than the rest of a datagram.
+    static constexpr uint32_t max_packet_header_size = 8;
+    static constexpr uint32_t max_payload_size = packet_stream::max_datagram_size - max_packet_header_size;
 
     // State Start, the default rates, negotiated at once.
     explicit net_connection(bool is_initiator = false);

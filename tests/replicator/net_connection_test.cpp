@@ -610,3 +610,40 @@ TEST(net_connection_state_death_test, rates_that_do_not_fit_the_rate_block)
 }
 
 } // namespace
+
+namespace
+{
+// Writes bytes until the layers' own stop rule says the packet is full.
+class filling_connection : public tagged_connection
+{
+public:
+    void write_packet(bit_stream& stream, packet_notify* record) override
+    {
+        while(!stream.is_full() && stream.get_bit_space_available() >= min_remaining_bits)
+            stream.write_integer(0xA5, 8);
+    }
+};
+} // namespace
+
+TEST(net_connection_rate, a_full_packet_leaves_room_for_the_sequenced_header)
+{
+    const ref_ptr<recording_owner> owner(new recording_owner());
+    const ref_ptr<filling_connection> sender(new filling_connection());
+    sender->set_interface(owner.get_pointer());
+    sender->set_notify_connection(7);
+    connection_fixture receiver;
+    // The fastest rate both ways negotiates the largest packet.
+    sender->set_fixed_rate_parameters(2047, 2047, 65535, 65535);
+    receiver.connection->set_fixed_rate_parameters(2047, 2047, 65535, 65535);
+    receiver.force_send();
+    std::vector<uint8_t> bytes = receiver.last_sent();
+    bit_stream stream(bytes.data(), uint32_t(bytes.size()));
+    sender->on_packet(1, stream);
+    ASSERT_EQ(sender->get_packet_send_size(), 1536u);
+
+    sender->check_packet_send(true, owner->pass_time);
+    ASSERT_EQ(owner->sent.size(), 1u);
+    EXPECT_LE(owner->sent.back().bytes.size() + net_connection::max_packet_header_size,
+              size_t(packet_stream::max_datagram_size));
+    EXPECT_GT(owner->sent.back().bytes.size(), size_t(1500));
+}
