@@ -389,9 +389,9 @@ TEST_F(RpcLink, GuaranteedCallsResentAheadOfNewerOnesUnguaranteedForgotten)
     sender.call(&test_connection::unguaranteed, 2u);
     sender.call(&test_connection::guaranteed, 3u);
     ASSERT_TRUE(send(initiator, false));
-    report_all(initiator);
     sender.call(&test_connection::guaranteed, 4u);
     sender.call(&test_connection::unguaranteed, 5u);
+    report_all(initiator);
     drain(initiator);
     EXPECT_EQ(host.connection->ran, (std::vector<std::string>{"g1", "g3", "g4", "u5"}));
 }
@@ -496,31 +496,52 @@ TEST_F(RpcLink, CallTooLargeForAnyPacketIsDroppedAndItsQueueMovesOn)
     EXPECT_EQ(host.connection->ran.back(), "o4") << "the sequences after the dropped call have no gap";
 }
 
+// 90 small calls take about 420 bytes, below the 500-byte packet size, so
+// the 1200-byte call starts in the same packet, runs past the end of the
+// buffer and is taken back; it goes alone in the next packet.
 TEST_F(RpcLink, CallThatDoesNotFitWaitsForTheNextPacketWithTheErrorFlagClear)
 {
-    test_connection& sender = *initiator.connection;
-    for(unsigned int n = 0; n < 90; n++)
-        sender.call(&test_connection::ordered, n);
-    sender.call(&test_connection::ordered_blob, blob(1200));
-    sender.call(&test_connection::ordered, 90u);
+    struct kind
+    {
+        const char* name;
+        void (test_connection::*small)(unsigned int);
+        void (test_connection::*large)(ref_ptr<byte_buffer>);
+        const char* small_prefix;
+        const char* large_name;
+    };
+    const kind kinds[] = {
+        {"ordered", &test_connection::ordered, &test_connection::ordered_blob, "o", "ob1200"},
+        {"guaranteed", &test_connection::guaranteed, &test_connection::guaranteed_blob, "g", "gb1200"},
+    };
+    for(const kind& row : kinds)
+    {
+        SCOPED_TRACE(row.name);
+        test_connection& sender = *initiator.connection;
+        std::vector<std::string>& ran = host.connection->ran;
+        ran.clear();
+        for(unsigned int n = 0; n < 90; n++)
+            sender.call(row.small, n);
+        sender.call(row.large, blob(1200));
+        sender.call(row.small, 90u);
 
-    packet_stream stream(500);
-    stream.write_bool(false);
-    stream.write_integer(0, 8);
-    packet_notify* const record = sender.alloc_notify();
-    sender.write_packet(stream, record);
-    EXPECT_FALSE(stream.was_error_detected()) << "the call taken back leaves no error behind";
-    EXPECT_LT(stream.get_next_byte_position(), 500u);
-    receive(*host.connection, std::vector<uint8_t>(stream.get_buffer(),
-                                                   stream.get_buffer() + stream.get_next_byte_position()));
-    sender.packet_received(record);
-    delete record;
-    EXPECT_EQ(host.connection->ran, numbered("o", 0, 90));
+        packet_stream stream(500);
+        stream.write_bool(false);
+        stream.write_integer(0, 8);
+        packet_notify* const record = sender.alloc_notify();
+        sender.write_packet(stream, record);
+        EXPECT_FALSE(stream.was_error_detected()) << "the call taken back leaves no error behind";
+        EXPECT_LT(stream.get_next_byte_position(), 500u);
+        receive(*host.connection,
+                std::vector<uint8_t>(stream.get_buffer(), stream.get_buffer() + stream.get_next_byte_position()));
+        sender.packet_received(record);
+        delete record;
+        EXPECT_EQ(ran, numbered(row.small_prefix, 0, 90));
 
-    drain(initiator);
-    EXPECT_EQ(host.connection->ran.size(), 92u);
-    EXPECT_EQ(host.connection->ran[90], "ob1200");
-    EXPECT_EQ(host.connection->ran[91], "o90");
+        drain(initiator);
+        ASSERT_EQ(ran.size(), 92u);
+        EXPECT_EQ(ran[90], row.large_name);
+        EXPECT_EQ(ran[91], row.small_prefix + std::to_string(90));
+    }
 }
 
 TEST_F(RpcLink, CallsArrivingBeforeEstablishmentAreDiscarded)
