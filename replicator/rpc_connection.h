@@ -159,6 +159,8 @@ public:
     // the protocol. Holds a reference to the connection meanwhile.
     void on_packet(uint32_t sequence, bit_stream& stream) override;
     void write_packet(bit_stream& stream, packet_notify* record) override;
+    // A call block that breaks the protocol raises the stream's error flag,
+    // so the layers that read after this one must check it and read nothing.
     void read_packet(bit_stream& stream) override;
     packet_notify* alloc_notify() override;
 
