@@ -1,0 +1,716 @@
+// One node of the end-to-end network checks: a real process that opens real
+// sockets on 127.0.0.1 and runs the whole connection stack (endpoint,
+// handshake, sequenced packets, rate control, remote calls).
+//
+//   echo_node --role host   [--address 127.0.0.1:0] [--connections N] ...
+//   echo_node --role client  --address 127.0.0.1:PORT [--connections N] ...
+//
+// The host accepts echo connections and sends every call it receives back
+// to its sender with the same guarantee. A client opens N connections, each
+// from its own endpoint, sends a steady stream of calls of every guarantee
+// for --seconds, then a closing call, and checks what came back: every
+// ordered call once and in order, every guaranteed call once, unguaranteed
+// calls at most once. Both ends check what they receive.
+//
+// The node talks to the driver through standard output, one line per fact,
+// flushed at once ("ready ...", "established ...", "result pass" or
+// "result fail"); the exit status is 0 exactly when the result is pass.
+// Only 127.0.0.0/8 addresses are accepted.
+
+#include "core/byte_buffer.h"
+#include "core/log.h"
+#include "core/ref_object.h"
+#include "core/time.h"
+#include "notify_sockets/address.h"
+#include "notify_sockets/notify_socket.h"
+#include "replicator/net_interface.h"
+#include "replicator/rpc_connection.h"
+
+#include <sys/resource.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace orvane;
+
+namespace
+{
+
+constexpr uint32_t echo_connection_type = 0x0ec40e2e;
+// Main-loop pause between ticks, in milliseconds (the server tick).
+constexpr uint32_t tick_ms = 5;
+// Data packets every 50 ms, up to 500 bytes each.
+constexpr uint32_t packet_period_ms = 50;
+constexpr uint32_t bandwidth = 10000;
+
+enum class node_role
+{
+    host,
+    client,
+};
+
+// What the host counts as success.
+enum class host_goal
+{
+    // Every expected connection completes its echo run and says goodbye.
+    echo,
+    // Every expected connection times out (its client was stopped).
+    silence,
+};
+
+struct options
+{
+    node_role role = node_role::host;
+    address where = address(named_address::localhost, 0);
+    host_goal goal = host_goal::echo;
+    uint32_t connections = 1;
+    float loss = 0;
+    uint32_t latency_ms = 0;
+    uint32_t seconds = 2;            // client: length of the call stream
+    uint32_t limit_seconds = 120;    // hard end of the process
+    uint32_t calls_per_second = 20;  // client: calls of each guarantee
+    float min_unguaranteed = 0;      // least fraction of unguaranteed calls to arrive
+    bool log = false;
+};
+
+// ---- output to the driver -------------------------------------------------
+
+bool failed = false;
+
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vprintf(format, args);
+    va_end(args);
+    putchar('\n');
+    fflush(stdout);
+}
+
+// A broken promise of the stack: reported, and the node ends with a failure.
+void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void fail(const char* format, ...)
+{
+    failed = true;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    say("error %s", text);
+}
+
+int64_t now_ms()
+{
+    return orvane::time::get_monotonic().get_milliseconds();
+}
+
+// ---- what one end received ------------------------------------------------
+
+// The payload of ordered call n: its size and bytes follow from n, so the
+// receiver can tell a damaged argument from a good one.
+ref_ptr<byte_buffer> make_payload(uint32_t n)
+{
+    const uint32_t size = n % 48;
+    ref_ptr<byte_buffer> payload = new(__FILE__, __LINE__) byte_buffer(size);
+    for(uint32_t i = 0; i < size; i++)
+        payload->get_buffer()[i] = uint8_t(n * 7 + i);
+    return payload;
+}
+
+bool payload_matches(uint32_t n, const byte_buffer& payload)
+{
+    if(payload.get_buffer_size() != n % 48)
+        return false;
+    for(uint32_t i = 0; i < payload.get_buffer_size(); i++)
+        if(payload.get_buffer()[i] != uint8_t(n * 7 + i))
+            return false;
+    return true;
+}
+
+// Calls of one guarantee seen by one end; each value is sent once.
+struct seen_set
+{
+    std::vector<bool> seen;
+    uint32_t count = 0;
+
+    // False for a value seen before.
+    bool add(uint32_t n)
+    {
+        if(n >= seen.size())
+            seen.resize(n + 1, false);
+        if(seen[n])
+            return false;
+        seen[n] = true;
+        count++;
+        return true;
+    }
+};
+
+struct tally
+{
+    uint32_t next_ordered = 0; // the value the next ordered call must carry
+    seen_set guaranteed;
+    seen_set unguaranteed;
+    bool finished = false;     // the closing call arrived
+    uint32_t peer_ordered = 0; // the totals the closing call carried
+    uint32_t peer_guaranteed = 0;
+    uint32_t peer_unguaranteed = 0;
+};
+
+// ---- the connection --------------------------------------------------------
+
+class echo_connection;
+
+// The role's bookkeeping, told of each connection's events.
+class connection_listener
+{
+public:
+    virtual void on_established(echo_connection* connection) = 0;
+    virtual void on_timed_out(echo_connection* connection) = 0;
+    virtual void on_disconnected(echo_connection* connection, const std::string& reason) = 0;
+    virtual void on_finish(echo_connection* connection) = 0;
+
+protected:
+    ~connection_listener() = default;
+};
+
+// The node's single listener; set before any connection exists.
+connection_listener* listener = nullptr;
+// The client tells the driver once that calls make the round trip.
+bool first_echo_reported = false;
+
+class echo_connection : public rpc_connection
+{
+public:
+    explicit echo_connection(bool is_initiator = false) : rpc_connection(is_initiator)
+    {
+        register_rpc(&echo_connection::ordered_echo, rpc_guaranteed_ordered, rpc_direction_any);
+        register_rpc(&echo_connection::guaranteed_echo, rpc_guaranteed, rpc_direction_any);
+        register_rpc(&echo_connection::unguaranteed_echo, rpc_unguaranteed, rpc_direction_any);
+        register_rpc(&echo_connection::finish, rpc_guaranteed_ordered, rpc_direction_any);
+        set_fixed_rate_parameters(packet_period_ms, packet_period_ms, bandwidth, bandwidth);
+    }
+
+    type_record* get_type_record() const override { return get_global_type_record(this); }
+
+    // ---- remote calls: the host sends each one back ----
+
+    void ordered_echo(uint32_t n, ref_ptr<byte_buffer> payload)
+    {
+        if(n != received.next_ordered)
+            fail("ordered call %u arrived where %u was due", n, received.next_ordered);
+        received.next_ordered = n + 1;
+        if(!payload_matches(n, *payload))
+            fail("ordered call %u carried a damaged payload", n);
+        if(is_connection_host())
+            call(&echo_connection::ordered_echo, n, payload);
+        else if(n == 0 && !first_echo_reported)
+        {
+            first_echo_reported = true;
+            say("echo-flowing");
+        }
+    }
+    void guaranteed_echo(uint32_t n)
+    {
+        if(!received.guaranteed.add(n))
+            fail("guaranteed call %u arrived twice", n);
+        if(is_connection_host())
+            call(&echo_connection::guaranteed_echo, n);
+        check_host_finished();
+    }
+    void unguaranteed_echo(uint32_t n)
+    {
+        if(!received.unguaranteed.add(n))
+            fail("unguaranteed call %u arrived twice", n);
+        if(is_connection_host())
+            call(&echo_connection::unguaranteed_echo, n);
+    }
+    // The closing call: the totals the sender sent (client) or received (host).
+    void finish(uint32_t ordered, uint32_t guaranteed, uint32_t unguaranteed)
+    {
+        received.finished = true;
+        received.peer_ordered = ordered;
+        received.peer_guaranteed = guaranteed;
+        received.peer_unguaranteed = unguaranteed;
+        check_host_finished();
+        if(is_connection_initiator())
+            listener->on_finish(this);
+    }
+
+    // ---- the client's call stream ----
+
+    void send_next(bool ordered, bool guaranteed, bool unguaranteed)
+    {
+        if(ordered)
+        {
+            call(&echo_connection::ordered_echo, sent_ordered, make_payload(sent_ordered));
+            sent_ordered++;
+        }
+        if(guaranteed)
+            call(&echo_connection::guaranteed_echo, sent_guaranteed++);
+        if(unguaranteed)
+            call(&echo_connection::unguaranteed_echo, sent_unguaranteed++);
+    }
+    void send_finish()
+    {
+        call(&echo_connection::finish, sent_ordered, sent_guaranteed, sent_unguaranteed);
+        finish_sent = true;
+    }
+
+    // ---- connection events ----
+
+    void on_connection_established() override { listener->on_established(this); }
+    void on_connection_timed_out() override { listener->on_timed_out(this); }
+    void on_connection_disconnected(ref_ptr<byte_buffer>& reason) override
+    {
+        std::string text;
+        if(reason.is_valid() && reason->get_buffer_size() > 0)
+            text.assign(reinterpret_cast<const char*>(reason->get_buffer()),
+                        strnlen(reinterpret_cast<const char*>(reason->get_buffer()), reason->get_buffer_size()));
+        listener->on_disconnected(this, text);
+    }
+    void on_packet(uint32_t sequence, bit_stream& stream) override
+    {
+        last_packet_ms = now_ms();
+        rpc_connection::on_packet(sequence, stream);
+    }
+    void packet_received(packet_notify* record) override
+    {
+        packets_delivered++;
+        rpc_connection::packet_received(record);
+    }
+    void packet_dropped(packet_notify* record) override
+    {
+        packets_dropped++;
+        rpc_connection::packet_dropped(record);
+    }
+
+    tally received;
+    uint32_t sent_ordered = 0;
+    uint32_t sent_guaranteed = 0;
+    uint32_t sent_unguaranteed = 0;
+    bool finish_sent = false;
+    bool finish_echoed = false; // host: the closing call went back
+    bool closed = false;        // client: said goodbye
+    uint32_t packets_delivered = 0;
+    uint32_t packets_dropped = 0;
+    int64_t connect_ms = 0;     // client: when connect was called
+    int64_t established_ms = 0;
+    int64_t last_packet_ms = 0; // when a data packet last arrived
+
+private:
+    // The host answers the closing call once every guaranteed call is in, so
+    // that its totals are final; its echoes are queued ahead of the answer.
+    void check_host_finished()
+    {
+        if(!is_connection_host() || !received.finished || finish_echoed)
+            return;
+        if(received.guaranteed.count < received.peer_guaranteed)
+            return;
+        finish_echoed = true;
+        call(&echo_connection::finish, received.next_ordered, received.guaranteed.count,
+             received.unguaranteed.count);
+    }
+};
+
+// Checks one direction's totals against what its sender says it sent.
+void check_totals(const char* who, const tally& got, uint32_t ordered, uint32_t guaranteed,
+                  uint32_t unguaranteed, float min_unguaranteed)
+{
+    if(got.next_ordered != ordered)
+        fail("%s: %u ordered calls arrived, %u were sent", who, got.next_ordered, ordered);
+    if(got.guaranteed.count != guaranteed)
+        fail("%s: %u guaranteed calls arrived, %u were sent", who, got.guaranteed.count, guaranteed);
+    if(got.unguaranteed.count > unguaranteed)
+        fail("%s: %u unguaranteed calls arrived, only %u were sent", who, got.unguaranteed.count, unguaranteed);
+    const float fraction = unguaranteed ? float(got.unguaranteed.count) / float(unguaranteed) : 1.0f;
+    if(fraction < min_unguaranteed)
+        fail("%s: %.3f of the unguaranteed calls arrived, below %.3f", who, fraction, min_unguaranteed);
+}
+
+// User and system CPU time of this process, in milliseconds.
+int64_t cpu_ms()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+// ---- host ------------------------------------------------------------------
+
+class host_node : public connection_listener
+{
+public:
+    explicit host_node(const options& opts) : _options(opts) {}
+
+    int run()
+    {
+        ref_ptr<net_interface> manager = new(__FILE__, __LINE__) net_interface();
+        if(manager->bind(_options.where) != bind_success)
+        {
+            fail("cannot bind %s", _options.where.to_string().c_str());
+            return 1;
+        }
+        manager->set_allows_connections(true);
+        manager->add_connection_type<echo_connection>(echo_connection_type, incoming_connections::accepted);
+        say("ready %s", manager->get_socket()->get_first_bound_interface_address().to_string().c_str());
+
+        const int64_t deadline = now_ms() + int64_t(_options.limit_seconds) * 1000;
+        while(!failed && _ended < _options.connections && now_ms() < deadline)
+        {
+            manager->process_socket();
+            manager->check_for_packet_sends();
+            os_sleep(tick_ms);
+        }
+        if(_ended < _options.connections)
+            fail("%u of %u connections ended before the time limit", _ended, _options.connections);
+        report_cpu();
+        say("result %s", failed ? "fail" : "pass");
+        return failed ? 1 : 0;
+    }
+
+    void on_established(echo_connection*) override
+    {
+        if(++_established == _options.connections)
+        {
+            _all_established_ms = now_ms();
+            _all_established_cpu_ms = cpu_ms();
+            say("established connections=%u", _established);
+        }
+    }
+    void on_timed_out(echo_connection* connection) override
+    {
+        _ended++;
+        const int64_t silence = now_ms() - connection->last_packet_ms;
+        say("timed-out silence_ms=%lld", static_cast<long long>(silence));
+        if(_options.goal != host_goal::silence)
+            fail("a connection timed out");
+    }
+    void on_disconnected(echo_connection* connection, const std::string& reason) override
+    {
+        _ended++;
+        if(_options.goal != host_goal::echo || reason != "done")
+        {
+            fail("a connection ended early (\"%s\")", reason.c_str());
+            return;
+        }
+        const tally& got = connection->received;
+        if(!got.finished)
+            fail("a client said goodbye before its closing call arrived");
+        check_totals("host", got, got.peer_ordered, got.peer_guaranteed, got.peer_unguaranteed,
+                     _options.min_unguaranteed);
+        _unguaranteed_received += got.unguaranteed.count;
+        _unguaranteed_sent += got.peer_unguaranteed;
+    }
+    void on_finish(echo_connection*) override {}
+
+private:
+    // CPU use from the moment every connection was up until the end.
+    void report_cpu()
+    {
+        if(_all_established_ms == 0)
+            return;
+        const int64_t wall = now_ms() - _all_established_ms;
+        const int64_t used = cpu_ms() - _all_established_cpu_ms;
+        say("host-cpu connections=%u wall_ms=%lld cpu_ms=%lld percent_of_one_core=%.1f", _options.connections,
+            static_cast<long long>(wall), static_cast<long long>(used), wall ? 100.0 * double(used) / double(wall) : 0.0);
+        if(_unguaranteed_sent)
+            say("host-unguaranteed received=%u sent=%u fraction=%.3f", _unguaranteed_received, _unguaranteed_sent,
+                double(_unguaranteed_received) / double(_unguaranteed_sent));
+    }
+
+    const options& _options;
+    uint32_t _established = 0;
+    uint32_t _ended = 0;
+    int64_t _all_established_ms = 0;
+    int64_t _all_established_cpu_ms = 0;
+    uint32_t _unguaranteed_received = 0;
+    uint32_t _unguaranteed_sent = 0;
+};
+
+// ---- client ----------------------------------------------------------------
+
+class client_node : public connection_listener
+{
+public:
+    explicit client_node(const options& opts) : _options(opts) {}
+
+    int run()
+    {
+        if(!open_connections())
+            return 1;
+        const int64_t deadline = now_ms() + int64_t(_options.limit_seconds) * 1000;
+        while(!failed && _done < _options.connections && now_ms() < deadline)
+        {
+            for(const ref_ptr<net_interface>& manager : _managers)
+                manager->process_socket();
+            send_calls();
+            close_finished();
+            for(const ref_ptr<net_interface>& manager : _managers)
+                manager->check_for_packet_sends();
+            os_sleep(tick_ms);
+        }
+        if(_done < _options.connections)
+            fail("%u of %u connections completed before the time limit", _done, _options.connections);
+        report();
+        say("result %s", failed ? "fail" : "pass");
+        return failed ? 1 : 0;
+    }
+
+    void on_established(echo_connection* connection) override
+    {
+        connection->established_ms = now_ms();
+        const int64_t took = connection->established_ms - connection->connect_ms;
+        _slowest_handshake_ms = took > _slowest_handshake_ms ? took : _slowest_handshake_ms;
+        if(++_established == _options.connections)
+        {
+            _stream_start_ms = now_ms();
+            say("established connections=%u slowest_handshake_ms=%lld", _established,
+                static_cast<long long>(_slowest_handshake_ms));
+        }
+    }
+    void on_timed_out(echo_connection*) override { fail("a connection timed out"); }
+    void on_disconnected(echo_connection*, const std::string& reason) override
+    {
+        fail("the host ended a connection (\"%s\")", reason.c_str());
+    }
+    // The host's answer to the closing call: its totals are final, and every
+    // echo it sent is queued ahead of it.
+    void on_finish(echo_connection* connection) override
+    {
+        const tally& got = connection->received;
+        check_totals("client", got, connection->sent_ordered, connection->sent_guaranteed,
+                     connection->sent_unguaranteed, _options.min_unguaranteed * _options.min_unguaranteed);
+        if(got.peer_ordered != connection->sent_ordered || got.peer_guaranteed != connection->sent_guaranteed)
+            fail("the host counted %u ordered and %u guaranteed calls of %u and %u", got.peer_ordered,
+                 got.peer_guaranteed, connection->sent_ordered, connection->sent_guaranteed);
+        _delivered += connection->packets_delivered;
+        _dropped += connection->packets_dropped;
+        _sent_each += connection->sent_ordered;
+        _echoed_unguaranteed += got.unguaranteed.count;
+        _sent_unguaranteed += connection->sent_unguaranteed;
+        _host_unguaranteed += got.peer_unguaranteed;
+    }
+
+private:
+    bool open_connections()
+    {
+        for(uint32_t i = 0; i < _options.connections; i++)
+        {
+            ref_ptr<net_interface> manager = new(__FILE__, __LINE__) net_interface();
+            if(manager->bind(address(named_address::localhost, 0)) != bind_success)
+            {
+                fail("cannot bind a client endpoint");
+                return false;
+            }
+            manager->add_connection_type<echo_connection>(echo_connection_type, incoming_connections::refused);
+            ref_ptr<echo_connection> connection = new(__FILE__, __LINE__) echo_connection(true);
+            connection->set_simulated_net_params(_options.loss, _options.latency_ms);
+            connection->connect_ms = now_ms();
+            if(!manager->connect(_options.where, connection))
+            {
+                fail("connect refused locally");
+                return false;
+            }
+            _managers.push_back(manager);
+            _connections.push_back(connection);
+        }
+        return true;
+    }
+
+    // Once every connection is up, each gets the calls its share of the
+    // elapsed time asks for, then the closing call.
+    void send_calls()
+    {
+        if(_established < _options.connections)
+            return;
+        const int64_t elapsed = now_ms() - _stream_start_ms;
+        const bool streaming = elapsed < int64_t(_options.seconds) * 1000;
+        const uint32_t due = uint32_t((streaming ? elapsed : int64_t(_options.seconds) * 1000) *
+                                      _options.calls_per_second / 1000);
+        for(const ref_ptr<echo_connection>& connection : _connections)
+        {
+            if(connection->finish_sent || connection->get_connection_state() != connection_established)
+                continue;
+            while(connection->sent_ordered < due)
+                connection->send_next(true, true, true);
+            if(!streaming)
+                connection->send_finish();
+        }
+    }
+
+    // Says goodbye on every connection whose run was checked; done here
+    // rather than from inside the call that finished it.
+    void close_finished()
+    {
+        for(const ref_ptr<echo_connection>& connection : _connections)
+        {
+            if(!connection->received.finished || connection->closed)
+                continue;
+            ref_ptr<byte_buffer> reason = new(__FILE__, __LINE__) byte_buffer("done");
+            connection->disconnect(reason);
+            connection->closed = true;
+            _done++;
+        }
+    }
+
+    void report()
+    {
+        say("client-calls each_guarantee_sent=%u packets_delivered=%u packets_dropped=%u", _sent_each, _delivered,
+            _dropped);
+        if(_sent_unguaranteed)
+            say("client-unguaranteed host_received=%.3f echoed_back=%.3f",
+                double(_host_unguaranteed) / double(_sent_unguaranteed),
+                double(_echoed_unguaranteed) / double(_sent_unguaranteed));
+        if(_options.loss > 0 && _dropped == 0 && _sent_each > 0)
+            fail("simulated loss was asked for but no packet was reported dropped");
+    }
+
+    const options& _options;
+    std::vector<ref_ptr<net_interface>> _managers;
+    std::vector<ref_ptr<echo_connection>> _connections;
+    uint32_t _established = 0;
+    uint32_t _done = 0;
+    int64_t _stream_start_ms = 0;
+    int64_t _slowest_handshake_ms = 0;
+    uint32_t _delivered = 0;
+    uint32_t _dropped = 0;
+    uint32_t _sent_each = 0;
+    uint32_t _sent_unguaranteed = 0;
+    uint32_t _echoed_unguaranteed = 0;
+    uint32_t _host_unguaranteed = 0;
+};
+
+// ---- command line ----------------------------------------------------------
+
+bool parse_unsigned(const char* text, uint32_t max, uint32_t& out)
+{
+    char* end = nullptr;
+    const unsigned long value = strtoul(text, &end, 10);
+    if(!*text || *end || value > max)
+        return false;
+    out = uint32_t(value);
+    return true;
+}
+
+bool parse_fraction(const char* text, float& out)
+{
+    char* end = nullptr;
+    const float value = strtof(text, &end);
+    if(!*text || *end || !(value >= 0.0f && value <= 1.0f))
+        return false;
+    out = value;
+    return true;
+}
+
+// Only loopback: these checks never send anywhere else.
+bool parse_loopback_address(const char* text, address& out)
+{
+    address parsed;
+    if(!parsed.set(text, false, 0) || (parsed.get_host() >> 24) != 127)
+        return false;
+    out = parsed;
+    return true;
+}
+
+bool parse_option(const char* name, const char* value, options& opts)
+{
+    if(!strcmp(name, "--role"))
+    {
+        if(!strcmp(value, "host"))
+            opts.role = node_role::host;
+        else if(!strcmp(value, "client"))
+            opts.role = node_role::client;
+        else
+            return false;
+        return true;
+    }
+    if(!strcmp(name, "--expect"))
+    {
+        if(!strcmp(value, "echo"))
+            opts.goal = host_goal::echo;
+        else if(!strcmp(value, "timeout"))
+            opts.goal = host_goal::silence;
+        else
+            return false;
+        return true;
+    }
+    if(!strcmp(name, "--address"))
+        return parse_loopback_address(value, opts.where);
+    if(!strcmp(name, "--connections"))
+        return parse_unsigned(value, 256, opts.connections) && opts.connections > 0;
+    if(!strcmp(name, "--loss"))
+        return parse_fraction(value, opts.loss);
+    if(!strcmp(name, "--latency"))
+        return parse_unsigned(value, 2000, opts.latency_ms);
+    if(!strcmp(name, "--seconds"))
+        return parse_unsigned(value, 3600, opts.seconds);
+    if(!strcmp(name, "--limit"))
+        return parse_unsigned(value, 7200, opts.limit_seconds);
+    if(!strcmp(name, "--rate"))
+        return parse_unsigned(value, 200, opts.calls_per_second);
+    if(!strcmp(name, "--min-unguaranteed"))
+        return parse_fraction(value, opts.min_unguaranteed);
+    return false;
+}
+
+bool parse_options(int argc, char** argv, options& opts)
+{
+    for(int i = 1; i < argc; i++)
+    {
+        if(!strcmp(argv[i], "--log"))
+        {
+            opts.log = true;
+            continue;
+        }
+        if(i + 1 >= argc || !parse_option(argv[i], argv[i + 1], opts))
+        {
+            fprintf(stderr, "echo_node: bad option %s\n", argv[i]);
+            return false;
+        }
+        i++;
+    }
+    return true;
+}
+
+void enable_logs()
+{
+    ORVANE_LOG_ENABLE("notify_socket");
+    ORVANE_LOG_ENABLE("net_interface");
+    ORVANE_LOG_ENABLE("rpc_connection");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    options opts;
+    if(!parse_options(argc, argv, opts))
+        return 2;
+    // Log lines go to standard error; standard output is for the driver.
+    log_consumer log_sink;
+    if(opts.log)
+        enable_logs();
+    int status = 0;
+    if(opts.role == node_role::host)
+    {
+        host_node host(opts);
+        listener = &host;
+        status = host.run();
+    }
+    else
+    {
+        client_node client(opts);
+        listener = &client;
+        status = client.run();
+    }
+    listener = nullptr;
+    return status;
+}
