@@ -6,8 +6,12 @@ JOBS        ?= $(shell nproc)
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 CMAKE_FLAGS ?=
+FUZZ_BUILD  ?= build-fuzz
+# Bounds of one smoke run per fuzz target (runs, seconds).
+FUZZ_RUNS   ?= 20000
+FUZZ_TIME   ?= 20
 
-.PHONY: all deps build test test-release test-asan bench clean
+.PHONY: all deps build test test-release test-asan bench clean fuzz fuzz-smoke
 
 all: build
 
@@ -23,7 +27,7 @@ $(ASAN_BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: test-release test-asan
+test: test-release test-asan fuzz-smoke
 
 test-release: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
@@ -34,6 +38,31 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+# The libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer).
+$(FUZZ_BUILD)/build.ninja: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_FUZZ=ON $(CMAKE_FLAGS)
+
+fuzz: deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Each target, from the seeds it writes itself plus what earlier runs kept,
+# for a bounded run; any crash, leak, time-out or memory blow-up fails.
+fuzz-smoke: fuzz
+	@for target in $(FUZZ_BUILD)/tests/fuzz/fuzz_*; do \
+	  [ -f "$$target" ] && [ -x "$$target" ] || continue; \
+	  name=$${target##*/fuzz_}; \
+	  seeds=$(FUZZ_BUILD)/fuzz-seeds/$$name; corpus=$(FUZZ_BUILD)/fuzz-corpus/$$name; \
+	  log=$(FUZZ_BUILD)/fuzz-$$name.log; \
+	  rm -rf $$seeds; mkdir -p $$seeds $$corpus; \
+	  $$target -write_seeds=$$seeds || exit 1; \
+	  if $$target $$corpus $$seeds -runs=$(FUZZ_RUNS) -max_total_time=$(FUZZ_TIME) \
+	       -rss_limit_mb=2048 -timeout=10 -artifact_prefix=$(FUZZ_BUILD)/fuzz-$$name- >$$log 2>&1; then \
+	    echo "== fuzz_$$name: $$(grep -a 'DONE' $$log | tail -1)"; \
+	  else \
+	    tail -60 $$log; echo "== fuzz_$$name FAILED (log $$log)"; exit 1; \
+	  fi; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
