@@ -73,6 +73,7 @@ struct options
     uint32_t seconds = 2;            // client: length of the call stream
     uint32_t limit_seconds = 120;    // hard end of the process
     uint32_t calls_per_second = 20;  // client: calls of each guarantee
+    uint32_t connect_rate = 0;       // client: connections opened a second; 0 all at once
     float min_unguaranteed = 0;      // least fraction of unguaranteed calls to arrive
     bool log = false;
 };
@@ -444,11 +445,12 @@ public:
 
     int run()
     {
-        if(!open_connections())
+        if(!open_endpoints())
             return 1;
         const int64_t deadline = now_ms() + int64_t(_options.limit_seconds) * 1000;
         while(!failed && _done < _options.connections && now_ms() < deadline)
         {
+            connect_due();
             for(const ref_ptr<net_interface>& manager : _managers)
                 manager->process_socket();
             send_calls();
@@ -500,7 +502,9 @@ public:
     }
 
 private:
-    bool open_connections()
+    // Makes every client endpoint at once; the connections themselves are
+    // opened by connect_due.
+    bool open_endpoints()
     {
         for(uint32_t i = 0; i < _options.connections; i++)
         {
@@ -511,18 +515,30 @@ private:
                 return false;
             }
             manager->add_connection_type<echo_connection>(echo_connection_type, incoming_connections::refused);
+            _managers.push_back(manager);
+        }
+        _start_ms = now_ms();
+        return true;
+    }
+
+    // Opens the connections whose turn has come: all at once, or
+    // connect_rate a second. A host answers only a few challenges a second
+    // from one address, so many clients on one address must queue up.
+    void connect_due()
+    {
+        const int64_t elapsed = now_ms() - _start_ms;
+        while(_connections.size() < _managers.size())
+        {
+            const uint32_t next = uint32_t(_connections.size());
+            if(_options.connect_rate && elapsed < int64_t(next) * 1000 / _options.connect_rate)
+                return;
             ref_ptr<echo_connection> connection = new(__FILE__, __LINE__) echo_connection(true);
             connection->set_simulated_net_params(_options.loss, _options.latency_ms);
             connection->connect_ms = now_ms();
-            if(!manager->connect(_options.where, connection))
-            {
+            if(!_managers[next]->connect(_options.where, connection))
                 fail("connect refused locally");
-                return false;
-            }
-            _managers.push_back(manager);
             _connections.push_back(connection);
         }
-        return true;
     }
 
     // Once every connection is up, each gets the calls its share of the
@@ -578,6 +594,7 @@ private:
     std::vector<ref_ptr<echo_connection>> _connections;
     uint32_t _established = 0;
     uint32_t _done = 0;
+    int64_t _start_ms = 0;
     int64_t _stream_start_ms = 0;
     int64_t _slowest_handshake_ms = 0;
     uint32_t _delivered = 0;
@@ -656,6 +673,8 @@ bool parse_option(const char* name, const char* value, options& opts)
         return parse_unsigned(value, 7200, opts.limit_seconds);
     if(!strcmp(name, "--rate"))
         return parse_unsigned(value, 200, opts.calls_per_second);
+    if(!strcmp(name, "--connect-rate"))
+        return parse_unsigned(value, 1000, opts.connect_rate);
     if(!strcmp(name, "--min-unguaranteed"))
         return parse_fraction(value, opts.min_unguaranteed);
     return false;
