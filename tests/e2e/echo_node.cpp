@@ -17,6 +17,7 @@
 // "result fail"); the exit status is 0 exactly when the result is pass.
 // Only 127.0.0.0/8 addresses are accepted.
 
+#include "core/base_type_io.h"
 #include "core/byte_buffer.h"
 #include "core/log.h"
 #include "core/ref_object.h"
