@@ -29,10 +29,13 @@ ref_ptr<byte_buffer> event_bytes(const uint8_t* bytes, uint32_t size)
 net_interface::net_interface()
     : _socket(new(__FILE__, __LINE__) notify_socket()), _process_start_time(time::get_current())
 {
+    _dirty_list_head._next_dirty_list = &_dirty_list_tail;
+    _dirty_list_tail._prev_dirty_list = &_dirty_list_head;
 }
 
 net_interface::~net_interface()
 {
+    collapse_dirty_list();
     // Released here, while the whole manager is still alive for the records
     // that report themselves dropped.
     while(_connection_table.size())
@@ -340,6 +343,7 @@ void net_interface::check_for_packet_sends()
 {
     ref_ptr<net_interface> hold(this);
     _process_start_time = time::get_current();
+    collapse_dirty_list();
     // A send may end its connection and so change the table: walk a copy.
     array<ref_ptr<net_connection>> connections;
     for(uint32_t i = 0; i < _connection_table.size(); i++)
@@ -347,6 +351,28 @@ void net_interface::check_for_packet_sends()
     for(uint32_t i = 0; i < connections.size(); i++)
         if(connections[i]->get_connection_state() == connection_established)
             connections[i]->check_packet_send(false, _process_start_time);
+}
+
+// ---- the dirty list -------------------------------------------------------
+
+void net_interface::add_to_dirty_list(net_object* object)
+{
+    core_assert(!object->_prev_dirty_list && !object->_next_dirty_list && "object already on a dirty list");
+    net_object* const first = _dirty_list_head._next_dirty_list;
+    object->_prev_dirty_list = &_dirty_list_head;
+    object->_next_dirty_list = first;
+    first->_prev_dirty_list = object;
+    _dirty_list_head._next_dirty_list = object;
+}
+
+void net_interface::collapse_dirty_list()
+{
+    while(_dirty_list_head._next_dirty_list != &_dirty_list_tail)
+    {
+        net_object* const object = _dirty_list_head._next_dirty_list;
+        object->unlink_dirty_list();
+        object->collapse_dirty_mask();
+    }
 }
 
 } // namespace orvane

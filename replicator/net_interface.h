@@ -10,6 +10,11 @@
 //   u32   connection-type identifier: selects the class the host constructs
 //   rest  what write_connect_request of the initiator's class wrote
 //
+// It also keeps the dirty list: the replicated objects whose dirty mask
+// changed since the last send pass. The pass spreads each listed object's mask
+// over the object's records on every connection that replicates it, before any
+// connection writes a packet.
+//
 // Lifetime: made by the game container with the game, bound at once, and held
 // by ref_ptr (event handlers hold a reference of their own while they run, so
 // a handler may drop the last outside one). Connections live in the table
@@ -25,6 +30,7 @@
 #include "notify_sockets/address.h"
 #include "notify_sockets/udp_socket.h"
 #include "replicator/net_connection.h"
+#include "replicator/net_object.h"
 
 #include <cstdint>
 
@@ -95,7 +101,8 @@ public:
 
     // Handles every pending endpoint event.
     void process_socket();
-    // Takes the pass time and lets each established connection send.
+    // Takes the pass time, collapses the dirty list and lets each established
+    // connection send.
     void check_for_packet_sends();
     time get_process_start_time() const override { return _process_start_time; }
 
@@ -107,6 +114,12 @@ public:
     // The connection under that index, or null.
     net_connection* find_connection(uint32_t connection_index) const;
     uint32_t get_connection_count() const { return _connection_table.size(); }
+
+    // Lists an object whose dirty mask was empty; it must not be listed yet.
+    void add_to_dirty_list(net_object* object);
+    // Takes every listed object's dirty mask and adds it to the object's
+    // records on every connection; the list ends empty.
+    void collapse_dirty_list();
 
 private:
     struct connection_type
@@ -136,6 +149,9 @@ private:
     time _process_start_time;
     array<connection_type> _connection_class_table;
     hash_table_array<uint32_t, ref_ptr<net_connection>> _connection_table;
+    // Bounds of the dirty list, linked through the objects' dirty-list links.
+    net_object _dirty_list_head;
+    net_object _dirty_list_tail;
 };
 
 } // namespace orvane
