@@ -269,6 +269,7 @@ void replicant_connection::object_in_scope(net_object* object)
     core_assert(_type_database && "set_type_database before putting objects in scope");
     type_database::type_rep* const class_rep = _type_database->find_type(object->get_type_record());
     core_assert(class_rep && "object in scope whose class is not registered");
+    core_assert(class_rep->class_index >= 0 && "object in scope whose class is not replicable");
     net_interface* const manager = get_manager();
     if(manager)
     {

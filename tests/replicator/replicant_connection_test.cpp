@@ -688,9 +688,38 @@ TEST_F(ReplicationLink, RecordsThatRunOutOfSpaceAreRetried)
         }
     }
     settle();
+    EXPECT_EQ(target_owner.disconnects, 0) << "a record taken back leaves the rest of the packet readable";
     EXPECT_EQ(replicant_count(), 120u);
     for(test_object* object : objects)
         EXPECT_EQ(replica_of(object)->value, object->value);
+}
+
+// A record that would run past the end of the packet buffer is taken back
+// whole, error flag included, and the block still ends cleanly.
+TEST_F(ReplicationLink, RecordAtTheBufferEndIsTakenBack)
+{
+    for(uint32_t i = 0; i < 10; i++)
+        make_object(i);
+    start_replicating();
+    source.connection->prepare_write_packet();
+    packet_stream stream(packet_stream::max_datagram_size);
+    stream.set_stream_byte_size(64);
+    packet_notify* const record = source.connection->alloc_notify();
+    source.connection->write_packet(stream, record);
+    EXPECT_FALSE(stream.was_error_detected());
+    const uint32_t written = 10 - source.connection->get_pending_replicant_count();
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, 10u);
+
+    std::string bits = bits_of(std::vector<uint8_t>(stream.get_buffer(), stream.get_buffer() + 64));
+    bits.resize(stream.get_bit_position());
+    receive(*target.connection, bytes_of(std::string("0") + field(0, 8) + bits));
+    EXPECT_EQ(target_owner.disconnects, 0);
+    EXPECT_EQ(replicant_count(), written);
+    source.connection->packet_received(record);
+    delete record;
+    settle();
+    EXPECT_EQ(replicant_count(), 10u);
 }
 
 // A reference to an object the peer does not hold yet goes as null, and the
