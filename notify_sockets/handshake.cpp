@@ -301,10 +301,12 @@ void notify_socket::handle_connect_request(const address& source, packet_stream&
     if(!read_u64(stream, initiator_nonce) || !read_u64(stream, host_nonce))
         return;
     notify_connection* const live = find_connection(source);
-    if(live && live->get_initiator_nonce() == initiator_nonce && live->get_host_nonce() == host_nonce)
+    if(live && !live->is_initiator() && live->get_initiator_nonce() == initiator_nonce &&
+       live->get_host_nonce() == host_nonce)
     {
         // The accept was lost. The request itself is a replay now, and no
-        // reject goes to a peer that holds this connection.
+        // reject goes to a peer that holds this connection. Only the host
+        // has an accept to resend: an initiator has no cipher of a host.
         resend_connect_accept(live);
         return;
     }
