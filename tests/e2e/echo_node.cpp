@@ -12,6 +12,11 @@
 // ordered call once and in order, every guaranteed call once, unguaranteed
 // calls at most once. Both ends check what they receive.
 //
+// Each host connection also replicates a few objects of its own to its
+// client, changing, replacing and adding them as the ordered calls come in.
+// Its answer to the closing call carries a digest of the originals, which
+// then stay unchanged; the client's replicas must reach the same digest.
+//
 // The node talks to the driver through standard output, one line per fact,
 // flushed at once ("ready ...", "established ...", "result pass" or
 // "result fail"); the exit status is 0 exactly when the result is pass.
@@ -19,16 +24,20 @@
 
 #include "core/base_type_io.h"
 #include "core/byte_buffer.h"
+#include "core/context.h"
 #include "core/log.h"
 #include "core/ref_object.h"
 #include "core/time.h"
+#include "core/type_database.h"
 #include "notify_sockets/address.h"
 #include "notify_sockets/notify_socket.h"
 #include "replicator/net_interface.h"
-#include "replicator/rpc_connection.h"
+#include "replicator/net_object.h"
+#include "replicator/replicant_connection.h"
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +56,14 @@ constexpr uint32_t tick_ms = 5;
 // Data packets every 50 ms, up to 500 bytes each.
 constexpr uint32_t packet_period_ms = 50;
 constexpr uint32_t bandwidth = 10000;
+// After the host's closing answer its objects rest; the replicas must equal
+// them within this time.
+constexpr int64_t replica_rest_limit_ms = 5000;
+// Packets flow every period both ways, so a lost packet is known lost from
+// the next acknowledgement and its calls go again within a few periods.
+// Ordered echoes that pause this long, or a closing exchange that takes this
+// long, waited for something slower, such as a keep-alive ping.
+constexpr int64_t max_stall_ms = 2000;
 
 enum class node_role
 {
@@ -112,6 +129,76 @@ int64_t now_ms()
     return orvane::time::get_monotonic().get_milliseconds();
 }
 
+// ---- replicated objects ----------------------------------------------------
+
+// An object the host replicates. States: 0 serial, 1 value.
+class echo_object : public net_object
+{
+public:
+    type_record* get_type_record() const override { return get_global_type_record(this); }
+
+    void set_value(uint32_t new_value)
+    {
+        value = new_value;
+        set_dirty_state(1);
+    }
+
+    uint32_t serial = 0; // unique per host connection
+    uint32_t value = 0;
+};
+
+// Puts every object of one host connection in that connection's scope.
+class echo_scope : public net_object
+{
+public:
+    void perform_scope_query(replicant_connection* connection) override
+    {
+        for(const ref_ptr<echo_object>& object : objects)
+            connection->object_in_scope(object);
+    }
+
+    std::vector<ref_ptr<echo_object>> objects;
+};
+
+template <typename C, typename T> T* member_at_zero(T C::*member)
+{
+    const C probe{};
+    const char* const member_address = reinterpret_cast<const char*>(&(probe.*member));
+    return reinterpret_cast<T*>(uintptr_t(member_address - reinterpret_cast<const char*>(&probe)));
+}
+
+void register_classes(type_database& db)
+{
+    db.begin_class("echo_object", get_global_type_record<echo_object>(), get_global_type_record<empty_type>(), true);
+    db.add_public_slot("serial", member_at_zero(&echo_object::serial), 0);
+    db.add_public_slot("value", member_at_zero(&echo_object::value), 1);
+    db.end_class();
+}
+
+// The node's classes; made in main before any connection.
+type_database* classes = nullptr;
+
+// Order-free digest of a set of objects: equal sets give equal digests.
+struct object_digest
+{
+    uint32_t count = 0;
+    uint32_t sum = 0;
+
+    void add(const echo_object& object)
+    {
+        count++;
+        sum += (object.serial * 2654435761u) ^ (object.value * 40503u + 0x9e3779b9u);
+    }
+    bool operator==(const object_digest& other) const { return count == other.count && sum == other.sum; }
+};
+
+// Objects each host connection starts with and keeps at least.
+constexpr uint32_t initial_object_count = 6;
+// Every this many ordered calls one object is replaced by a new one.
+constexpr uint32_t replace_every = 16;
+// Every this many ordered calls one object is added.
+constexpr uint32_t add_every = 64;
+
 // ---- what one end received ------------------------------------------------
 
 // The payload of ordered call n: its size and bytes follow from n, so the
@@ -160,9 +247,11 @@ struct tally
     seen_set guaranteed;
     seen_set unguaranteed;
     bool finished = false;     // the closing call arrived
+    int64_t finish_ms = 0;     // when it arrived
     uint32_t peer_ordered = 0; // the totals the closing call carried
     uint32_t peer_guaranteed = 0;
     uint32_t peer_unguaranteed = 0;
+    object_digest peer_objects; // host's originals at rest (client only)
 };
 
 // ---- the connection --------------------------------------------------------
@@ -187,16 +276,23 @@ connection_listener* listener = nullptr;
 // The client tells the driver once that calls make the round trip.
 bool first_echo_reported = false;
 
-class echo_connection : public rpc_connection
+class echo_connection : public replicant_connection
 {
 public:
-    explicit echo_connection(bool is_initiator = false) : rpc_connection(is_initiator)
+    explicit echo_connection(bool is_initiator = false) : replicant_connection(is_initiator)
     {
         register_rpc(&echo_connection::ordered_echo, rpc_guaranteed_ordered, rpc_direction_any);
         register_rpc(&echo_connection::guaranteed_echo, rpc_guaranteed, rpc_direction_any);
         register_rpc(&echo_connection::unguaranteed_echo, rpc_unguaranteed, rpc_direction_any);
         register_rpc(&echo_connection::finish, rpc_guaranteed_ordered, rpc_direction_any);
         set_fixed_rate_parameters(packet_period_ms, packet_period_ms, bandwidth, bandwidth);
+        set_type_database(classes);
+    }
+    // The originals go before the connection's replication tables do.
+    ~echo_connection() override
+    {
+        if(_scope.is_valid())
+            _scope->objects.clear();
     }
 
     type_record* get_type_record() const override { return get_global_type_record(this); }
@@ -211,8 +307,16 @@ public:
         if(!payload_matches(n, *payload))
             fail("ordered call %u carried a damaged payload", n);
         if(is_connection_host())
+        {
             call(&echo_connection::ordered_echo, n, payload);
-        else if(n == 0 && !first_echo_reported)
+            change_objects(n);
+            return;
+        }
+        const int64_t now = now_ms();
+        if(n > 0)
+            longest_ordered_gap_ms = std::max(longest_ordered_gap_ms, now - last_ordered_ms);
+        last_ordered_ms = now;
+        if(n == 0 && !first_echo_reported)
         {
             first_echo_reported = true;
             say("echo-flowing");
@@ -233,13 +337,18 @@ public:
         if(is_connection_host())
             call(&echo_connection::unguaranteed_echo, n);
     }
-    // The closing call: the totals the sender sent (client) or received (host).
-    void finish(uint32_t ordered, uint32_t guaranteed, uint32_t unguaranteed)
+    // The closing call: the totals the sender sent (client) or received
+    // (host), and from the host the digest of its objects.
+    void finish(uint32_t ordered, uint32_t guaranteed, uint32_t unguaranteed, uint32_t object_count,
+                uint32_t object_sum)
     {
         received.finished = true;
+        received.finish_ms = now_ms();
         received.peer_ordered = ordered;
         received.peer_guaranteed = guaranteed;
         received.peer_unguaranteed = unguaranteed;
+        received.peer_objects.count = object_count;
+        received.peer_objects.sum = object_sum;
         check_host_finished();
         if(is_connection_initiator())
             listener->on_finish(this);
@@ -261,13 +370,31 @@ public:
     }
     void send_finish()
     {
-        call(&echo_connection::finish, sent_ordered, sent_guaranteed, sent_unguaranteed);
+        call(&echo_connection::finish, sent_ordered, sent_guaranteed, sent_unguaranteed, 0u, 0u);
         finish_sent = true;
+        finish_sent_ms = now_ms();
     }
 
     // ---- connection events ----
 
-    void on_connection_established() override { listener->on_established(this); }
+    void on_connection_established() override
+    {
+        if(is_connection_host())
+            start_replicating();
+        else
+            set_replicant_to(true);
+        listener->on_established(this);
+    }
+
+    // Client: the digest of the replicas this connection holds.
+    object_digest replica_digest() const
+    {
+        object_digest digest;
+        for(uint32_t slot = 0; slot < max_replicant_count; slot++)
+            if(const echo_object* replica = dynamic_cast<const echo_object*>(get_local_replicant(slot)))
+                digest.add(*replica);
+        return digest;
+    }
     void on_connection_timed_out() override { listener->on_timed_out(this); }
     void on_connection_disconnected(ref_ptr<byte_buffer>& reason) override
     {
@@ -277,20 +404,24 @@ public:
                         strnlen(reinterpret_cast<const char*>(reason->get_buffer()), reason->get_buffer_size()));
         listener->on_disconnected(this, text);
     }
+    // Data packets go out at every period whether or not a call is queued,
+    // as a game connection's do: each packet carries the acknowledgements
+    // that tell the peer at once which of its packets were lost.
+    bool is_data_to_transmit() override { return true; }
     void on_packet(uint32_t sequence, bit_stream& stream) override
     {
         last_packet_ms = now_ms();
-        rpc_connection::on_packet(sequence, stream);
+        replicant_connection::on_packet(sequence, stream);
     }
     void packet_received(packet_notify* record) override
     {
         packets_delivered++;
-        rpc_connection::packet_received(record);
+        replicant_connection::packet_received(record);
     }
     void packet_dropped(packet_notify* record) override
     {
         packets_dropped++;
-        rpc_connection::packet_dropped(record);
+        replicant_connection::packet_dropped(record);
     }
 
     tally received;
@@ -298,6 +429,7 @@ public:
     uint32_t sent_guaranteed = 0;
     uint32_t sent_unguaranteed = 0;
     bool finish_sent = false;
+    int64_t finish_sent_ms = 0;
     bool finish_echoed = false; // host: the closing call went back
     bool closed = false;        // client: said goodbye
     uint32_t packets_delivered = 0;
@@ -305,6 +437,8 @@ public:
     int64_t connect_ms = 0;     // client: when connect was called
     int64_t established_ms = 0;
     int64_t last_packet_ms = 0; // when a data packet last arrived
+    int64_t last_ordered_ms = 0; // client: when the last ordered echo arrived
+    int64_t longest_ordered_gap_ms = 0;
 
 private:
     // The host answers the closing call once every guaranteed call is in, so
@@ -316,9 +450,50 @@ private:
         if(received.guaranteed.count < received.peer_guaranteed)
             return;
         finish_echoed = true;
+        object_digest digest;
+        for(const ref_ptr<echo_object>& object : _scope->objects)
+            digest.add(*object);
         call(&echo_connection::finish, received.next_ordered, received.guaranteed.count,
-             received.unguaranteed.count);
+             received.unguaranteed.count, digest.count, digest.sum);
     }
+
+    void start_replicating()
+    {
+        _scope = new(__FILE__, __LINE__) echo_scope();
+        for(uint32_t i = 0; i < initial_object_count; i++)
+            add_object(i);
+        set_replicant_from(true);
+        set_scope_object(_scope);
+        activate_replicating();
+    }
+
+    void add_object(uint32_t value)
+    {
+        ref_ptr<echo_object> object = new(__FILE__, __LINE__) echo_object();
+        object->serial = _next_serial++;
+        object->value = value;
+        _scope->objects.push_back(object);
+    }
+
+    // Ordered call n changes one object's value; some calls also replace
+    // the oldest object or add one, so creations and deletions travel too.
+    void change_objects(uint32_t n)
+    {
+        if(!_scope.is_valid())
+            return;
+        std::vector<ref_ptr<echo_object>>& objects = _scope->objects;
+        if(n % replace_every == replace_every - 1)
+        {
+            objects.erase(objects.begin());
+            add_object(n);
+        }
+        if(n % add_every == add_every - 1)
+            add_object(n);
+        objects[n % objects.size()]->set_value(n * 3 + 1);
+    }
+
+    ref_ptr<echo_scope> _scope;
+    uint32_t _next_serial = 1;
 };
 
 // Checks one direction's totals against what its sender says it sent.
@@ -354,21 +529,21 @@ public:
 
     int run()
     {
-        ref_ptr<net_interface> manager = new(__FILE__, __LINE__) net_interface();
-        if(manager->bind(_options.where) != bind_success)
+        _manager = new(__FILE__, __LINE__) net_interface();
+        if(_manager->bind(_options.where) != bind_success)
         {
             fail("cannot bind %s", _options.where.to_string().c_str());
             return 1;
         }
-        manager->set_allows_connections(true);
-        manager->add_connection_type<echo_connection>(echo_connection_type, incoming_connections::accepted);
-        say("ready %s", manager->get_socket()->get_first_bound_interface_address().to_string().c_str());
+        _manager->set_allows_connections(true);
+        _manager->add_connection_type<echo_connection>(echo_connection_type, incoming_connections::accepted);
+        say("ready %s", _manager->get_socket()->get_first_bound_interface_address().to_string().c_str());
 
         const int64_t deadline = now_ms() + int64_t(_options.limit_seconds) * 1000;
         while(!failed && _ended < _options.connections && now_ms() < deadline)
         {
-            manager->process_socket();
-            manager->check_for_packet_sends();
+            _manager->process_socket();
+            _manager->check_for_packet_sends();
             os_sleep(tick_ms);
         }
         if(_ended < _options.connections)
@@ -429,6 +604,7 @@ private:
     }
 
     const options& _options;
+    ref_ptr<net_interface> _manager;
     uint32_t _established = 0;
     uint32_t _ended = 0;
     int64_t _all_established_ms = 0;
@@ -494,6 +670,7 @@ public:
         if(got.peer_ordered != connection->sent_ordered || got.peer_guaranteed != connection->sent_guaranteed)
             fail("the host counted %u ordered and %u guaranteed calls of %u and %u", got.peer_ordered,
                  got.peer_guaranteed, connection->sent_ordered, connection->sent_guaranteed);
+        _longest_ordered_gap_ms = std::max(_longest_ordered_gap_ms, connection->longest_ordered_gap_ms);
         _delivered += connection->packets_delivered;
         _dropped += connection->packets_dropped;
         _sent_each += connection->sent_ordered;
@@ -563,14 +740,30 @@ private:
         }
     }
 
-    // Says goodbye on every connection whose run was checked; done here
-    // rather than from inside the call that finished it.
+    // Says goodbye on every connection whose run was checked and whose
+    // replicas equal the host's originals; done here rather than from inside
+    // the call that finished it.
     void close_finished()
     {
         for(const ref_ptr<echo_connection>& connection : _connections)
         {
             if(!connection->received.finished || connection->closed)
                 continue;
+            if(!(connection->replica_digest() == connection->received.peer_objects))
+            {
+                if(now_ms() - connection->received.finish_ms > replica_rest_limit_ms)
+                {
+                    const object_digest got = connection->replica_digest();
+                    fail("replicas (%u objects) still differ from the host's %u objects %lld ms after the end",
+                         got.count, connection->received.peer_objects.count,
+                         static_cast<long long>(replica_rest_limit_ms));
+                    connection->closed = true;
+                }
+                continue;
+            }
+            _replicas_checked += connection->received.peer_objects.count;
+            _slowest_closing_ms = std::max(_slowest_closing_ms, connection->received.finish_ms - connection->finish_sent_ms);
+            _slowest_rest_ms = std::max(_slowest_rest_ms, now_ms() - connection->received.finish_ms);
             ref_ptr<byte_buffer> reason = new(__FILE__, __LINE__) byte_buffer("done");
             connection->disconnect(reason);
             connection->closed = true;
@@ -582,10 +775,17 @@ private:
     {
         say("client-calls each_guarantee_sent=%u packets_delivered=%u packets_dropped=%u", _sent_each, _delivered,
             _dropped);
+        say("client-replicas equal_to_originals=%u slowest_closing_exchange_ms=%lld slowest_replica_rest_ms=%lld",
+            _replicas_checked, static_cast<long long>(_slowest_closing_ms), static_cast<long long>(_slowest_rest_ms));
+        say("client-ordered longest_gap_between_echoes_ms=%lld", static_cast<long long>(_longest_ordered_gap_ms));
         if(_sent_unguaranteed)
             say("client-unguaranteed host_received=%.3f echoed_back=%.3f",
                 double(_host_unguaranteed) / double(_sent_unguaranteed),
                 double(_echoed_unguaranteed) / double(_sent_unguaranteed));
+        if(_longest_ordered_gap_ms >= max_stall_ms)
+            fail("ordered echoes stalled for %lld ms", static_cast<long long>(_longest_ordered_gap_ms));
+        if(_slowest_closing_ms >= max_stall_ms)
+            fail("the closing exchange took %lld ms", static_cast<long long>(_slowest_closing_ms));
         if(_options.loss > 0 && _dropped == 0 && _sent_each > 0)
             fail("simulated loss was asked for but no packet was reported dropped");
     }
@@ -604,6 +804,12 @@ private:
     uint32_t _sent_unguaranteed = 0;
     uint32_t _echoed_unguaranteed = 0;
     uint32_t _host_unguaranteed = 0;
+    uint32_t _replicas_checked = 0;
+    // From the closing call to the host's answer, and from the answer to
+    // replicas equal to the originals.
+    int64_t _slowest_closing_ms = 0;
+    int64_t _slowest_rest_ms = 0;
+    int64_t _longest_ordered_gap_ms = 0;
 };
 
 // ---- command line ----------------------------------------------------------
@@ -705,6 +911,7 @@ void enable_logs()
     ORVANE_LOG_ENABLE("notify_socket");
     ORVANE_LOG_ENABLE("net_interface");
     ORVANE_LOG_ENABLE("rpc_connection");
+    ORVANE_LOG_ENABLE("replicant_connection");
 }
 
 } // namespace
@@ -718,6 +925,11 @@ int main(int argc, char** argv)
     log_consumer log_sink;
     if(opts.log)
         enable_logs();
+    context engine_context;
+    engine_context.set_current_on_thread();
+    type_database db(&engine_context);
+    register_classes(db);
+    classes = &db;
     int status = 0;
     if(opts.role == node_role::host)
     {
@@ -732,5 +944,6 @@ int main(int argc, char** argv)
         status = client.run();
     }
     listener = nullptr;
+    classes = nullptr;
     return status;
 }
