@@ -281,6 +281,7 @@ void notify_socket::handle_challenge_request(const address& source, packet_strea
     uint64_t host_nonce;
     if(!read_u64(stream, initiator_nonce) || !read_u64(stream, host_nonce))
         return;
+    take_introduced_challenge(source, initiator_nonce, host_nonce);
     const uint32_t token = compute_client_identity_token(source, initiator_nonce, _identity_secret);
     packet_stream response(packet_stream::max_datagram_size);
     write(response, uint8_t(connect_challenge_response_packet));
@@ -340,8 +341,13 @@ void notify_socket::handle_connect_request(const address& source, packet_stream&
         send_connect_reject(source, initiator_nonce, host_nonce, reject_puzzle_failed);
         return;
     }
-    // An existing record for this peer must belong to this exchange.
-    if(record && !same_nonces)
+    // An existing record for this peer must belong to this exchange. An
+    // introduced host's record holds the host nonce of the introduction,
+    // while the request names the puzzle nonce it solved: there the
+    // initiator nonce ties the request to the record.
+    const bool same_exchange =
+        same_nonces || (introduced_host && record->initiator_nonce == initiator_nonce);
+    if(record && !same_exchange)
         return;
 
     ref_ptr<asymmetric_key> initiator_key = new(__FILE__, __LINE__) asymmetric_key(stream);

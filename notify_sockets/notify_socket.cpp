@@ -250,18 +250,16 @@ void notify_socket::dispatch(const address& source, packet_stream& stream)
     case disconnect_packet:
         handle_disconnect(source, stream);
         break;
-    default:
-        drop_introduction_datagram(source, packet_type);
+    case introduction_request_packet:
+        handle_introduction_request(source, stream);
+        break;
+    case introduction_packet:
+        handle_introduction(source, stream);
+        break;
+    case punch_packet:
+        handle_punch(source, stream);
         break;
     }
-}
-
-void notify_socket::drop_introduction_datagram(const address& source, uint8_t packet_type)
-{
-    // Introductions need an introducer, which this program never is, and a
-    // pending introduced connection, which it never starts.
-    ORVANE_LOG("notify_socket", "dropping introduction datagram of kind %u from %s", unsigned(packet_type),
-               source.to_string().c_str());
 }
 
 // ------------------------------------------------------------ periodic work
@@ -273,6 +271,7 @@ void notify_socket::process_connections()
     send_delayed_datagrams();
     if((_process_time - _last_check_time).get_milliseconds() > check_interval)
     {
+        expire_introductions();
         _last_check_time = _process_time;
         check_pending_retries();
         check_live_timeouts();
@@ -308,6 +307,12 @@ void notify_socket::resend_pending(pending_connection* record)
 {
     switch(record->state)
     {
+    case pending_requesting_introduction:
+        send_introduction_request(record);
+        break;
+    case pending_punching:
+        send_punches(record);
+        break;
     case pending_awaiting_challenge_response:
         send_challenge_request(record);
         break;

@@ -9,7 +9,7 @@
 // First byte of a datagram:
 //   top bit set   connection packet, read by the live connection at the source
 //   0 .. 5        handshake (below)
-//   6 .. 8        introductions and punches (not handled: dropped, logged)
+//   6 .. 8        introductions and punches (below)
 //   9 .. 31       dropped
 //   32 and above  info datagram, reported whole as socket_packet_event
 //
@@ -29,6 +29,26 @@
 //                        key bytes (42 bytes)
 //   5 disconnect         5, initiator nonce, host nonce; sealed from byte 17:
 //                        reason u32, data length u32 (at most 511), data
+//
+// Introduction datagrams (in the clear):
+//   6 introduction request  6, initiator nonce of the sender's live connection
+//                           to the introducer u64, remote index u32, 1 when
+//                           the sender is the introduced initiator else 0 u8
+//                           (14 bytes, a side to its introducer)
+//   7 introduction          7, initiator nonce of the recipient's live
+//                           connection to the introducer u64, the other side's
+//                           index at the introducer u32, its address (host
+//                           u32, port u16), initiator nonce u64 and host nonce
+//                           u64 of the new connection (35 bytes)
+//   8 punch                 8, initiator nonce, host nonce of the new
+//                           connection (17 bytes, each side to the other)
+//
+// Introduced connection: connect_introduced (initiator) and
+// accept_introduction (host) ask the introducer, resending every 2500 ms, 4
+// times; the introducer answers both once both have asked; each side then
+// punches the address it was given every 2500 ms, 6 times. The initiator's
+// first punch from the other side starts the handshake below at the
+// challenge request; the host waits for that challenge request.
 //
 // Initiator: connect → challenge request (resent every 2500 ms, 4 times) →
 // challenge_response_event → accept_connection_challenge → puzzle solved on
@@ -55,6 +75,7 @@
 #include "notify_sockets/address.h"
 #include "notify_sockets/asymmetric_key.h"
 #include "notify_sockets/client_puzzle.h"
+#include "notify_sockets/introduction.h"
 #include "notify_sockets/notify_connection.h"
 #include "notify_sockets/pending_connection.h"
 #include "notify_sockets/puzzle_solver.h"
@@ -119,6 +140,16 @@ public:
     static constexpr uint32_t connect_request_retries = 4;
     static constexpr uint32_t manager_decision_timeout = 30000;
     static constexpr uint32_t puzzle_timeout = 30000;
+    static constexpr uint32_t introduction_request_retry_interval = 2500;
+    static constexpr uint32_t introduction_request_retries = 4;
+    static constexpr uint32_t punch_retry_interval = 2500;
+    static constexpr uint32_t punch_retries = 6;
+    // An introduced host waits this long for the connect request after the
+    // challenge request.
+    static constexpr uint32_t introduced_challenge_timeout = 45000;
+    // The introducer forgets an arranged pair this many milliseconds after
+    // arranging it.
+    static constexpr int64_t introduction_lifetime = 30000;
     // Retries and time-outs are looked at no more often than this (ms).
     static constexpr int64_t check_interval = 1500;
     // A flood of datagrams that raise no event cannot hold one call of
@@ -160,6 +191,21 @@ public:
     // data; also how a host refuses a connect request. No event is raised on
     // this side.
     void disconnect(uint32_t connection_index, const uint8_t* disconnect_data, uint32_t disconnect_data_size);
+
+    // Introductions (introduction.cpp). Both ask the live connection
+    // introducer_index for an introduction to the connection remote_index
+    // holds there, and return the new connection index, or 0 (nothing made,
+    // nothing sent) when no live connection has introducer_index.
+    // The introduced initiator carries the connect data to the other side.
+    uint32_t connect_introduced(uint32_t introducer_index, uint32_t remote_index, uint32_t connect_data_size,
+                                const uint8_t* connect_data);
+    // The introduced host waits for the other side's handshake.
+    uint32_t accept_introduction(uint32_t introducer_index, uint32_t remote_index);
+    // Introducer: arranges a connection from the live connection
+    // initiator_index to the live connection host_index, with fresh nonces.
+    // Both sides are introduced once both have asked, within
+    // introduction_lifetime.
+    void add_introduction(uint32_t initiator_index, uint32_t host_index);
 
     // Sends a data packet on the live connection with that index; false when
     // there is none.
@@ -209,7 +255,6 @@ private:
     void process_puzzle_results();
     bool receive_and_dispatch();
     void dispatch(const address& source, packet_stream& stream);
-    void drop_introduction_datagram(const address& source, uint8_t packet_type);
     bool is_banned(const address& source) const;
 
     // Pending list.
@@ -253,6 +298,22 @@ private:
     void restart_after_reject(pending_connection* record);
     void establish_host_connection(pending_connection* record);
     void establish_initiator_connection(pending_connection* record, uint32_t host_send_sequence);
+
+    // Introductions (introduction.cpp).
+    uint32_t start_introduced(pending_connection_type type, uint32_t introducer_index, uint32_t remote_index,
+                              const uint8_t* connect_data, uint32_t connect_data_size);
+    void send_introduction_request(pending_connection* record);
+    void send_punches(pending_connection* record);
+    void expire_introductions();
+    void handle_introduction_request(const address& source, packet_stream& stream);
+    void answer_introduction_request(introduction_record& record);
+    void send_introduction(notify_connection* recipient, notify_connection* other,
+                           const introduction_record& record);
+    void handle_introduction(const address& source, packet_stream& stream);
+    void handle_punch(const address& source, packet_stream& stream);
+    // Host side of a challenge request: an introduced host record punching
+    // for these nonces now has its peer.
+    void take_introduced_challenge(const address& source, uint64_t initiator_nonce, uint64_t host_nonce);
     void send_packet(const address& destination, packet_stream& stream);
 
     // Declared first: the event queue and the puzzle manager take pages from
@@ -263,6 +324,8 @@ private:
     random_generator _random;
     ref_ptr<puzzle_solver> _puzzle_solver;
     pending_connection* _pending_list;
+    // Introducer: the pairs it has arranged, oldest first.
+    array<introduction_record> _introductions;
     // Doubly linked through the connections' own links, newest first, and
     // indexed by connection index and by address (one connection per address).
     notify_connection* _connection_list;

@@ -8,6 +8,7 @@
 // Retry clock: when last_send_time + interval has passed, the record is sent
 // again (retries_left counting down) or, with no retries left, it times out.
 
+#include "core/array.h"
 #include "core/byte_buffer.h"
 #include "core/ref_object.h"
 #include "core/time.h"
@@ -66,12 +67,16 @@ struct pending_connection
     uint32_t initial_recv_sequence = 0;
     // 32 bytes from the key agreement; null until then.
     ref_ptr<byte_buffer> shared_secret;
+    // Introduced records: the live connection to the introducer, and the
+    // other side's connection index there.
     uint32_t introducer_index = 0;
     uint32_t remote_index = 0;
     address peer;
     pending_connection_type type;
     pending_connection_state state;
     uint32_t connection_index;
+    // Introduced records: where punches go, as the introduction gave it.
+    array<address> candidate_addresses;
     bool restarted = false;
     // 0..15 the initiator's half (the session cipher's key), 16..31 the
     // host's half (its initial vector).
