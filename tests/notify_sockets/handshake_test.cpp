@@ -297,6 +297,59 @@ TEST_F(handshake_test, FullHandshakeCarriesConnectDataAndEndsWithDisconnectData)
     EXPECT_FALSE(host.endpoint->send_to_connection(request.index, payload, 3, nullptr));
 }
 
+// Socket calls that pass through to the real ones and keep the nonces of the
+// last connect accept sent (bytes 1 to 16 of a 42-byte datagram of kind 4).
+uint8_t accept_nonces[16];
+bool accept_seen = false;
+
+int64_t sendto_keeping_accept_nonces(int handle, const void* data, uint64_t length, int flags,
+                                     const sockaddr* destination, uint32_t destination_size)
+{
+    const auto* datagram = static_cast<const uint8_t*>(data);
+    if(length == 42 && datagram[0] == 4)
+    {
+        memcpy(accept_nonces, datagram + 1, sizeof accept_nonces);
+        accept_seen = true;
+    }
+    return live_socket_system_calls().sendto(handle, data, length, flags, destination, destination_size);
+}
+
+// A connect request naming a live connection's nonces is answered with a
+// resent accept only by that connection's host. The nonces travel in the
+// clear, so the host (or anyone who saw them) can send one to the initiator,
+// which has no host cipher to seal an accept with.
+TEST_F(handshake_test, ARepeatedConnectRequestToTheInitiatorIsIgnored)
+{
+    socket_system_calls calls = live_socket_system_calls();
+    calls.sendto = &sendto_keeping_accept_nonces;
+    accept_seen = false;
+    const socket_system_calls* const previous = set_socket_system_calls(&calls);
+
+    side host(true), client(false);
+    request_connection(client, host, {});
+    host.endpoint->accept_connection(host.find(connection_requested_event)->index);
+    ASSERT_TRUE(pump_until(client, host, client, connection_established_event));
+    ASSERT_TRUE(accept_seen);
+
+    bytes datagram = {3};
+    datagram.insert(datagram.end(), accept_nonces, accept_nonces + sizeof accept_nonces);
+    for(int i = 0; i < 40; i++)
+        datagram.push_back(uint8_t(i));
+    host.endpoint->send_to(client.bound, uint32_t(datagram.size()), datagram.data());
+    const uint8_t probe[1] = {42};
+    const uint32_t client_index = client.find(connection_established_event)->index;
+    for(int i = 0; i < 20; i++)
+    {
+        client.pump();
+        std::this_thread::yield();
+    }
+    // The connection is still live: it carries data to the host.
+    EXPECT_TRUE(client.endpoint->send_to_connection(client_index, probe, 1, nullptr));
+    EXPECT_TRUE(pump_until(client, host, host, connection_packet_event));
+    EXPECT_EQ(client.find(connection_disconnected_event), nullptr);
+    set_socket_system_calls(previous);
+}
+
 TEST_F(handshake_test, RefusalReachesTheInitiatorByteExact)
 {
     side host(true), client(false);
