@@ -26,16 +26,9 @@ mutex& mem_mutex()
     return *the_mutex;
 }
 
-struct alloc_list_sentinel
-{
-    mem_header* next;
-    mem_header* prev;
-};
-
-alloc_list_sentinel the_alloc_list = {
-    reinterpret_cast<mem_header*>(&the_alloc_list),
-    reinterpret_cast<mem_header*>(&the_alloc_list),
-};
+// The live list's sentinel: a whole header whose links alone are used, so
+// walking the list never treats a smaller object as a header.
+mem_header the_alloc_list = {&the_alloc_list, &the_alloc_list, nullptr, 0, 0, {}};
 
 constexpr uint64_t mem_header_size()
 {
@@ -85,7 +78,7 @@ mem_header* mem_get_alloc_ptr(void* block)
 
 mem_header* get_alloc_list()
 {
-    return reinterpret_cast<mem_header*>(&the_alloc_list);
+    return &the_alloc_list;
 }
 
 void* mem_alloc_r(uint64_t size, const char* file, uint32_t line)
