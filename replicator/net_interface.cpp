@@ -126,26 +126,60 @@ void net_interface::remove_connection(net_connection* connection)
 
 // ---- opening and ending ---------------------------------------------------
 
+bool net_interface::write_connect_data(net_connection* connection, bool introduced, bit_stream& stream)
+{
+    stream.write_integer(get_type_identifier(connection), 32);
+    connection->set_interface(this);
+    connection->set_introduced(introduced);
+    connection->write_connect_request(stream);
+    if(!stream.was_error_detected())
+        return true;
+    ORVANE_LOG("net_interface", "connect request does not fit in %u bytes; not connecting",
+               max_connect_data_size);
+    connection->set_interface(nullptr);
+    return false;
+}
+
 bool net_interface::connect(const address& remote, net_connection* connection)
 {
     uint8_t connect_data[max_connect_data_size];
     bit_stream stream(connect_data, sizeof connect_data);
-    stream.write_integer(get_type_identifier(connection), 32);
-    connection->set_interface(this);
-    connection->set_introduced(false);
-    connection->write_connect_request(stream);
-    if(stream.was_error_detected())
-    {
-        ORVANE_LOG("net_interface", "connect request does not fit in %u bytes; not connecting",
-                   max_connect_data_size);
-        connection->set_interface(nullptr);
+    if(!write_connect_data(connection, false, stream))
         return false;
-    }
     const uint32_t connection_index =
         _socket->connect(remote, connect_data, stream.get_next_byte_position());
     ORVANE_LOG("net_interface", "opened connection id = %d", int(connection_index));
     _add_connection(connection, connection_index);
     return true;
+}
+
+bool net_interface::connect_introduced(net_connection* introducer, uint32_t remote_index,
+                                       net_connection* connection)
+{
+    uint8_t connect_data[max_connect_data_size];
+    bit_stream stream(connect_data, sizeof connect_data);
+    if(!write_connect_data(connection, true, stream))
+        return false;
+    const uint32_t connection_index = _socket->connect_introduced(
+        introducer->get_notify_connection(), remote_index, stream.get_next_byte_position(), connect_data);
+    ORVANE_LOG("net_interface", "introduced connection id = %d", int(connection_index));
+    if(connection_index == 0)
+    {
+        // Index 0 names no connection: the introducer is gone.
+        connection->set_interface(nullptr);
+        return false;
+    }
+    _add_connection(connection, connection_index);
+    return true;
+}
+
+uint32_t net_interface::accept_introduction(net_connection* introducer, uint32_t remote_index)
+{
+    const uint32_t introducer_index = introducer->get_notify_connection();
+    const uint32_t connection_index = _socket->accept_introduction(introducer_index, remote_index);
+    ORVANE_LOG("net_interface", "accept intro %d via %d = %d", int(remote_index), int(introducer_index),
+               int(connection_index));
+    return connection_index;
 }
 
 void net_interface::disconnect(net_connection* connection, ref_ptr<byte_buffer>& reason)

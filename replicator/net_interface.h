@@ -93,6 +93,15 @@ public:
     // reference. False, with nothing opened and no reference taken, when the
     // connect data does not fit in max_connect_data_size.
     bool connect(const address& remote, net_connection* connection);
+    // Opens an introduced connection: asks the live connection introducer
+    // for an introduction to the connection remote_index holds there, then
+    // connects as with connect. False, with nothing opened, when the connect
+    // data does not fit or the introducer is not live.
+    bool connect_introduced(net_connection* introducer, uint32_t remote_index, net_connection* connection);
+    // Waits, through introducer, for the introduced connection that
+    // remote_index opens; it arrives as an ordinary connect request. Returns
+    // the endpoint's index for it, 0 when the introducer is not live.
+    uint32_t accept_introduction(net_connection* introducer, uint32_t remote_index);
     // Ends a connection from this side, sending the peer up to 511 bytes of
     // reason (longer reasons are cut). The connection's own
     // on_connection_disconnected is not called. A connection this manager no
@@ -130,6 +139,10 @@ private:
     };
 
     void register_connection_type(uint32_t identifier, type_record* record, incoming_connections incoming);
+    // Writes the type identifier and the connection's connect request into
+    // stream; false (logged, and the connection given no manager) when they
+    // do not fit.
+    bool write_connect_data(net_connection* connection, bool introduced, bit_stream& stream);
     const connection_type* find_type_entry(uint32_t identifier) const;
     void remove_connection(net_connection* connection);
     void dispatch_event(const net_socket_event& event);
