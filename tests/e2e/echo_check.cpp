@@ -5,6 +5,8 @@
 //   echo_check handshake PATH_TO_ECHO_NODE   handshake time, clean echo run
 //   echo_check loss      PATH_TO_ECHO_NODE   10% loss each way, 50 ms latency
 //   echo_check silence   PATH_TO_ECHO_NODE   a stopped client times out
+//   echo_check introduced PATH_TO_ECHO_NODE  echo run over a connection that
+//                                            a third process introduced
 //
 // Exit status 0 when the scenario passed. Every wait is bounded; the driver
 // synchronises only on the lines the nodes print.
@@ -135,9 +137,44 @@ void run_silence(const std::string& node)
     check(host_results.size() == 1 && host_results[0] == "result pass", "the host's checks pass");
 }
 
+// Host and client each link to an introducer, which introduces them; the
+// echo run goes over the introduced connection. The client is given no
+// address of the host: only the introduction can bring them together.
+void run_introduced(const std::string& node)
+{
+    const int64_t deadline = now_ms() + 45000;
+    child_process introducer("introducer");
+    child_process host("host");
+    child_process client("client");
+    std::string where;
+    std::string line;
+    check(introducer.start(node_command(node, {"--role", "introducer", "--address", "127.0.0.1:0", "--limit", "40"})) &&
+              introducer.wait_for("ready ", line, deadline),
+          "the introducer reports its address");
+    if(failed)
+        return;
+    where = line.substr(strlen("ready "));
+    check(host.start(node_command(node, {"--role", "host", "--via", where, "--limit", "40"})) &&
+              host.wait_for("ready ", line, deadline),
+          "the host starts");
+    check(start_client(client, node, "127.0.0.1:1", {"--via", where, "--seconds", "3", "--limit", "40"}),
+          "the client starts");
+    check(introducer.wait_for("introduced ", line, deadline), "the introducer arranges the pair");
+    check(client.wait_for("established ", line, deadline), "the introduced connection is established");
+    const long long handshake_ms = field_of(line, "slowest_handshake_ms");
+    printf("measured introduced_handshake_ms=%lld\n", handshake_ms);
+    check(handshake_ms >= 0 && handshake_ms < max_handshake_ms, "the introduced handshake completes in under 2 s");
+    for(child_process* side : {&client, &host, &introducer})
+    {
+        const std::vector<std::string> results = side->collect("result ", deadline);
+        check(side->wait_exit(deadline) == 0, "each process exits with success");
+        check(results.size() == 1 && results[0] == "result pass", "each process's checks pass");
+    }
+}
+
 int usage()
 {
-    fprintf(stderr, "usage: echo_check handshake|loss|silence PATH_TO_ECHO_NODE\n");
+    fprintf(stderr, "usage: echo_check handshake|loss|silence|introduced PATH_TO_ECHO_NODE\n");
     return 2;
 }
 
@@ -160,6 +197,8 @@ int main(int argc, char** argv)
                         65000});
     else if(which == "silence")
         run_silence(node);
+    else if(which == "introduced")
+        run_introduced(node);
     else
         return usage();
     printf("%s: %s\n", which.c_str(), failed ? "FAILED" : "passed");

@@ -4,6 +4,8 @@
 //
 //   echo_node --role host   [--address 127.0.0.1:0] [--connections N] ...
 //   echo_node --role client  --address 127.0.0.1:PORT [--connections N] ...
+//   echo_node --role introducer [--address 127.0.0.1:0]
+//   echo_node --role host|client --via 127.0.0.1:PORT ...
 //
 // The host accepts echo connections and sends every call it receives back
 // to its sender with the same guarantee. A client opens N connections, each
@@ -11,6 +13,10 @@
 // for --seconds, then a closing call, and checks what came back: every
 // ordered call once and in order, every guaranteed call once, unguaranteed
 // calls at most once. Both ends check what they receive.
+//
+// With --via, host and client each keep a link to an introducer instead,
+// which arranges an introduced connection between them; the echo run then
+// goes over that connection.
 //
 // Each host connection also replicates a few objects of its own to its
 // client, changing, replacing and adding them as the ordered calls come in.
@@ -69,6 +75,7 @@ enum class node_role
 {
     host,
     client,
+    introducer,
 };
 
 // What the host counts as success.
@@ -84,6 +91,8 @@ struct options
 {
     node_role role = node_role::host;
     address where = address(named_address::localhost, 0);
+    address via;                     // the introducer, when has_via
+    bool has_via = false;
     host_goal goal = host_goal::echo;
     uint32_t connections = 1;
     float loss = 0;
@@ -266,6 +275,10 @@ public:
     virtual void on_timed_out(echo_connection* connection) = 0;
     virtual void on_disconnected(echo_connection* connection, const std::string& reason) = 0;
     virtual void on_finish(echo_connection* connection) = 0;
+    // Introductions: a side asks to be introduced (at the introducer), and
+    // the introducer names the other side's index (at a side).
+    virtual void on_join(echo_connection* connection, bool as_initiator) {}
+    virtual void on_introduce(echo_connection* connection, uint32_t remote_index) {}
 
 protected:
     ~connection_listener() = default;
@@ -273,6 +286,8 @@ protected:
 
 // The node's single listener; set before any connection exists.
 connection_listener* listener = nullptr;
+// False on the introducer, whose connections only arrange introductions.
+bool replicate_objects = true;
 // The client tells the driver once that calls make the round trip.
 bool first_echo_reported = false;
 
@@ -285,6 +300,8 @@ public:
         register_rpc(&echo_connection::guaranteed_echo, rpc_guaranteed, rpc_direction_any);
         register_rpc(&echo_connection::unguaranteed_echo, rpc_unguaranteed, rpc_direction_any);
         register_rpc(&echo_connection::finish, rpc_guaranteed_ordered, rpc_direction_any);
+        register_rpc(&echo_connection::join, rpc_guaranteed_ordered, rpc_direction_initiator_to_host);
+        register_rpc(&echo_connection::introduce, rpc_guaranteed_ordered, rpc_direction_host_to_initiator);
         set_fixed_rate_parameters(packet_period_ms, packet_period_ms, bandwidth, bandwidth);
         set_type_database(classes);
     }
@@ -354,6 +371,12 @@ public:
             listener->on_finish(this);
     }
 
+    // A side's link asks the introducer for an introduction.
+    void join(uint32_t as_initiator) { listener->on_join(this, as_initiator != 0); }
+    // The introducer has arranged the pair; remote_index is the other side's
+    // connection at the introducer.
+    void introduce(uint32_t remote_index) { listener->on_introduce(this, remote_index); }
+
     // ---- the client's call stream ----
 
     void send_next(bool ordered, bool guaranteed, bool unguaranteed)
@@ -379,9 +402,14 @@ public:
 
     void on_connection_established() override
     {
-        if(is_connection_host())
+        if(is_link)
+        {
+            call(&echo_connection::join, uint32_t(link_joins_as_initiator));
+            return;
+        }
+        if(is_connection_host() && replicate_objects)
             start_replicating();
-        else
+        else if(is_connection_initiator())
             set_replicant_to(true);
         listener->on_established(this);
     }
@@ -395,14 +423,23 @@ public:
                 digest.add(*replica);
         return digest;
     }
-    void on_connection_timed_out() override { listener->on_timed_out(this); }
+    void on_connection_timed_out() override
+    {
+        if(is_link)
+            fail("the link to the introducer timed out");
+        else
+            listener->on_timed_out(this);
+    }
     void on_connection_disconnected(ref_ptr<byte_buffer>& reason) override
     {
         std::string text;
         if(reason.is_valid() && reason->get_buffer_size() > 0)
             text.assign(reinterpret_cast<const char*>(reason->get_buffer()),
                         strnlen(reinterpret_cast<const char*>(reason->get_buffer()), reason->get_buffer_size()));
-        listener->on_disconnected(this, text);
+        if(is_link)
+            fail("the introducer ended its link (\"%s\")", text.c_str());
+        else
+            listener->on_disconnected(this, text);
     }
     // Data packets go out at every period whether or not a call is queued,
     // as a game connection's do: each packet carries the acknowledgements
@@ -424,6 +461,9 @@ public:
         replicant_connection::packet_dropped(record);
     }
 
+    // A side's connection to the introducer; it carries no echo run.
+    bool is_link = false;
+    bool link_joins_as_initiator = false;
     tally received;
     uint32_t sent_ordered = 0;
     uint32_t sent_guaranteed = 0;
@@ -538,6 +578,8 @@ public:
         _manager->set_allows_connections(true);
         _manager->add_connection_type<echo_connection>(echo_connection_type, incoming_connections::accepted);
         say("ready %s", _manager->get_socket()->get_first_bound_interface_address().to_string().c_str());
+        if(_options.has_via && !open_link())
+            return 1;
 
         const int64_t deadline = now_ms() + int64_t(_options.limit_seconds) * 1000;
         while(!failed && _ended < _options.connections && now_ms() < deadline)
@@ -587,8 +629,24 @@ public:
         _unguaranteed_sent += got.peer_unguaranteed;
     }
     void on_finish(echo_connection*) override {}
+    void on_introduce(echo_connection* link, uint32_t remote_index) override
+    {
+        if(_manager->accept_introduction(link, remote_index) == 0)
+            fail("accept_introduction found no live link");
+    }
 
 private:
+    bool open_link()
+    {
+        _link = new(__FILE__, __LINE__) echo_connection(true);
+        _link->is_link = true;
+        _link->link_joins_as_initiator = false;
+        if(_manager->connect(_options.via, _link))
+            return true;
+        fail("cannot open the link to the introducer");
+        return false;
+    }
+
     // CPU use from the moment every connection was up until the end.
     void report_cpu()
     {
@@ -605,6 +663,7 @@ private:
 
     const options& _options;
     ref_ptr<net_interface> _manager;
+    ref_ptr<echo_connection> _link;
     uint32_t _established = 0;
     uint32_t _ended = 0;
     int64_t _all_established_ms = 0;
@@ -696,7 +755,30 @@ private:
             _managers.push_back(manager);
         }
         _start_ms = now_ms();
-        return true;
+        return !_options.has_via || open_link();
+    }
+
+    // The one endpoint's link to the introducer; the echo connection follows
+    // the introduction.
+    bool open_link()
+    {
+        _link = new(__FILE__, __LINE__) echo_connection(true);
+        _link->is_link = true;
+        _link->link_joins_as_initiator = true;
+        if(_managers[0]->connect(_options.via, _link))
+            return true;
+        fail("cannot open the link to the introducer");
+        return false;
+    }
+
+    void on_introduce(echo_connection* link, uint32_t remote_index) override
+    {
+        ref_ptr<echo_connection> connection = new(__FILE__, __LINE__) echo_connection(true);
+        connection->set_simulated_net_params(_options.loss, _options.latency_ms);
+        connection->connect_ms = now_ms();
+        if(!_managers[0]->connect_introduced(link, remote_index, connection))
+            fail("connect_introduced refused locally");
+        _connections.push_back(connection);
     }
 
     // Opens the connections whose turn has come: all at once, or
@@ -705,7 +787,7 @@ private:
     void connect_due()
     {
         const int64_t elapsed = now_ms() - _start_ms;
-        while(_connections.size() < _managers.size())
+        while(!_options.has_via && _connections.size() < _managers.size())
         {
             const uint32_t next = uint32_t(_connections.size());
             if(_options.connect_rate && elapsed < int64_t(next) * 1000 / _options.connect_rate)
@@ -793,6 +875,7 @@ private:
     const options& _options;
     std::vector<ref_ptr<net_interface>> _managers;
     std::vector<ref_ptr<echo_connection>> _connections;
+    ref_ptr<echo_connection> _link;
     uint32_t _established = 0;
     uint32_t _done = 0;
     int64_t _start_ms = 0;
@@ -810,6 +893,70 @@ private:
     int64_t _slowest_closing_ms = 0;
     int64_t _slowest_rest_ms = 0;
     int64_t _longest_ordered_gap_ms = 0;
+};
+
+// ---- introducer --------------------------------------------------------------
+
+// Takes links from one host and one client, arranges an introduced
+// connection from the client to the host, and ends once both links have
+// ended (their nodes finished).
+class introducer_node : public connection_listener
+{
+public:
+    explicit introducer_node(const options& opts) : _options(opts) {}
+
+    int run()
+    {
+        _manager = new(__FILE__, __LINE__) net_interface();
+        if(_manager->bind(_options.where) != bind_success)
+        {
+            fail("cannot bind %s", _options.where.to_string().c_str());
+            return 1;
+        }
+        _manager->set_allows_connections(true);
+        _manager->add_connection_type<echo_connection>(echo_connection_type, incoming_connections::accepted);
+        say("ready %s", _manager->get_socket()->get_first_bound_interface_address().to_string().c_str());
+        const int64_t deadline = now_ms() + int64_t(_options.limit_seconds) * 1000;
+        while(!failed && _ended < 2 && now_ms() < deadline)
+        {
+            _manager->process_socket();
+            _manager->check_for_packet_sends();
+            os_sleep(tick_ms);
+        }
+        if(!_introduced)
+            fail("no pair to introduce before the time limit");
+        else if(_ended < 2)
+            fail("the introduced sides did not finish before the time limit");
+        say("result %s", failed ? "fail" : "pass");
+        return failed ? 1 : 0;
+    }
+
+    void on_established(echo_connection*) override {}
+    void on_timed_out(echo_connection*) override { fail("a link timed out"); }
+    // A side's process ends its link when it exits.
+    void on_disconnected(echo_connection*, const std::string&) override { _ended++; }
+    void on_finish(echo_connection*) override {}
+    void on_join(echo_connection* link, bool as_initiator) override
+    {
+        (as_initiator ? _initiator : _host) = link;
+        if(_introduced || _initiator.is_null() || _host.is_null())
+            return;
+        _introduced = true;
+        const uint32_t initiator_index = _initiator->get_notify_connection();
+        const uint32_t host_index = _host->get_notify_connection();
+        _manager->get_socket()->add_introduction(initiator_index, host_index);
+        _initiator->call(&echo_connection::introduce, host_index);
+        _host->call(&echo_connection::introduce, initiator_index);
+        say("introduced initiator=%u host=%u", initiator_index, host_index);
+    }
+
+private:
+    const options& _options;
+    ref_ptr<net_interface> _manager;
+    safe_ptr<echo_connection> _initiator;
+    safe_ptr<echo_connection> _host;
+    bool _introduced = false;
+    uint32_t _ended = 0;
 };
 
 // ---- command line ----------------------------------------------------------
@@ -852,6 +999,8 @@ bool parse_option(const char* name, const char* value, options& opts)
             opts.role = node_role::host;
         else if(!strcmp(value, "client"))
             opts.role = node_role::client;
+        else if(!strcmp(value, "introducer"))
+            opts.role = node_role::introducer;
         else
             return false;
         return true;
@@ -868,6 +1017,8 @@ bool parse_option(const char* name, const char* value, options& opts)
     }
     if(!strcmp(name, "--address"))
         return parse_loopback_address(value, opts.where);
+    if(!strcmp(name, "--via"))
+        return (opts.has_via = parse_loopback_address(value, opts.via));
     if(!strcmp(name, "--connections"))
         return parse_unsigned(value, 256, opts.connections) && opts.connections > 0;
     if(!strcmp(name, "--loss"))
@@ -903,6 +1054,11 @@ bool parse_options(int argc, char** argv, options& opts)
         }
         i++;
     }
+    if(opts.has_via && opts.connections != 1)
+    {
+        fprintf(stderr, "echo_node: --via makes exactly one connection\n");
+        return false;
+    }
     return true;
 }
 
@@ -936,6 +1092,13 @@ int main(int argc, char** argv)
         host_node host(opts);
         listener = &host;
         status = host.run();
+    }
+    else if(opts.role == node_role::introducer)
+    {
+        introducer_node introducer(opts);
+        listener = &introducer;
+        replicate_objects = false;
+        status = introducer.run();
     }
     else
     {
