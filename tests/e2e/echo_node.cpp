@@ -70,6 +70,9 @@ constexpr int64_t replica_rest_limit_ms = 5000;
 // Ordered echoes that pause this long, or a closing exchange that takes this
 // long, waited for something slower, such as a keep-alive ping.
 constexpr int64_t max_stall_ms = 2000;
+// A closing call still unanswered after this long will not be answered: the
+// host answers once every guaranteed call is in.
+constexpr int64_t closing_limit_ms = 10000;
 
 enum class node_role
 {
@@ -588,7 +591,7 @@ public:
             _manager->check_for_packet_sends();
             os_sleep(tick_ms);
         }
-        if(_ended < _options.connections)
+        if(!failed && _ended < _options.connections)
             fail("%u of %u connections ended before the time limit", _ended, _options.connections);
         report_cpu();
         say("result %s", failed ? "fail" : "pass");
@@ -695,7 +698,7 @@ public:
                 manager->check_for_packet_sends();
             os_sleep(tick_ms);
         }
-        if(_done < _options.connections)
+        if(!failed && _done < _options.connections)
             fail("%u of %u connections completed before the time limit", _done, _options.connections);
         report();
         say("result %s", failed ? "fail" : "pass");
@@ -829,6 +832,14 @@ private:
     {
         for(const ref_ptr<echo_connection>& connection : _connections)
         {
+            if(connection->finish_sent && !connection->received.finished && !connection->closed &&
+               now_ms() - connection->finish_sent_ms > closing_limit_ms)
+            {
+                fail("no answer to the closing call after %lld ms: %u of %u guaranteed echoes back",
+                     static_cast<long long>(closing_limit_ms), connection->received.guaranteed.count,
+                     connection->sent_guaranteed);
+                connection->closed = true;
+            }
             if(!connection->received.finished || connection->closed)
                 continue;
             if(!(connection->replica_digest() == connection->received.peer_objects))
