@@ -3,10 +3,13 @@
 // pipe that the driver reads line by line under a deadline. Every line read is
 // echoed to the driver's own output with the child's name in front, so a
 // failing run shows the whole conversation. The destructor kills (SIGKILL) and
-// reaps a child that is still running: a driver never leaves a process behind.
+// reaps a child that is still running, and a child is killed when its driver
+// dies (a driver stopped by its time-out may leave a stopped child behind
+// otherwise): a driver never leaves a process behind.
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,11 +54,15 @@ public:
         if(pipe(pipe_fds) != 0)
             return false;
         fflush(stdout);
+        const pid_t parent = getpid();
         _pid = fork();
         if(_pid < 0)
             return false;
         if(_pid == 0)
         {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if(getppid() != parent)
+                _exit(127);
             dup2(pipe_fds[1], STDOUT_FILENO);
             close(pipe_fds[0]);
             close(pipe_fds[1]);
