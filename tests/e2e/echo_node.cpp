@@ -26,7 +26,7 @@
 // The node talks to the driver through standard output, one line per fact,
 // flushed at once ("ready ...", "established ...", "result pass" or
 // "result fail"); the exit status is 0 exactly when the result is pass.
-// Only 127.0.0.0/8 addresses are accepted.
+// Only addresses on 127.0.0.1 are accepted.
 
 #include "core/base_type_io.h"
 #include "core/byte_buffer.h"
@@ -992,11 +992,11 @@ bool parse_fraction(const char* text, float& out)
     return true;
 }
 
-// Only loopback: these checks never send anywhere else.
+// Only 127.0.0.1: these checks never send anywhere else.
 bool parse_loopback_address(const char* text, address& out)
 {
     address parsed;
-    if(!parsed.set(text, false, 0) || (parsed.get_host() >> 24) != 127)
+    if(!parsed.set(text, false, 0) || parsed.get_host() != 0x7F000001)
         return false;
     out = parsed;
     return true;
