@@ -46,6 +46,14 @@ journal* journal::get_current()
     return thread_storage_ptr<journal>::get();
 }
 
+journal* journal_in_entrypoint(journal_mode mode)
+{
+    journal* const the_journal = journal::get_current();
+    if(the_journal && the_journal->is_in_entrypoint() && the_journal->get_current_mode() == mode)
+        return the_journal;
+    return nullptr;
+}
+
 void journal::set_current_on_thread()
 {
     thread_storage_ptr<journal>::set(this);

@@ -211,6 +211,12 @@ private:
     uint8_t _write_buffer[journal_write_buffer_size];
 };
 
+// The calling thread's current journal while it dispatches an entry point in
+// mode; null otherwise (no journal on this thread, another mode, or no entry
+// point running), and then a block owner uses the live value and records
+// nothing.
+journal* journal_in_entrypoint(journal_mode mode);
+
 // A named block, open for the token's lifetime: the constructor calls
 // begin_block and the destructor end_block with the same name and direction.
 // The name must outlive the token (owners pass string literals).

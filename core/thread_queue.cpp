@@ -8,20 +8,6 @@
 namespace orvane
 {
 
-namespace
-{
-// The calling thread's journal while it dispatches an entry point in mode;
-// null otherwise (no journal on this thread, another mode, or no entry point
-// running), and then the live value is used and nothing is recorded.
-journal* journal_in_entrypoint(journal_mode mode)
-{
-    journal* const the_journal = journal::get_current();
-    if(the_journal && the_journal->is_in_entrypoint() && the_journal->get_current_mode() == mode)
-        return the_journal;
-    return nullptr;
-}
-} // namespace
-
 int32_t thread_queue_thread::run()
 {
     _queue->thread_start();

@@ -81,17 +81,6 @@ const socket_system_calls* set_socket_system_calls(const socket_system_calls* ca
 
 namespace
 {
-// The current journal when this call belongs to it: inside an entry point
-// being dispatched, in the given mode. Null otherwise (the call is then live
-// and unrecorded).
-journal* journal_in(journal_mode mode)
-{
-    journal* const current = journal::get_current();
-    if(current && current->is_in_entrypoint() && current->get_current_mode() == mode)
-        return current;
-    return nullptr;
-}
-
 // Refuses a played-back block: the read stream's error makes the journal
 // end its playback when the block closes.
 void refuse_block(bit_stream& stream, const char* block_name, const char* reason)
@@ -171,7 +160,7 @@ bind_result udp_socket::bind(const address& bind_address, bool non_blocking, uin
                              bool allow_broadcast, uint32_t send_buffer_size, uint32_t recv_buffer_size)
 {
     unbind();
-    if(journal* const player = journal_in(journal_mode_playback))
+    if(journal* const player = journal_in_entrypoint(journal_mode_playback))
     {
         int handle = -1;
         bind_result result = bind_address_failed;
@@ -194,7 +183,7 @@ bind_result udp_socket::bind(const address& bind_address, bool non_blocking, uin
     }
     const bind_result result = bind_live(bind_address, non_blocking, recv_timeout, allow_broadcast,
                                          send_buffer_size, recv_buffer_size);
-    if(journal* const recorder = journal_in(journal_mode_record))
+    if(journal* const recorder = journal_in_entrypoint(journal_mode_record))
     {
         journal_token token(recorder, "bind", true);
         write(recorder->get_write_stream(), _socket);
@@ -271,11 +260,11 @@ void udp_socket::unbind()
 {
     if(_socket == -1)
         return;
-    if(journal* const player = journal_in(journal_mode_playback))
+    if(journal* const player = journal_in_entrypoint(journal_mode_playback))
     {
         journal_token token(player, "unbind", false);
     }
-    else if(journal* const recorder = journal_in(journal_mode_record))
+    else if(journal* const recorder = journal_in_entrypoint(journal_mode_record))
     {
         journal_token token(recorder, "unbind", true);
     }
@@ -288,7 +277,7 @@ void udp_socket::unbind()
 udp_socket::send_to_result udp_socket::send_to(const address& destination, const uint8_t* bytes,
                                                uint32_t length)
 {
-    if(journal* const player = journal_in(journal_mode_playback))
+    if(journal* const player = journal_in_entrypoint(journal_mode_playback))
     {
         send_to_result result = send_to_failed;
         journal_token token(player, "sendto", false);
@@ -314,7 +303,7 @@ udp_socket::send_to_result udp_socket::send_to(const address& destination, const
             ORVANE_LOG("udp_socket", "send to %s failed: %s", destination.to_string().c_str(),
                        sent < 0 ? strerror(error) : "cut short");
     }
-    if(journal* const recorder = journal_in(journal_mode_record))
+    if(journal* const recorder = journal_in_entrypoint(journal_mode_record))
     {
         journal_token token(recorder, "sendto", true);
         write(recorder->get_write_stream(), result);
@@ -357,7 +346,7 @@ udp_socket::recv_from_result play_back_recv_from(bit_stream& stream, address* so
 udp_socket::recv_from_result udp_socket::recv_from(address* source, uint8_t* buffer, uint32_t buffer_size,
                                                    uint32_t* received)
 {
-    if(journal* const player = journal_in(journal_mode_playback))
+    if(journal* const player = journal_in_entrypoint(journal_mode_playback))
     {
         *received = 0;
         journal_token token(player, "recv_from", false);
@@ -367,7 +356,7 @@ udp_socket::recv_from_result udp_socket::recv_from(address* source, uint8_t* buf
     const recv_from_result result = recv_from_live(&sender, buffer, buffer_size, received);
     if(result == recv_from_success && source)
         *source = sender;
-    if(journal* const recorder = journal_in(journal_mode_record))
+    if(journal* const recorder = journal_in_entrypoint(journal_mode_record))
     {
         journal_token token(recorder, "recv_from", true);
         bit_stream& stream = recorder->get_write_stream();
@@ -435,7 +424,7 @@ udp_socket::recv_from_result udp_socket::recv_from_live(address* source, uint8_t
 address udp_socket::get_bound_address()
 {
     address bound(named_address::any, 0);
-    if(journal* const player = journal_in(journal_mode_playback))
+    if(journal* const player = journal_in_entrypoint(journal_mode_playback))
     {
         journal_token token(player, "get_bound_address", false);
         bit_stream& stream = player->get_read_stream();
@@ -450,7 +439,7 @@ address udp_socket::get_bound_address()
         if(calls().getsockname(_socket, reinterpret_cast<sockaddr*>(&name), &name_size) == 0)
             bound.from_sockaddr(reinterpret_cast<const sockaddr*>(&name));
     }
-    if(journal* const recorder = journal_in(journal_mode_record))
+    if(journal* const recorder = journal_in_entrypoint(journal_mode_record))
     {
         journal_token token(recorder, "get_bound_address", true);
         write(recorder->get_write_stream(), bound);
@@ -494,7 +483,7 @@ void list_interface_addresses(array<address>& found)
 void get_interface_addresses(array<address>& out)
 {
     array<address> found;
-    if(journal* const player = journal_in(journal_mode_playback))
+    if(journal* const player = journal_in_entrypoint(journal_mode_playback))
     {
         journal_token token(player, "get_interface_addresses", false);
         bit_stream& stream = player->get_read_stream();
@@ -505,7 +494,7 @@ void get_interface_addresses(array<address>& out)
     else
     {
         list_interface_addresses(found);
-        if(journal* const recorder = journal_in(journal_mode_record))
+        if(journal* const recorder = journal_in_entrypoint(journal_mode_record))
         {
             journal_token token(recorder, "get_interface_addresses", true);
             write(recorder->get_write_stream(), found);

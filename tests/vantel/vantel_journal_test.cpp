@@ -104,19 +104,17 @@ public:
 // recording inside an entry point.
 uint32_t journaled_value(const char* block_name, uint32_t live)
 {
-    journal* const the_journal = journal::get_current();
-    const bool inside = the_journal && the_journal->is_in_entrypoint();
-    if(inside && the_journal->get_current_mode() == journal_mode_playback)
+    if(journal* const player = journal_in_entrypoint(journal_mode_playback))
     {
-        journal_token block(the_journal, block_name, false);
+        journal_token block(player, block_name, false);
         uint32_t recorded = 0;
-        read(the_journal->get_read_stream(), recorded);
+        read(player->get_read_stream(), recorded);
         return recorded;
     }
-    if(inside && the_journal->get_current_mode() == journal_mode_record)
+    if(journal* const recorder = journal_in_entrypoint(journal_mode_record))
     {
-        journal_token block(the_journal, block_name, true);
-        write(the_journal->get_write_stream(), live);
+        journal_token block(recorder, block_name, true);
+        write(recorder->get_write_stream(), live);
     }
     return live;
 }
