@@ -127,6 +127,22 @@ bool read(bit_stream& stream, unsigned long long& value)
     return true;
 }
 
+static_assert(sizeof(unsigned long) == sizeof(unsigned long long), "uint64_t takes the 64-bit codec");
+
+bool write(bit_stream& stream, const unsigned long& value)
+{
+    return write(stream, static_cast<unsigned long long>(value));
+}
+
+bool read(bit_stream& stream, unsigned long& value)
+{
+    unsigned long long received;
+    if(!read(stream, received))
+        return false;
+    value = received;
+    return true;
+}
+
 namespace codec_detail
 {
 bool write_int_ranged(bit_stream& stream, int value, int range_min, int range_max)

@@ -76,9 +76,12 @@ bool read(bit_stream& stream, unsigned int& value);
 bool write(bit_stream& stream, const float& value);
 bool read(bit_stream& stream, float& value);
 
-// 64 bits.
+// 64 bits. uint64_t is unsigned long here, a type of its own beside unsigned
+// long long: both take the same 64-bit layout.
 bool write(bit_stream& stream, const unsigned long long& value);
 bool read(bit_stream& stream, unsigned long long& value);
+bool write(bit_stream& stream, const unsigned long& value);
+bool read(bit_stream& stream, unsigned long& value);
 
 // No pointer is a value: without this a pointer (a string literal among
 // them) would quietly convert to bool and go out as one bit.

@@ -24,26 +24,11 @@ constexpr uint32_t nonce_header_size = 17;
 constexpr uint32_t broadcast_host = 0xFFFFFFFF;
 constexpr uint32_t localhost_host = 0x7F000001;
 
-bool read_u64(bit_stream& stream, uint64_t& value)
-{
-    unsigned long long read_value;
-    if(!read(stream, read_value))
-        return false;
-    value = read_value;
-    return true;
-}
-
-void write_u64(bit_stream& stream, uint64_t value)
-{
-    const unsigned long long written = value;
-    write(stream, written);
-}
-
 void write_nonce_header(bit_stream& stream, uint8_t packet_type, uint64_t initiator_nonce, uint64_t host_nonce)
 {
     write(stream, packet_type);
-    write_u64(stream, initiator_nonce);
-    write_u64(stream, host_nonce);
+    write(stream, initiator_nonce);
+    write(stream, host_nonce);
 }
 
 // Reads count bytes into out, or fails without a partial read.
@@ -279,15 +264,15 @@ void notify_socket::handle_challenge_request(const address& source, packet_strea
         return;
     uint64_t initiator_nonce;
     uint64_t host_nonce;
-    if(!read_u64(stream, initiator_nonce) || !read_u64(stream, host_nonce))
+    if(!read(stream, initiator_nonce) || !read(stream, host_nonce))
         return;
     take_introduced_challenge(source, initiator_nonce, host_nonce);
     const uint32_t token = compute_client_identity_token(source, initiator_nonce, _identity_secret);
     packet_stream response(packet_stream::max_datagram_size);
     write(response, uint8_t(connect_challenge_response_packet));
-    write_u64(response, initiator_nonce);
+    write(response, initiator_nonce);
     write(response, token);
-    write_u64(response, _puzzle_manager.get_current_nonce());
+    write(response, _puzzle_manager.get_current_nonce());
     write(response, _puzzle_manager.get_current_difficulty());
     write(response, _own_key->get_public_key());
     write(response, _challenge_data);
@@ -299,7 +284,7 @@ void notify_socket::handle_connect_request(const address& source, packet_stream&
 {
     uint64_t initiator_nonce;
     uint64_t host_nonce;
-    if(!read_u64(stream, initiator_nonce) || !read_u64(stream, host_nonce))
+    if(!read(stream, initiator_nonce) || !read(stream, host_nonce))
         return;
     notify_connection* const live = find_connection(source);
     if(live && !live->is_initiator() && live->get_initiator_nonce() == initiator_nonce &&
@@ -404,12 +389,12 @@ void notify_socket::handle_challenge_response(const address& source, packet_stre
 {
     pending_connection* const record = find_pending(source);
     uint64_t echoed_nonce;
-    if(!record || record->state != pending_awaiting_challenge_response || !read_u64(stream, echoed_nonce) ||
+    if(!record || record->state != pending_awaiting_challenge_response || !read(stream, echoed_nonce) ||
        echoed_nonce != record->initiator_nonce)
         return;
     uint32_t token, difficulty;
     uint64_t puzzle_nonce;
-    if(!read(stream, token) || !read_u64(stream, puzzle_nonce) || !read(stream, difficulty))
+    if(!read(stream, token) || !read(stream, puzzle_nonce) || !read(stream, difficulty))
         return;
     if(difficulty > client_puzzle_manager::maximum_accepted_difficulty)
         return; // not worth the work; the record keeps asking
@@ -442,8 +427,8 @@ void notify_socket::handle_connect_accept(const address& source, packet_stream& 
     pending_connection* const record = find_pending(source);
     uint64_t initiator_nonce;
     uint64_t host_nonce;
-    if(!record || record->state != pending_connect_request_sent || !read_u64(stream, initiator_nonce) ||
-       !read_u64(stream, host_nonce) || initiator_nonce != record->initiator_nonce ||
+    if(!record || record->state != pending_connect_request_sent || !read(stream, initiator_nonce) ||
+       !read(stream, host_nonce) || initiator_nonce != record->initiator_nonce ||
        host_nonce != record->host_nonce)
         return;
     symmetric_cipher cipher(record->shared_secret);
@@ -480,7 +465,7 @@ void notify_socket::handle_connect_reject(const address& source, packet_stream& 
     uint32_t reason;
     if(!record ||
        (record->state != pending_awaiting_challenge_response && record->state != pending_connect_request_sent) ||
-       !read_u64(stream, initiator_nonce) || !read_u64(stream, host_nonce) ||
+       !read(stream, initiator_nonce) || !read(stream, host_nonce) ||
        initiator_nonce != record->initiator_nonce || host_nonce != record->host_nonce || !read(stream, reason))
         return;
     ORVANE_LOG("notify_socket", "Received Connect Reject - reason %d", int(reason));
@@ -518,7 +503,7 @@ void notify_socket::handle_disconnect(const address& source, packet_stream& stre
 {
     uint64_t initiator_nonce;
     uint64_t host_nonce;
-    if(!read_u64(stream, initiator_nonce) || !read_u64(stream, host_nonce))
+    if(!read(stream, initiator_nonce) || !read(stream, host_nonce))
         return;
     notify_connection* const connection = find_connection(source);
     if(connection)

@@ -18,21 +18,6 @@ namespace
 
 constexpr uint32_t broadcast_host = 0xFFFFFFFF;
 
-bool read_u64(bit_stream& stream, uint64_t& value)
-{
-    unsigned long long read_value;
-    if(!read(stream, read_value))
-        return false;
-    value = read_value;
-    return true;
-}
-
-void write_u64(bit_stream& stream, uint64_t value)
-{
-    const unsigned long long written = value;
-    write(stream, written);
-}
-
 } // namespace
 
 bool is_punchable_address(const address& candidate)
@@ -95,7 +80,7 @@ void notify_socket::send_introduction_request(pending_connection* record)
         return; // the introducer went away; the record's clock ends it
     packet_stream stream(packet_stream::max_datagram_size);
     write(stream, uint8_t(introduction_request_packet));
-    write_u64(stream, introducer->get_initiator_nonce());
+    write(stream, introducer->get_initiator_nonce());
     write(stream, record->remote_index);
     write(stream, uint8_t(record->type == pending_introduced_initiator ? 1 : 0));
     ORVANE_LOG("notify_socket", "Sending Introduction Request for %d to %d via %d (%s)",
@@ -108,8 +93,8 @@ void notify_socket::send_punches(pending_connection* record)
 {
     packet_stream stream(packet_stream::max_datagram_size);
     write(stream, uint8_t(punch_packet));
-    write_u64(stream, record->initiator_nonce);
-    write_u64(stream, record->host_nonce);
+    write(stream, record->initiator_nonce);
+    write(stream, record->host_nonce);
     for(uint32_t i = 0; i < record->candidate_addresses.size(); i++)
     {
         const address& candidate = record->candidate_addresses[i];
@@ -124,13 +109,13 @@ void notify_socket::handle_introduction(const address& source, packet_stream& st
 {
     notify_connection* const introducer = find_connection(source);
     uint64_t nonce;
-    if(!introducer || !read_u64(stream, nonce) || nonce != introducer->get_initiator_nonce())
+    if(!introducer || !read(stream, nonce) || nonce != introducer->get_initiator_nonce())
         return;
     uint32_t remote_index;
     address remote;
     uint64_t initiator_nonce, host_nonce;
-    if(!read(stream, remote_index) || !read(stream, remote) || !read_u64(stream, initiator_nonce) ||
-       !read_u64(stream, host_nonce))
+    if(!read(stream, remote_index) || !read(stream, remote) || !read(stream, initiator_nonce) ||
+       !read(stream, host_nonce))
         return;
     // The nonce it is accepted on travels in the clear: never punch at an
     // address no single peer can own.
@@ -156,7 +141,7 @@ void notify_socket::handle_introduction(const address& source, packet_stream& st
 void notify_socket::handle_punch(const address& source, packet_stream& stream)
 {
     uint64_t initiator_nonce, host_nonce;
-    if(!read_u64(stream, initiator_nonce) || !read_u64(stream, host_nonce))
+    if(!read(stream, initiator_nonce) || !read(stream, host_nonce))
         return;
     // Only the initiator answers punches; the host punches on until the
     // initiator's challenge request reaches it.
@@ -220,7 +205,7 @@ void notify_socket::handle_introduction_request(const address& source, packet_st
     uint64_t nonce;
     uint32_t remote_index;
     uint8_t from_initiator;
-    if(!read_u64(stream, nonce) || !read(stream, remote_index) || !read(stream, from_initiator) ||
+    if(!read(stream, nonce) || !read(stream, remote_index) || !read(stream, from_initiator) ||
        from_initiator > 1)
         return;
     // Only a side that holds a live connection here is heard, and logged, so
@@ -267,11 +252,11 @@ void notify_socket::send_introduction(notify_connection* recipient, notify_conne
 {
     packet_stream stream(packet_stream::max_datagram_size);
     write(stream, uint8_t(introduction_packet));
-    write_u64(stream, recipient->get_initiator_nonce());
+    write(stream, recipient->get_initiator_nonce());
     write(stream, other->get_connection_index());
     write(stream, other->get_address());
-    write_u64(stream, record.initiator_nonce);
-    write_u64(stream, record.host_nonce);
+    write(stream, record.initiator_nonce);
+    write(stream, record.host_nonce);
     ORVANE_LOG("notify_socket", "Sending introduction for %d to %d", int(recipient->get_connection_index()),
                int(other->get_connection_index()));
     send_packet(recipient->get_address(), stream);

@@ -66,6 +66,8 @@ TEST(BaseTypeIo, PlainValuesAreLittleEndianWithExactWidths)
     EXPECT_TRUE(golden(-2.5f, byte_bits({0x00, 0x00, 0x20, 0xC0}), 0.0f));
     EXPECT_TRUE(golden(std::numeric_limits<float>::quiet_NaN(), byte_bits({0x00, 0x00, 0xC0, 0x7F}), 0.0f));
     EXPECT_TRUE(golden(0x0102030405060708ull, byte_bits({0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01}), 0ull));
+    EXPECT_TRUE(golden(uint64_t(0x0102030405060708), byte_bits({0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01}),
+                       uint64_t(0)));
 }
 
 TEST(BaseTypeIo, RangedValuesTakeTheWidthOfTheirRange)
@@ -273,6 +275,7 @@ TEST(BaseTypeIo, ShortScalarReadsFailAndKeepTheDestination)
     EXPECT_TRUE(rejected(zeros(31), 1.5f));
     EXPECT_TRUE(rejected(zeros(63), 0x5A5A5A5A5A5A5A5Aull));
     EXPECT_TRUE(rejected(zeros(32), 0x5A5A5A5A5A5A5A5Aull)) << "the low word alone is not enough";
+    EXPECT_TRUE(rejected(zeros(63), uint64_t(0x5A5A5A5A5A5A5A5A)));
     EXPECT_TRUE(rejected(byte_bits({4, 0, 0, 0, 1, 2, 3}), make_buffer({9})));
 }
 
