@@ -21,7 +21,6 @@ constexpr uint32_t trailer_size = packet_trailer_hash_size;
 // The sealed part of accepts and disconnects starts after the type byte and
 // the two nonces.
 constexpr uint32_t nonce_header_size = 17;
-constexpr uint32_t broadcast_host = 0xFFFFFFFF;
 constexpr uint32_t localhost_host = 0x7F000001;
 
 void write_nonce_header(bit_stream& stream, uint8_t packet_type, uint64_t initiator_nonce, uint64_t host_nonce)
@@ -37,11 +36,6 @@ bool read_exact(bit_stream& stream, uint8_t* out, uint32_t count)
     if(stream.get_bit_space_available() < count * 8)
         return false;
     return stream.read_bytes(out, count) == count;
-}
-
-bool is_multicast(uint32_t host)
-{
-    return (host >> 28) == 0xE;
 }
 
 } // namespace
@@ -244,10 +238,11 @@ void notify_socket::disconnect(uint32_t connection_index, const uint8_t* disconn
 bool notify_socket::is_acceptable_request_source(const address& source)
 {
     // Answers go to the source unauthenticated: never to addresses that no
-    // single peer can own, nor back to this endpoint.
-    const uint32_t host = source.get_host();
-    if(host == 0 || host == broadcast_host || is_multicast(host) || source.get_port() == 0)
+    // single peer can own (the rule for punch targets too), nor back to this
+    // endpoint.
+    if(!is_punchable_address(source))
         return false;
+    const uint32_t host = source.get_host();
     const address own = _socket.get_bound_address();
     if(source.get_port() == own.get_port() &&
        (host == own.get_host() || (own.get_host() == 0 && host == localhost_host)))
