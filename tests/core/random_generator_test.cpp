@@ -1,6 +1,7 @@
 #include "core/base_type_io.h"
 #include "core/journal.h"
 #include "core/random_generator.h"
+#include "tests/core/test_journal.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <string>
 
 using namespace orvane;
+using journal_scenario::read_header;
+using journal_scenario::scenario_phase;
 
 namespace
 {
@@ -70,37 +73,10 @@ void draw(random_generator& generator, uint8_t (&out)[64])
     generator.random_buffer(out, sizeof(out));
 }
 
-// A journal with one entry point, step(n), that runs the test's body.
-class scenario_journal : public journal
-{
-public:
-    explicit scenario_journal(void (*body)(unsigned int)) : _body(body)
-    {
-        register_callable(&scenario_journal::step);
-    }
-    void step(unsigned int n) { _body(n); }
-
-private:
-    void (*_body)(unsigned int);
-};
-
 // 0 while recording, 1 while playing back.
 int replay_phase;
 // The application's generator, made before its journal starts.
 random_generator* application_generator;
-
-uint32_t read_header(const std::string& path)
-{
-    uint8_t bytes[4] = {};
-    FILE* file = fopen(path.c_str(), "rb");
-    if(!file)
-        return 0;
-    const size_t got = fread(bytes, 1, 4, file);
-    fclose(file);
-    if(got != 4)
-        return 0;
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
 
 // Records steps 0 .. count-1, with a live generator made outside any entry
 // point after each, then plays them back the same way; the playback must end
@@ -112,24 +88,13 @@ uint32_t record_then_replay(void (*body)(unsigned int), unsigned int count)
     {
         random_generator application;
         application_generator = &application;
-        scenario_journal the_journal(body);
-        the_journal.set_current_on_thread();
-        if(replay_phase == 0)
-            EXPECT_TRUE(the_journal.start_record(path.c_str()));
-        else
-            EXPECT_TRUE(the_journal.start_playback(path.c_str()));
+        scenario_phase phase(replay_phase, path, body);
         for(unsigned int n = 0; n < count; n++)
         {
-            if(replay_phase == 0)
-                the_journal.call(&scenario_journal::step, n);
-            else
-                EXPECT_EQ(the_journal.process_next_entry(), journal_playback_running) << "step " << n;
+            phase.step(n);
             random_generator outside_entry_point;
         }
-        if(replay_phase == 0)
-            the_journal.end_record();
-        else
-            EXPECT_EQ(the_journal.process_next_entry(), journal_playback_finished) << the_journal.get_failed_check();
+        phase.finish();
     }
     application_generator = nullptr;
     const uint32_t recorded_bits = read_header(path);

@@ -3,6 +3,7 @@
 #include "core/memory_functions.h"
 #include "core/semaphore.h"
 #include "core/thread_queue.h"
+#include "tests/core/test_journal.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ struct ref_object_inspector
 } // namespace orvane
 
 using namespace orvane;
+using journal_scenario::scenario_phase;
 
 namespace
 {
@@ -111,20 +113,6 @@ uint32_t wait_for_result(thread_queue* queue, uint8_t* answer)
     return id;
 }
 
-// A journal with one entry point, step(n), that runs the test's body.
-class scenario_journal : public journal
-{
-public:
-    explicit scenario_journal(void (*body)(unsigned int)) : _body(body)
-    {
-        register_callable(&scenario_journal::step);
-    }
-    void step(unsigned int n) { _body(n); }
-
-private:
-    void (*_body)(unsigned int);
-};
-
 // The state a scenario's steps work on, per phase: 0 recording, 1 playback.
 int replay_phase;
 worker_log* phase_log;
@@ -139,25 +127,14 @@ void record_then_replay(void (*step)(unsigned int), void (*outside)(unsigned int
     for(replay_phase = 0; replay_phase < 2; replay_phase++)
     {
         phase_log = new(__FILE__, __LINE__) worker_log;
-        scenario_journal the_journal(step);
-        the_journal.set_current_on_thread();
-        if(replay_phase == 0)
-            EXPECT_TRUE(the_journal.start_record(path.c_str()));
-        else
-            EXPECT_TRUE(the_journal.start_playback(path.c_str()));
+        scenario_phase phase(replay_phase, path, step);
         for(unsigned int n = 0; n < count; n++)
         {
             outside(n);
-            if(replay_phase == 0)
-                the_journal.call(&scenario_journal::step, n);
-            else
-                EXPECT_EQ(the_journal.process_next_entry(), journal_playback_running) << "step " << n;
+            phase.step(n);
         }
         outside(count);
-        if(replay_phase == 0)
-            the_journal.end_record();
-        else
-            EXPECT_EQ(the_journal.process_next_entry(), journal_playback_finished) << the_journal.get_failed_check();
+        phase.finish();
         scenario_queue = nullptr;
         delete phase_log;
     }

@@ -1,6 +1,7 @@
 #include "core/base_type_io.h"
 #include "core/journal.h"
 #include "core/time.h"
+#include "tests/core/test_journal.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <thread>
 
 using namespace orvane;
+using journal_scenario::read_header;
+using journal_scenario::scenario_phase;
 
 namespace
 {
@@ -21,35 +24,8 @@ int64_t realtime_milliseconds()
     return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// A journal with one entry point, step(n), that runs the test's body.
-class scenario_journal : public journal
-{
-public:
-    explicit scenario_journal(void (*body)(unsigned int)) : _body(body)
-    {
-        register_callable(&scenario_journal::step);
-    }
-    void step(unsigned int n) { _body(n); }
-
-private:
-    void (*_body)(unsigned int);
-};
-
 // 0 while recording, 1 while playing back.
 int replay_phase;
-
-uint32_t read_header(const std::string& path)
-{
-    uint8_t bytes[4] = {};
-    FILE* file = fopen(path.c_str(), "rb");
-    if(!file)
-        return 0;
-    const size_t got = fread(bytes, 1, 4, file);
-    fclose(file);
-    if(got != 4)
-        return 0;
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
 
 // Records steps 0 .. count-1, with between_steps after each outside any
 // entry point, then plays them back the same way; the playback must end
@@ -58,30 +34,15 @@ uint32_t read_header(const std::string& path)
 uint32_t record_then_replay(void (*body)(unsigned int), unsigned int count, void (*between_steps)())
 {
     const std::string path = testing::TempDir() + "time_test_" + std::to_string(getpid()) + ".journal";
+    for(replay_phase = 0; replay_phase < 2; replay_phase++)
     {
-        replay_phase = 0;
-        scenario_journal recorder(body);
-        recorder.set_current_on_thread();
-        EXPECT_TRUE(recorder.start_record(path.c_str()));
+        scenario_phase phase(replay_phase, path, body);
         for(unsigned int n = 0; n < count; n++)
         {
-            recorder.call(&scenario_journal::step, n);
+            phase.step(n);
             between_steps();
         }
-        recorder.end_record();
-    }
-    {
-        replay_phase = 1;
-        scenario_journal player(body);
-        player.set_current_on_thread();
-        EXPECT_TRUE(player.start_playback(path.c_str()));
-        for(unsigned int n = 0; n < count; n++)
-        {
-            EXPECT_EQ(player.process_next_entry(), journal_playback_running) << "step " << n;
-            between_steps();
-        }
-        const journal_playback_state end = player.process_next_entry();
-        EXPECT_EQ(end, journal_playback_finished) << player.get_failed_check();
+        phase.finish();
     }
     const uint32_t recorded_bits = read_header(path);
     unlink(path.c_str());
