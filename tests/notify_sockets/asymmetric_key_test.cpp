@@ -7,6 +7,7 @@
 #include "core/base_type_io.h"
 #include "core/bit_stream.h"
 #include "core/random_generator.h"
+#include "tests/notify_sockets/test_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,11 @@
 #include <vector>
 
 using namespace orvane;
+using test_bytes::bytes;
+using test_bytes::from_hex;
 
 namespace
 {
-using bytes = std::vector<uint8_t>;
-
-bytes from_hex(const std::string& hex)
-{
-    bytes out;
-    for(size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
 bytes to_bytes(const ref_ptr<byte_buffer>& buffer)
 {
     if(buffer.is_null())

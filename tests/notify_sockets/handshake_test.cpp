@@ -9,6 +9,7 @@
 #include "core/base_type_io.h"
 #include "core/log.h"
 #include "core/packet_stream.h"
+#include "tests/notify_sockets/test_endpoints.h"
 
 #include <gtest/gtest.h>
 
@@ -18,143 +19,31 @@
 #include <vector>
 
 using namespace orvane;
+using namespace test_endpoints;
 
 namespace
 {
 
-int64_t fake_now = 0;
-orvane::time fake_clock()
-{
-    return orvane::time(fake_now);
-}
-
-using bytes = std::vector<uint8_t>;
-
-struct event_copy
-{
-    uint32_t kind;
-    uint32_t index;
-    bytes key;
-    bytes data;
-};
-
-// One real endpoint and the events it has raised so far.
-struct side
-{
-    ref_ptr<notify_socket> endpoint;
-    address bound;
-    std::vector<event_copy> events;
-
-    explicit side(bool hosts)
-    {
-        endpoint = new notify_socket();
-        endpoint->set_clock_source(&fake_clock);
-        endpoint->set_allows_connections(hosts);
-        EXPECT_EQ(endpoint->bind(address(named_address::localhost, 0)), bind_success);
-        bound = endpoint->get_first_bound_interface_address();
-        pump(); // stamps the process time from the fake clock
-    }
-
-    void pump()
-    {
-        while(net_socket_event* e = endpoint->get_next_event())
-            events.push_back({e->event_type, e->connection_index, bytes(e->key, e->key + e->key_size),
-                              bytes(e->data, e->data + e->data_size)});
-    }
-
-    const event_copy* find(uint32_t kind) const
-    {
-        for(const event_copy& e : events)
-            if(e.kind == kind)
-                return &e;
-        return nullptr;
-    }
-
-    std::vector<uint32_t> kinds() const
-    {
-        std::vector<uint32_t> result;
-        for(const event_copy& e : events)
-            result.push_back(e.kind);
-        return result;
-    }
-};
+// Joined by this file's overloads for the events it waits on.
+using test_endpoints::pump_until;
 
 // Pumps both sides until the wanted event shows up or the puzzle worker had
 // far longer than it needs.
 bool pump_until(side& a, side& b, side& watched, uint32_t kind)
 {
-    const int64_t deadline = orvane::time::get_monotonic().get_milliseconds() + 60000;
-    while(!watched.find(kind))
-    {
-        if(orvane::time::get_monotonic().get_milliseconds() > deadline)
-            return false;
-        a.pump();
-        b.pump();
-        std::this_thread::yield();
-    }
-    return true;
+    return pump_until({&a, &b}, [&] { return watched.find(kind) != nullptr; });
 }
 
-void write_u64(bit_stream& stream, uint64_t value)
+// The hand-driven initiator, with the challenge exchange and the disconnect
+// built from the layouts.
+struct raw_peer : handshake_peer
 {
-    const unsigned long long v = value;
-    write(stream, v);
-}
-
-uint64_t read_u64(bit_stream& stream)
-{
-    unsigned long long v = 0;
-    read(stream, v);
-    return v;
-}
-
-bytes stream_bytes(bit_stream& stream)
-{
-    return bytes(stream.get_buffer(), stream.get_buffer() + stream.get_next_byte_position());
-}
-
-// A peer driven by hand: a bare socket, its own key pair and the handshake
-// fields it has learnt.
-struct raw_peer
-{
-    udp_socket socket;
-    address bound;
-    random_generator generator;
-    ref_ptr<asymmetric_key> key;
-    uint64_t initiator_nonce = 0x1122334455667788ull;
-    uint64_t puzzle_nonce = 0;
-    uint32_t token = 0;
-    uint32_t difficulty = 0;
-    ref_ptr<byte_buffer> secret;
-
-    raw_peer()
-    {
-        EXPECT_EQ(socket.bind(address(named_address::localhost, 0), true, 0, false, 32768, 32768), bind_success);
-        bound = socket.get_bound_address();
-        key = new asymmetric_key(asymmetric_key::standard_key_size, generator);
-    }
-
-    void send(const address& to, const bytes& datagram)
-    {
-        socket.send_to(to, datagram.data(), uint32_t(datagram.size()));
-    }
-
-    std::vector<bytes> receive_all()
-    {
-        std::vector<bytes> received;
-        uint8_t buffer[udp_socket::max_datagram_size];
-        uint32_t size;
-        while(socket.recv_from(nullptr, buffer, sizeof(buffer), &size) == udp_socket::recv_from_success)
-            received.emplace_back(buffer, buffer + size);
-        return received;
-    }
-
     bytes challenge_request() const
     {
         packet_stream stream(packet_stream::max_datagram_size);
         write(stream, uint8_t(0));
-        write_u64(stream, initiator_nonce);
-        write_u64(stream, 0);
+        write(stream, initiator_nonce);
+        write(stream, uint64_t(0));
         return stream_bytes(stream);
     }
 
@@ -187,57 +76,18 @@ struct raw_peer
         return answers.size() == 1 && take_challenge_response(answers[0]);
     }
 
-    bytes connect_request(const bytes& connect_data) const
-    {
-        puzzle_solver::puzzle puzzle{initiator_nonce, puzzle_nonce, difficulty, token};
-        uint32_t solution = 0;
-        EXPECT_TRUE(puzzle_solver::solve(puzzle, nullptr, solution));
-        packet_stream stream(packet_stream::max_datagram_size);
-        write(stream, uint8_t(3));
-        write_u64(stream, initiator_nonce);
-        write_u64(stream, puzzle_nonce);
-        write(stream, token);
-        write(stream, difficulty);
-        write(stream, solution);
-        write(stream, key->get_public_key());
-        const uint32_t sealed_start = stream.get_next_byte_position();
-        EXPECT_EQ(sealed_start, 33u + key->get_public_key()->get_buffer_size());
-        const uint8_t session_half[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-        stream.write_bytes(session_half, 16);
-        write(stream, uint32_t(0xABCD0000));
-        ref_ptr<byte_buffer> data = new byte_buffer(connect_data.data(), uint32_t(connect_data.size()));
-        write(stream, data);
-        symmetric_cipher cipher(secret);
-        EXPECT_TRUE(bit_stream_hash_and_encrypt(stream, 5, sealed_start, &cipher));
-        return stream_bytes(stream);
-    }
-
     bytes disconnect(uint32_t length_field, const bytes& data) const
     {
         packet_stream stream(packet_stream::max_datagram_size);
         write(stream, uint8_t(5));
-        write_u64(stream, initiator_nonce);
-        write_u64(stream, puzzle_nonce);
+        write(stream, initiator_nonce);
+        write(stream, puzzle_nonce);
         write(stream, uint32_t(4));
         write(stream, length_field);
         stream.write_bytes(data.data(), uint32_t(data.size()));
         symmetric_cipher cipher(secret);
         EXPECT_TRUE(bit_stream_hash_and_encrypt(stream, 5, 17, &cipher));
         return stream_bytes(stream);
-    }
-};
-
-// Collects the lines of the "notify_socket" channel.
-struct log_capture : log_consumer
-{
-    std::vector<std::string> lines;
-    void log_c_str(const char* line) override { lines.emplace_back(line); }
-    bool contains(const std::string& text) const
-    {
-        for(const std::string& line : lines)
-            if(line.find(text) != std::string::npos)
-                return true;
-        return false;
     }
 };
 
@@ -579,9 +429,9 @@ TEST_F(handshake_test, InitiatorRefusesPuzzlesAbove26)
         SCOPED_TRACE(r.difficulty);
         packet_stream response(packet_stream::max_datagram_size);
         write(response, uint8_t(1));
-        write_u64(response, nonce);
+        write(response, nonce);
         write(response, uint32_t(0x12345678));
-        write_u64(response, 99);
+        write(response, uint64_t(99));
         write(response, r.difficulty);
         write(response, host_key->get_public_key());
         ref_ptr<byte_buffer> challenge_data = new byte_buffer("");
@@ -604,9 +454,9 @@ bytes client_connect_request(side& client, raw_peer& host, const ref_ptr<asymmet
     host.puzzle_nonce = 99;
     packet_stream response(packet_stream::max_datagram_size);
     write(response, uint8_t(1));
-    write_u64(response, host.initiator_nonce);
+    write(response, host.initiator_nonce);
     write(response, uint32_t(0x12345678));
-    write_u64(response, host.puzzle_nonce);
+    write(response, host.puzzle_nonce);
     write(response, uint32_t(client_puzzle_manager::puzzle_difficulty));
     write(response, host_key->get_public_key());
     ref_ptr<byte_buffer> challenge_data = new byte_buffer("");
@@ -650,8 +500,8 @@ TEST_F(handshake_test, InitiatorResendsItsRequestUntilASoundAcceptArrives)
         host.secret = host_key->compute_shared_secret_key(client_key);
         packet_stream accept(packet_stream::max_datagram_size);
         write(accept, uint8_t(4));
-        write_u64(accept, host.initiator_nonce);
-        write_u64(accept, host.puzzle_nonce);
+        write(accept, host.initiator_nonce);
+        write(accept, host.puzzle_nonce);
         write(accept, uint32_t(77));
         const uint8_t host_half[16] = {};
         accept.write_bytes(host_half, 16);
@@ -701,8 +551,8 @@ TEST_F(handshake_test, APuzzleRejectRestartsTheExchangeOnce)
     auto reject = [&](uint64_t initiator_nonce, uint32_t reason) {
         packet_stream stream(packet_stream::max_datagram_size);
         write(stream, uint8_t(2));
-        write_u64(stream, initiator_nonce);
-        write_u64(stream, 0);
+        write(stream, initiator_nonce);
+        write(stream, uint64_t(0));
         write(stream, reason);
         host.send(client.bound, stream_bytes(stream));
         client.pump();

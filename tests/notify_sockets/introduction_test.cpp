@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/packet_stream.h"
 #include "notify_sockets/address_io.h"
+#include "tests/notify_sockets/test_endpoints.h"
 
 #include <gtest/gtest.h>
 
@@ -22,82 +23,13 @@
 #include <vector>
 
 using namespace orvane;
+using namespace test_endpoints;
 
 namespace
 {
 
-int64_t fake_now = 0;
-orvane::time fake_clock()
-{
-    return orvane::time(fake_now);
-}
-
-using bytes = std::vector<uint8_t>;
-
-struct event_copy
-{
-    uint32_t kind;
-    uint32_t index;
-    bytes data;
-    int64_t when; // fake time at which it was handed out
-};
-
-// One real endpoint and the events it has raised so far.
-struct side
-{
-    ref_ptr<notify_socket> endpoint;
-    address bound;
-    std::vector<event_copy> events;
-
-    explicit side(bool hosts)
-    {
-        endpoint = new notify_socket();
-        endpoint->set_clock_source(&fake_clock);
-        endpoint->set_allows_connections(hosts);
-        EXPECT_EQ(endpoint->bind(address(named_address::localhost, 0)), bind_success);
-        bound = endpoint->get_first_bound_interface_address();
-        pump(); // stamps the process time from the fake clock
-    }
-
-    void pump()
-    {
-        while(net_socket_event* e = endpoint->get_next_event())
-            events.push_back({e->event_type, e->connection_index, bytes(e->data, e->data + e->data_size), fake_now});
-    }
-
-    const event_copy* find(uint32_t kind, uint32_t index) const
-    {
-        for(const event_copy& e : events)
-            if(e.kind == kind && e.index == index)
-                return &e;
-        return nullptr;
-    }
-
-    std::vector<uint32_t> kinds_of(uint32_t index) const
-    {
-        std::vector<uint32_t> result;
-        for(const event_copy& e : events)
-            if(e.index == index)
-                result.push_back(e.kind);
-        return result;
-    }
-};
-
-// Pumps every side until done() holds, or the puzzle worker had far longer
-// than it needs.
-template <class condition> bool pump_until(std::initializer_list<side*> sides, condition done)
-{
-    const int64_t deadline = orvane::time::get_monotonic().get_milliseconds() + 60000;
-    while(!done())
-    {
-        if(orvane::time::get_monotonic().get_milliseconds() > deadline)
-            return false;
-        for(side* s : sides)
-            s->pump();
-        std::this_thread::yield();
-    }
-    return true;
-}
+// Joined by this file's overloads for the events it waits on.
+using test_endpoints::pump_until;
 
 bool pump_until(std::initializer_list<side*> sides, const side& watched, uint32_t kind, uint32_t index)
 {
@@ -128,30 +60,12 @@ connection_pair establish(side& client, side& host)
     return pair;
 }
 
-void write_u64(bit_stream& stream, uint64_t value)
-{
-    const unsigned long long v = value;
-    write(stream, v);
-}
-
-uint64_t read_u64(bit_stream& stream)
-{
-    unsigned long long v = 0;
-    read(stream, v);
-    return v;
-}
-
-bytes stream_bytes(bit_stream& stream)
-{
-    return bytes(stream.get_buffer(), stream.get_buffer() + stream.get_next_byte_position());
-}
-
 // The introduction datagrams as a hand-driven peer writes and reads them.
 bytes introduction_request(uint64_t nonce, uint32_t remote_index, uint8_t from_initiator)
 {
     packet_stream stream(packet_stream::max_datagram_size);
     write(stream, uint8_t(6));
-    write_u64(stream, nonce);
+    write(stream, nonce);
     write(stream, remote_index);
     write(stream, from_initiator);
     return stream_bytes(stream);
@@ -170,11 +84,11 @@ bytes introduction(const introduction_fields& f)
 {
     packet_stream stream(packet_stream::max_datagram_size);
     write(stream, uint8_t(7));
-    write_u64(stream, f.nonce);
+    write(stream, f.nonce);
     write(stream, f.other_index);
     write(stream, f.other);
-    write_u64(stream, f.initiator_nonce);
-    write_u64(stream, f.host_nonce);
+    write(stream, f.initiator_nonce);
+    write(stream, f.host_nonce);
     return stream_bytes(stream);
 }
 
@@ -198,47 +112,15 @@ bytes nonce_pair_datagram(uint8_t type, uint64_t initiator_nonce, uint64_t host_
 {
     packet_stream stream(packet_stream::max_datagram_size);
     write(stream, type);
-    write_u64(stream, initiator_nonce);
-    write_u64(stream, host_nonce);
+    write(stream, initiator_nonce);
+    write(stream, host_nonce);
     return stream_bytes(stream);
 }
 
-// A peer driven by hand: a bare socket, and what it needs to take the
-// initiator's part of a handshake against a real endpoint.
-struct raw_peer
+// The hand-driven initiator, with the challenge exchange built from the
+// layouts.
+struct raw_peer : handshake_peer
 {
-    udp_socket socket;
-    address bound;
-    random_generator generator;
-    ref_ptr<asymmetric_key> key;
-    uint64_t initiator_nonce = 0x1122334455667788ull;
-    uint64_t puzzle_nonce = 0;
-    uint32_t token = 0;
-    uint32_t difficulty = 0;
-    ref_ptr<byte_buffer> secret;
-
-    raw_peer()
-    {
-        EXPECT_EQ(socket.bind(address(named_address::localhost, 0), true, 0, false, 32768, 32768), bind_success);
-        bound = socket.get_bound_address();
-        key = new asymmetric_key(asymmetric_key::standard_key_size, generator);
-    }
-
-    void send(const address& to, const bytes& datagram)
-    {
-        socket.send_to(to, datagram.data(), uint32_t(datagram.size()));
-    }
-
-    std::vector<bytes> receive_all()
-    {
-        std::vector<bytes> received;
-        uint8_t buffer[udp_socket::max_datagram_size];
-        uint32_t size;
-        while(socket.recv_from(nullptr, buffer, sizeof(buffer), &size) == udp_socket::recv_from_success)
-            received.emplace_back(buffer, buffer + size);
-        return received;
-    }
-
     // What arrived, leaving out connection packets (keep-alive pings).
     std::vector<bytes> receive_unconnected()
     {
@@ -272,30 +154,6 @@ struct raw_peer
         return secret.is_valid();
     }
 
-    bytes connect_request(const bytes& connect_data) const
-    {
-        puzzle_solver::puzzle puzzle{initiator_nonce, puzzle_nonce, difficulty, token};
-        uint32_t solution = 0;
-        EXPECT_TRUE(puzzle_solver::solve(puzzle, nullptr, solution));
-        packet_stream stream(packet_stream::max_datagram_size);
-        write(stream, uint8_t(3));
-        write_u64(stream, initiator_nonce);
-        write_u64(stream, puzzle_nonce);
-        write(stream, token);
-        write(stream, difficulty);
-        write(stream, solution);
-        write(stream, key->get_public_key());
-        const uint32_t sealed_start = stream.get_next_byte_position();
-        const uint8_t session_half[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-        stream.write_bytes(session_half, 16);
-        write(stream, uint32_t(0xABCD0000));
-        ref_ptr<byte_buffer> data = new byte_buffer(connect_data.data(), uint32_t(connect_data.size()));
-        write(stream, data);
-        symmetric_cipher cipher(secret);
-        EXPECT_TRUE(bit_stream_hash_and_encrypt(stream, 5, sealed_start, &cipher));
-        return stream_bytes(stream);
-    }
-
     // Connects to host as a live connection whose initiator nonce this peer
     // knows; returns the host's index for it.
     uint32_t connect_to(side& host)
@@ -311,20 +169,6 @@ struct raw_peer
         host.pump();
         receive_all(); // the accept
         return index;
-    }
-};
-
-// Collects the lines of the "notify_socket" channel.
-struct log_capture : log_consumer
-{
-    std::vector<std::string> lines;
-    void log_c_str(const char* line) override { lines.emplace_back(line); }
-    bool contains(const std::string& text) const
-    {
-        for(const std::string& line : lines)
-            if(line.find(text) != std::string::npos)
-                return true;
-        return false;
     }
 };
 

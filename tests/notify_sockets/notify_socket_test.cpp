@@ -7,6 +7,7 @@
 
 #include "core/packet_stream.h"
 #include "notify_sockets/packet_io.h"
+#include "tests/notify_sockets/test_endpoints.h"
 
 #include <gtest/gtest.h>
 
@@ -17,45 +18,13 @@
 #include <sys/socket.h>
 
 using namespace orvane;
+using test_endpoints::bytes;
+using test_endpoints::fake_clock;
+using test_endpoints::fake_now;
+using test_endpoints::raw_socket;
 
 namespace
 {
-
-int64_t fake_now = 0;
-orvane::time fake_clock()
-{
-    return orvane::time(fake_now);
-}
-
-using bytes = std::vector<uint8_t>;
-
-// A bare socket on 127.0.0.1 that plays the other end by hand.
-struct raw_peer
-{
-    udp_socket socket;
-    address bound;
-
-    raw_peer()
-    {
-        EXPECT_EQ(socket.bind(address(named_address::localhost, 0), true, 0, false, 32768, 32768), bind_success);
-        bound = socket.get_bound_address();
-    }
-
-    void send(const address& to, const bytes& datagram)
-    {
-        socket.send_to(to, datagram.data(), uint32_t(datagram.size()));
-    }
-
-    std::vector<bytes> receive_all()
-    {
-        std::vector<bytes> received;
-        uint8_t buffer[udp_socket::max_datagram_size];
-        uint32_t size;
-        while(socket.recv_from(nullptr, buffer, sizeof(buffer), &size) == udp_socket::recv_from_success)
-            received.emplace_back(buffer, buffer + size);
-        return received;
-    }
-};
 
 struct event_copy
 {
@@ -97,7 +66,7 @@ protected:
 
     ref_ptr<notify_socket> endpoint;
     address endpoint_address;
-    raw_peer peer;
+    raw_socket peer;
 };
 
 // ------------------------------------------------------------ dispatch
@@ -246,7 +215,7 @@ TEST_F(endpoint_test, OnlyAHostAnswersChallengeRequests)
 TEST_F(endpoint_test, BansApplyToTheHostWhateverThePort)
 {
     endpoint->set_allows_connections(true);
-    raw_peer other_port;
+    raw_socket other_port;
     struct step
     {
         const char* what;
@@ -268,7 +237,7 @@ TEST_F(endpoint_test, BansApplyToTheHostWhateverThePort)
     {
         SCOPED_TRACE(s.what);
         s.change(*endpoint, peer.bound);
-        for(raw_peer* sender : {&peer, &other_port})
+        for(raw_socket* sender : {&peer, &other_port})
         {
             sender->send(endpoint_address, challenge_request(7));
             drain();

@@ -6,6 +6,7 @@
 
 #include "core/bit_stream.h"
 #include "notify_sockets/crypto_library.h"
+#include "tests/notify_sockets/test_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,11 @@
 #include <vector>
 
 using namespace orvane;
+using test_bytes::bytes;
+using test_bytes::from_hex;
 
 namespace
 {
-using bytes = std::vector<uint8_t>;
-
-bytes from_hex(const std::string& hex)
-{
-    bytes out;
-    for(size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
 const bytes nist_key = from_hex("2b7e151628aed2a6abf7158809cf4f3c");
 const bytes nist_iv = from_hex("000102030405060708090a0b0c0d0e0f");
 const bytes nist_plain = from_hex("6bc1bee22e409f96e93d7e117393172a"
