@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/hash.h"
 #include "core/packet_stream.h"
+#include "tests/replicator/test_connections.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,12 @@
 #include <vector>
 
 using namespace orvane;
+using namespace test_connections;
 
 namespace
 {
 
 using self = master_server_interface;
-
-std::string field(uint64_t value, uint32_t width)
-{
-    std::string bits;
-    for(uint32_t bit = 0; bit < width; bit++)
-        bits += ((value >> bit) & 1) ? '1' : '0';
-    return bits;
-}
 
 std::string text_bits(const std::string& text, uint32_t length_width)
 {
@@ -31,23 +25,6 @@ std::string text_bits(const std::string& text, uint32_t length_width)
     for(const char c : text)
         bits += field(uint8_t(c), 8);
     return bits;
-}
-
-std::string bits_of(const uint8_t* bytes, uint32_t count)
-{
-    std::string bits;
-    for(uint32_t bit = 0; bit < count; bit++)
-        bits += ((bytes[bit / 8] >> (bit % 8)) & 1) ? '1' : '0';
-    return bits;
-}
-
-std::vector<uint8_t> bytes_of(const std::string& bits)
-{
-    std::vector<uint8_t> bytes((bits.size() + 7) / 8, 0);
-    for(size_t bit = 0; bit < bits.size(); bit++)
-        if(bits[bit] == '1')
-            bytes[bit / 8] |= uint8_t(1u << (bit % 8));
-    return bytes;
 }
 
 std::string join(const self::type_name_list& names)
@@ -115,26 +92,6 @@ public:
     std::vector<std::string> ran;
 };
 
-class fake_owner : public net_connection_owner
-{
-public:
-    orvane::time get_process_start_time() const override { return orvane::time(1000); }
-    bool send_to_connection(uint32_t, const uint8_t* bytes, uint32_t size, uint32_t* sequence) override
-    {
-        sent.emplace_back(bytes, bytes + size);
-        *sequence = uint32_t(sent.size());
-        return true;
-    }
-    void disconnect(net_connection* connection, ref_ptr<byte_buffer>&) override
-    {
-        disconnects++;
-        connection->set_connection_state(connection_disconnected);
-    }
-
-    std::vector<std::vector<uint8_t>> sent;
-    int disconnects = 0;
-};
-
 // A game and a master joined in memory; every packet is delivered.
 class MasterLink : public testing::Test
 {
@@ -175,25 +132,6 @@ protected:
             from.on_packet_notify(0, true);
         }
         EXPECT_FALSE(from.is_data_to_transmit());
-    }
-
-    static void receive(rpc_connection& to, const std::vector<uint8_t>& bytes)
-    {
-        packet_stream stream(packet_stream::max_datagram_size);
-        stream.set_from_buffer(bytes.data(), uint32_t(bytes.size()));
-        to.on_packet(1, stream);
-    }
-
-    // The call block of the connection's next packet, written on its own.
-    static std::string next_block(rpc_connection& from)
-    {
-        packet_stream stream(500);
-        packet_notify* const record = from.alloc_notify();
-        from.write_packet(stream, record);
-        const std::string bits = bits_of(stream.get_buffer(), stream.get_bit_position());
-        from.packet_received(record);
-        delete record;
-        return bits;
     }
 
     // Declared first: the strings of queued calls go before it.

@@ -4,6 +4,7 @@
 #include "core/codec_connection.h"
 #include "core/context.h"
 #include "core/net_type_io.h"
+#include "tests/replicator/test_connections.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,10 @@
 #include <vector>
 
 using namespace orvane;
+using test_connections::field;
 
 namespace
 {
-
-// The low width bits of value, in stream order (bit 0 first).
-std::string field(uint32_t value, uint32_t width)
-{
-    std::string bits;
-    for(uint32_t bit = 0; bit < width; bit++)
-        bits += ((value >> bit) & 1) ? '1' : '0';
-    return bits;
-}
 
 // A record that carries its text: slot, held bit 0, length, bytes.
 std::string text_record(uint32_t slot, const std::string& text)

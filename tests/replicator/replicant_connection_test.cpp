@@ -5,6 +5,7 @@
 #include "core/packet_stream.h"
 #include "core/type_database.h"
 #include "replicator/net_interface.h"
+#include "tests/replicator/test_connections.h"
 
 #include <gtest/gtest.h>
 
@@ -15,37 +16,12 @@
 #include <vector>
 
 using namespace orvane;
+using namespace test_connections;
 
 namespace
 {
 
 // ---- bits -------------------------------------------------------------------
-
-// The low width bits of value, in stream order (bit 0 first).
-std::string field(uint64_t value, uint32_t width)
-{
-    std::string bits;
-    for(uint32_t bit = 0; bit < width; bit++)
-        bits += ((value >> bit) & 1) ? '1' : '0';
-    return bits;
-}
-
-std::string bits_of(const std::vector<uint8_t>& bytes)
-{
-    std::string bits;
-    for(size_t bit = 0; bit < bytes.size() * 8; bit++)
-        bits += ((bytes[bit / 8] >> (bit % 8)) & 1) ? '1' : '0';
-    return bits;
-}
-
-std::vector<uint8_t> bytes_of(const std::string& bits)
-{
-    std::vector<uint8_t> bytes((bits.size() + 7) / 8, 0);
-    for(size_t bit = 0; bit < bits.size(); bit++)
-        if(bits[bit] == '1')
-            bytes[bit / 8] |= uint8_t(1u << (bit % 8));
-    return bytes;
-}
 
 std::string float_bits(float value)
 {
@@ -181,26 +157,6 @@ public:
     int disconnects = 0;
 };
 
-// The target's owner.
-class fake_owner : public net_connection_owner
-{
-public:
-    orvane::time get_process_start_time() const override { return orvane::time(1000); }
-    bool send_to_connection(uint32_t, const uint8_t* bytes, uint32_t size, uint32_t* sequence) override
-    {
-        sent.emplace_back(bytes, bytes + size);
-        *sequence = uint32_t(sent.size());
-        return true;
-    }
-    void disconnect(net_connection* connection, ref_ptr<byte_buffer>&) override
-    {
-        disconnects++;
-        connection->set_connection_state(connection_disconnected);
-    }
-    std::vector<std::vector<uint8_t>> sent;
-    int disconnects = 0;
-};
-
 // A source (the host) and a target (the initiator) joined by an in-memory
 // link that plays the sequenced layer: a packet is delivered or lost, packets
 // that arrive are read in sending order, and the sender learns each fate in
@@ -245,12 +201,7 @@ protected:
 
     static void connect(rpc_connection& initiator, rpc_connection& host)
     {
-        packet_stream request(packet_stream::max_datagram_size);
-        initiator.write_connect_request(request);
-        packet_stream reading(packet_stream::max_datagram_size);
-        reading.set_from_buffer(request.get_buffer(), request.get_next_byte_position());
-        packet_stream response(511);
-        EXPECT_TRUE(host.read_connect_request(address(), reading, response));
+        EXPECT_TRUE(exchange_connect_request(initiator, host));
         initiator.set_connection_state(connection_established);
         host.set_connection_state(connection_established);
     }
@@ -286,13 +237,6 @@ protected:
         if(delivered)
             receive(*other(from).connection, from.sent->back());
         from.unreported.push_back(delivered);
-    }
-
-    static void receive(replicant_connection& to, const std::vector<uint8_t>& bytes)
-    {
-        packet_stream stream(packet_stream::max_datagram_size);
-        stream.set_from_buffer(bytes.data(), uint32_t(bytes.size()));
-        to.on_packet(1, stream);
     }
 
     void report_oldest(side& from)

@@ -4,6 +4,7 @@
 #include "core/byte_buffer.h"
 #include "core/log.h"
 #include "core/packet_stream.h"
+#include "tests/replicator/test_connections.h"
 
 #include <gtest/gtest.h>
 
@@ -16,35 +17,10 @@
 #include <vector>
 
 using namespace orvane;
+using namespace test_connections;
 
 namespace
 {
-
-// The low width bits of value, in stream order (bit 0 first).
-std::string field(uint64_t value, uint32_t width)
-{
-    std::string bits;
-    for(uint32_t bit = 0; bit < width; bit++)
-        bits += ((value >> bit) & 1) ? '1' : '0';
-    return bits;
-}
-
-std::string bits_of(const uint8_t* bytes, uint32_t from, uint32_t to)
-{
-    std::string bits;
-    for(uint32_t bit = from; bit < to; bit++)
-        bits += ((bytes[bit / 8] >> (bit % 8)) & 1) ? '1' : '0';
-    return bits;
-}
-
-std::vector<uint8_t> bytes_of(const std::string& bits)
-{
-    std::vector<uint8_t> bytes((bits.size() + 7) / 8, 0);
-    for(size_t bit = 0; bit < bits.size(); bit++)
-        if(bits[bit] == '1')
-            bytes[bit / 8] |= uint8_t(1u << (bit % 8));
-    return bytes;
-}
 
 // Registration numbers of the calls below, 3 bits on the wire.
 enum : uint32_t
@@ -107,28 +83,6 @@ ref_ptr<byte_buffer> blob(uint32_t size)
     return bytes;
 }
 
-// Stands in for the connection manager: keeps every packet sent, numbers
-// them from 1, and ends a connection the way the manager does.
-class fake_owner : public net_connection_owner
-{
-public:
-    orvane::time get_process_start_time() const override { return orvane::time(1000); }
-    bool send_to_connection(uint32_t, const uint8_t* bytes, uint32_t size, uint32_t* sequence) override
-    {
-        sent.emplace_back(bytes, bytes + size);
-        *sequence = uint32_t(sent.size());
-        return true;
-    }
-    void disconnect(net_connection* connection, ref_ptr<byte_buffer>&) override
-    {
-        disconnects++;
-        connection->set_connection_state(connection_disconnected);
-    }
-
-    std::vector<std::vector<uint8_t>> sent;
-    int disconnects = 0;
-};
-
 // Collects the lines of the log while it exists.
 class log_lines : public log_consumer
 {
@@ -177,16 +131,6 @@ protected:
         host.connection = nullptr;
     }
 
-    static bool exchange_connect_request(rpc_connection& from, rpc_connection& to)
-    {
-        packet_stream request(packet_stream::max_datagram_size);
-        from.write_connect_request(request);
-        packet_stream reading(packet_stream::max_datagram_size);
-        reading.set_from_buffer(request.get_buffer(), request.get_next_byte_position());
-        packet_stream response(511);
-        return to.read_connect_request(address(), reading, response);
-    }
-
     side& other(side& s) { return &s == &initiator ? host : initiator; }
 
     // Sends one packet when the connection has something to say and room in
@@ -201,13 +145,6 @@ protected:
             receive(*other(from).connection, from.owner.sent.back());
         from.unreported.push_back(delivered);
         return true;
-    }
-
-    static void receive(rpc_connection& to, const std::vector<uint8_t>& bytes)
-    {
-        packet_stream stream(packet_stream::max_datagram_size);
-        stream.set_from_buffer(bytes.data(), uint32_t(bytes.size()));
-        to.on_packet(1, stream);
     }
 
     // A packet of the connection layer whose call block is the given bits.
@@ -237,19 +174,6 @@ protected:
         for(int packet = 0; packet < 200 && send(from); packet++)
             report_all(from);
         EXPECT_FALSE(from.connection->is_data_to_transmit());
-    }
-
-    // The call block of the connection's next packet, written on its own;
-    // the packet then counts as delivered.
-    static std::string next_block(test_connection& from)
-    {
-        packet_stream stream(500);
-        packet_notify* const record = from.alloc_notify();
-        from.write_packet(stream, record);
-        const std::string bits = bits_of(stream.get_buffer(), 0, stream.get_bit_position());
-        from.packet_received(record);
-        delete record;
-        return bits;
     }
 
     side initiator;
