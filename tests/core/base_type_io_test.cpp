@@ -12,6 +12,7 @@ using namespace orvane;
 using codec_test::bits_stream;
 using codec_test::byte_bits;
 using codec_test::golden;
+using codec_test::make_array;
 using codec_test::same;
 using codec_test::written_bits;
 
@@ -25,15 +26,6 @@ std::string zeros(size_t count)
 ref_ptr<byte_buffer> make_buffer(std::initializer_list<uint8_t> bytes)
 {
     return new(__FILE__, __LINE__) byte_buffer(bytes.begin(), uint32_t(bytes.size()));
-}
-
-template <typename T>
-array<T> make_array(std::initializer_list<T> elements)
-{
-    array<T> result;
-    for(const T& element : elements)
-        result.push_back(element);
-    return result;
 }
 
 // Reads value from the bits and reports whether the read failed the way a

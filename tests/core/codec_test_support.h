@@ -162,6 +162,16 @@ bool same(const orvane::fixed_array<T, N>& a, const orvane::fixed_array<T, N>& b
     return true;
 }
 
+// An array holding elements, in order.
+template <typename T>
+orvane::array<T> make_array(std::initializer_list<T> elements)
+{
+    orvane::array<T> result;
+    for(const T& element : elements)
+        result.push_back(element);
+    return result;
+}
+
 // Writes value, compares the bits with expected (stream order), then reads
 // them back into read_into from a stream exactly that long: the read must
 // succeed, use every bit, raise no error and give value again.

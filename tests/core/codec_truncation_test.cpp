@@ -88,18 +88,10 @@ codec_case make_case(const std::string& name, const T& sample, const T& sentinel
 
 using codec_test::codec_case;
 using codec_test::make_case;
+using codec_test::make_array;
 
 namespace
 {
-template <typename T>
-array<T> make_array(std::initializer_list<T> elements)
-{
-    array<T> result;
-    for(const T& element : elements)
-        result.push_back(element);
-    return result;
-}
-
 template <typename T, uint32_t N>
 max_sized_array<T, N> make_sized(std::initializer_list<T> elements)
 {
