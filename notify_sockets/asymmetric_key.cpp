@@ -20,9 +20,6 @@ constexpr uint8_t blob_kind_public = 1;
 constexpr uint8_t format_header[4] = {0x92, 0x00, 0x02, 0x00};
 constexpr uint32_t curve_size = 20;      // bytes of p and of a coordinate
 constexpr uint32_t max_scalar_size = 21; // the group order has 161 bits
-// Bytes before the x coordinate: kind, key size, format header, key type,
-// curve size, x length.
-constexpr uint32_t blob_head_size = 15;
 
 // SECP160R1 from libtomcrypt's curve table, found by name so that the table's
 // build-dependent order does not matter. Null if the library lacks it.
