@@ -183,10 +183,7 @@ std::vector<fuzz::bytes> make_seeds()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::enable_logging();
-    engine = new context();
-    engine->set_current_on_thread();
-    fuzz::write_seeds_if_asked(*argc, *argv, make_seeds);
+    fuzz::start_with_context(engine, *argc, *argv, make_seeds);
     return 0;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // What every fuzz target shares: a log sink that swallows lines while the
 // channels are on (so the formatting of every refusal runs under the
-// sanitizers without flooding the terminal), and seed inputs.
+// sanitizers without flooding the terminal), seed inputs, and the start of
+// a target that runs on an engine context.
 //
 // Seeds: a target lists a few valid inputs. Started with -write_seeds=DIR it
 // writes them to DIR as seed_0, seed_1, ... and exits before fuzzing, so a
 // run can start from inputs that reach past the first checks. Every seed is
 // built here, from the formats the code documents.
 
+#include "core/context.h"
 #include "core/log.h"
 
 #include <cstdint>
@@ -66,6 +68,17 @@ inline void write_seeds_if_asked(int argc, char** argv, std::vector<bytes> (*mak
         }
         exit(0);
     }
+}
+
+// The start of a target that runs on an engine context: logging on, then
+// `engine` made and current on this thread for the whole run, then the seeds
+// (which may use it) written when asked.
+inline void start_with_context(orvane::context*& engine, int argc, char** argv, std::vector<bytes> (*make_seeds)())
+{
+    enable_logging();
+    engine = new orvane::context();
+    engine->set_current_on_thread();
+    write_seeds_if_asked(argc, argv, make_seeds);
 }
 
 // Little-endian appends, the byte order of the handshake and journal fields.
