@@ -20,6 +20,7 @@
 #include "core/context.h"
 #include "core/packet_stream.h"
 #include "replicator/rpc_connection.h"
+#include "tests/fuzz/fuzz_connections.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <cstdlib>
@@ -97,15 +98,7 @@ struct pair_of_sides
             s->owner = new owner_stand_in();
             s->connection->set_interface(s->owner);
         }
-        packet_stream request(packet_stream::max_datagram_size);
-        initiator.connection->write_connect_request(request);
-        packet_stream reading(packet_stream::max_datagram_size);
-        reading.set_from_buffer(request.get_buffer(), request.get_next_byte_position());
-        packet_stream response(511);
-        if(!host.connection->read_connect_request(address(), reading, response))
-            abort();
-        initiator.connection->set_connection_state(connection_established);
-        host.connection->set_connection_state(connection_established);
+        fuzz::establish(*initiator.connection, *host.connection);
     }
     // The connections go before their owners.
     ~pair_of_sides()

@@ -29,6 +29,7 @@
 #include "replicator/connection_rate.h"
 #include "replicator/net_interface.h"
 #include "replicator/replicant_connection.h"
+#include "tests/fuzz/fuzz_connections.h"
 #include "tests/fuzz/fuzz_sockets.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -269,15 +270,7 @@ struct replication_pair
         target.connection->set_interface(owner);
         source.sent = &manager->sent;
         target.sent = &owner->sent;
-        packet_stream request(packet_stream::max_datagram_size);
-        target.connection->write_connect_request(request);
-        packet_stream reading(packet_stream::max_datagram_size);
-        reading.set_from_buffer(request.get_buffer(), request.get_next_byte_position());
-        packet_stream response(511);
-        if(!source.connection->read_connect_request(address(), reading, response))
-            abort();
-        source.connection->set_connection_state(connection_established);
-        target.connection->set_connection_state(connection_established);
+        fuzz::establish(*target.connection, *source.connection);
         source.connection->set_type_database(database);
         source.connection->set_replicant_from(true);
         target.connection->set_type_database(database);
