@@ -83,6 +83,15 @@ bool start_client(child_process& client, const std::string& node, const std::str
     return client.start(command);
 }
 
+// The end of a node's run: it must exit with success and report its checks
+// passed exactly once.
+void check_finish(child_process& node, int64_t deadline, const char* exits, const char* passes)
+{
+    const std::vector<std::string> results = node.collect("result ", deadline);
+    check(node.wait_exit(deadline) == 0, exits);
+    check(results.size() == 1 && results[0] == "result pass", passes);
+}
+
 // Host and client run to their ends; both must pass.
 void run_echo(const std::string& node, const scenario& plan)
 {
@@ -100,12 +109,8 @@ void run_echo(const std::string& node, const scenario& plan)
     printf("measured handshake_ms=%lld\n", handshake_ms);
     check(handshake_ms >= 0 && handshake_ms < max_handshake_ms, "the handshake completes in under 2 s");
 
-    const std::vector<std::string> client_results = client.collect("result ", deadline);
-    check(client.wait_exit(deadline) == 0, "the client exits with success");
-    check(client_results.size() == 1 && client_results[0] == "result pass", "the client's checks pass");
-    const std::vector<std::string> host_results = host.collect("result ", deadline);
-    check(host.wait_exit(deadline) == 0, "the host exits with success");
-    check(host_results.size() == 1 && host_results[0] == "result pass", "the host's checks pass");
+    check_finish(client, deadline, "the client exits with success", "the client's checks pass");
+    check_finish(host, deadline, "the host exits with success", "the host's checks pass");
 }
 
 // The client is stopped mid-stream; the host must time it out within the
@@ -132,9 +137,7 @@ void run_silence(const std::string& node)
     printf("measured stop_to_timeout_ms=%lld host_silence_ms=%lld\n", after_stop_ms, field_of(line, "silence_ms"));
     check(after_stop_ms >= min_silence_ms, "no time-out before five pings went unanswered");
     check(after_stop_ms <= max_silence_ms, "the time-out comes within the keep-alive window");
-    const std::vector<std::string> host_results = host.collect("result ", deadline);
-    check(host.wait_exit(deadline) == 0, "the host exits with success");
-    check(host_results.size() == 1 && host_results[0] == "result pass", "the host's checks pass");
+    check_finish(host, deadline, "the host exits with success", "the host's checks pass");
 }
 
 // Host and client each link to an introducer, which introduces them; the
@@ -165,11 +168,7 @@ void run_introduced(const std::string& node)
     printf("measured introduced_handshake_ms=%lld\n", handshake_ms);
     check(handshake_ms >= 0 && handshake_ms < max_handshake_ms, "the introduced handshake completes in under 2 s");
     for(child_process* side : {&client, &host, &introducer})
-    {
-        const std::vector<std::string> results = side->collect("result ", deadline);
-        check(side->wait_exit(deadline) == 0, "each process exits with success");
-        check(results.size() == 1 && results[0] == "result pass", "each process's checks pass");
-    }
+        check_finish(*side, deadline, "each process exits with success", "each process's checks pass");
 }
 
 int usage()

@@ -563,6 +563,37 @@ int64_t cpu_ms()
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
+// The listening endpoint of a host or an introducer: bound where asked,
+// accepting echo connections, its address told to the driver. Null, after a
+// failure message, when the address cannot be bound.
+ref_ptr<net_interface> open_listening_endpoint(const address& where)
+{
+    ref_ptr<net_interface> manager = new(__FILE__, __LINE__) net_interface();
+    if(manager->bind(where) != bind_success)
+    {
+        fail("cannot bind %s", where.to_string().c_str());
+        return ref_ptr<net_interface>();
+    }
+    manager->set_allows_connections(true);
+    manager->add_connection_type<echo_connection>(echo_connection_type, incoming_connections::accepted);
+    say("ready %s", manager->get_socket()->get_first_bound_interface_address().to_string().c_str());
+    return manager;
+}
+
+// Serves one endpoint every tick until `finished()` holds, a check fails or
+// the time limit passes.
+template<typename predicate>
+void serve_until(net_interface& manager, uint32_t limit_seconds, predicate finished)
+{
+    const int64_t deadline = now_ms() + int64_t(limit_seconds) * 1000;
+    while(!failed && !finished() && now_ms() < deadline)
+    {
+        manager.process_socket();
+        manager.check_for_packet_sends();
+        os_sleep(tick_ms);
+    }
+}
+
 // ---- host ------------------------------------------------------------------
 
 class host_node : public connection_listener
@@ -572,25 +603,13 @@ public:
 
     int run()
     {
-        _manager = new(__FILE__, __LINE__) net_interface();
-        if(_manager->bind(_options.where) != bind_success)
-        {
-            fail("cannot bind %s", _options.where.to_string().c_str());
+        _manager = open_listening_endpoint(_options.where);
+        if(_manager.is_null())
             return 1;
-        }
-        _manager->set_allows_connections(true);
-        _manager->add_connection_type<echo_connection>(echo_connection_type, incoming_connections::accepted);
-        say("ready %s", _manager->get_socket()->get_first_bound_interface_address().to_string().c_str());
         if(_options.has_via && !open_link())
             return 1;
 
-        const int64_t deadline = now_ms() + int64_t(_options.limit_seconds) * 1000;
-        while(!failed && _ended < _options.connections && now_ms() < deadline)
-        {
-            _manager->process_socket();
-            _manager->check_for_packet_sends();
-            os_sleep(tick_ms);
-        }
+        serve_until(*_manager, _options.limit_seconds, [this] { return _ended >= _options.connections; });
         if(!failed && _ended < _options.connections)
             fail("%u of %u connections ended before the time limit", _ended, _options.connections);
         report_cpu();
@@ -918,22 +937,10 @@ public:
 
     int run()
     {
-        _manager = new(__FILE__, __LINE__) net_interface();
-        if(_manager->bind(_options.where) != bind_success)
-        {
-            fail("cannot bind %s", _options.where.to_string().c_str());
+        _manager = open_listening_endpoint(_options.where);
+        if(_manager.is_null())
             return 1;
-        }
-        _manager->set_allows_connections(true);
-        _manager->add_connection_type<echo_connection>(echo_connection_type, incoming_connections::accepted);
-        say("ready %s", _manager->get_socket()->get_first_bound_interface_address().to_string().c_str());
-        const int64_t deadline = now_ms() + int64_t(_options.limit_seconds) * 1000;
-        while(!failed && _ended < 2 && now_ms() < deadline)
-        {
-            _manager->process_socket();
-            _manager->check_for_packet_sends();
-            os_sleep(tick_ms);
-        }
+        serve_until(*_manager, _options.limit_seconds, [this] { return _ended >= 2; });
         if(!_introduced)
             fail("no pair to introduce before the time limit");
         else if(_ended < 2)
