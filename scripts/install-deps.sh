@@ -13,6 +13,7 @@ packages=(
   xvfb xauth
   iproute2 util-linux
   clang libclang-rt-14-dev
+  espeak-ng sox freeglut3-dev
 )
 
 missing=()
