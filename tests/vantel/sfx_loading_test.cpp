@@ -12,8 +12,6 @@
 #include <set>
 #include <string>
 
-#include <unistd.h>
-
 using namespace orvane;
 using test_sfx::bytes;
 using test_sfx::fake_sfx_device;
@@ -180,19 +178,6 @@ TEST(GameSoundTable, EveryPositionalRowFadesAndOnlyTheModuleSoundsLoop)
     }
 }
 
-// Runs in a folder and goes back where it was.
-struct working_directory
-{
-    std::string before;
-    explicit working_directory(const std::string& folder)
-    {
-        char here[4096];
-        before = getcwd(here, sizeof here) ? here : ".";
-        EXPECT_EQ(chdir(folder.c_str()), 0) << folder;
-    }
-    ~working_directory() { EXPECT_EQ(chdir(before.c_str()), 0); }
-};
-
 class GameSoundLoading : public testing::Test
 {
 protected:
@@ -201,9 +186,8 @@ protected:
     // A copy of the committed sound tree with one file left out.
     void load_without(const char* missing)
     {
-        std::filesystem::copy(ORVANE_SOURCE_DIR "/sfx", folder.path / "sfx", std::filesystem::copy_options::recursive);
-        std::filesystem::remove(folder.path / missing);
-        working_directory in(folder.path.string());
+        test_sfx::copy_sound_tree_without(folder, missing);
+        test_sfx::working_directory in(folder.path.string());
         EXPECT_FALSE(init_game_sfx());
     }
 
@@ -221,7 +205,7 @@ protected:
 TEST_F(GameSoundLoading, TheCommittedTreeLoadsWhole)
 {
     {
-        working_directory in(ORVANE_SOURCE_DIR);
+        test_sfx::working_directory in(ORVANE_SOURCE_DIR);
         ASSERT_TRUE(init_game_sfx());
     }
     ASSERT_EQ(manager.buffers.size(), soundTableCount);
@@ -243,7 +227,7 @@ TEST_F(GameSoundLoading, TheCommittedTreeLoadsWhole)
 TEST_F(GameSoundLoading, VoiceClipsAndTheMenuSoundPlayTheirOwnBuffers)
 {
     {
-        working_directory in(ORVANE_SOURCE_DIR);
+        test_sfx::working_directory in(ORVANE_SOURCE_DIR);
         ASSERT_TRUE(init_game_sfx());
     }
     const ref_ptr<SFXObject> first = SFXObject::playVoice(0, 0, 1);

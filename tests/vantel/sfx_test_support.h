@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace test_sfx
 {
 
@@ -50,6 +52,28 @@ struct temp_folder
     }
     std::string file(const std::string& name) const { return (path / name).string(); }
 };
+
+// Runs in a folder (the sound files are found relative to the working
+// directory) and goes back where it was.
+struct working_directory
+{
+    std::string before;
+    explicit working_directory(const std::string& folder)
+    {
+        char here[4096];
+        before = getcwd(here, sizeof here) ? here : ".";
+        EXPECT_EQ(chdir(folder.c_str()), 0) << folder;
+    }
+    ~working_directory() { EXPECT_EQ(chdir(before.c_str()), 0); }
+};
+
+// A copy of the committed sound tree, "sfx/" in a folder of its own, with
+// one file left out.
+inline void copy_sound_tree_without(const temp_folder& folder, const char* missing)
+{
+    std::filesystem::copy(ORVANE_SOURCE_DIR "/sfx", folder.path / "sfx", std::filesystem::copy_options::recursive);
+    std::filesystem::remove(folder.path / missing);
+}
 
 using bytes = std::vector<uint8_t>;
 
