@@ -146,8 +146,8 @@ TEST(GameSoundTable, FileNamesFollowTablesAndClipsCountingFromOne)
     };
     for(const path_case& c : cases)
     {
-        char path[soundPathSize];
-        formatSoundPath(path, c.table, c.clip);
+        char path[sound_path_size];
+        format_sound_path(path, c.table, c.clip);
         EXPECT_STREQ(path, c.path);
     }
 }
@@ -157,7 +157,7 @@ TEST(GameSoundTable, FileNamesFollowTablesAndClipsCountingFromOne)
 TEST(GameSoundTable, EveryPositionalRowFadesAndOnlyTheModuleSoundsLoop)
 {
     std::set<std::string> files;
-    for(uint32_t row = 0; row < gameSoundCount; row++)
+    for(uint32_t row = 0; row < game_sound_count; row++)
     {
         const SFXProfile& profile = gameSounds[row];
         files.insert(profile.fileName);
@@ -208,9 +208,9 @@ TEST_F(GameSoundLoading, TheCommittedTreeLoadsWhole)
         test_sfx::working_directory in(ORVANE_SOURCE_DIR);
         ASSERT_TRUE(init_game_sfx());
     }
-    ASSERT_EQ(manager.buffers.size(), soundTableCount);
-    const uint32_t clips[soundTableCount] = {37, 55, 55, 55, 55, 55, 34};
-    for(uint32_t table = 0; table < soundTableCount; table++)
+    ASSERT_EQ(manager.buffers.size(), sound_table_count);
+    const uint32_t clips[sound_table_count] = {37, 55, 55, 55, 55, 55, 34};
+    for(uint32_t table = 0; table < sound_table_count; table++)
     {
         const SFXBufferArray& loaded = manager.buffers[table];
         ASSERT_EQ(loaded.buffers.size(), clips[table]);
@@ -231,10 +231,10 @@ TEST_F(GameSoundLoading, VoiceClipsAndTheMenuSoundPlayTheirOwnBuffers)
         ASSERT_TRUE(init_game_sfx());
     }
     const ref_ptr<SFXObject> first = SFXObject::playVoice(0, 0, 1);
-    const ref_ptr<SFXObject> lead_lost = SFXObject::playVoice(announcerPack, 33, 1);
+    const ref_ptr<SFXObject> lead_lost = SFXObject::playVoice(announcer_pack, 33, 1);
     EXPECT_EQ(first->bufferId, manager.buffers[1].buffers[0]);
     EXPECT_EQ(lead_lost->bufferId, manager.buffers[6].buffers[33]);
-    EXPECT_EQ(lead_lost->profile, &voicePackProfiles[announcerPack]);
+    EXPECT_EQ(lead_lost->profile, &voicePackProfiles[announcer_pack]);
 
     playBoop();
     manager.process();
@@ -253,7 +253,7 @@ TEST_F(GameSoundLoading, AMissingGameSoundEndsTheLoadAndNoVoicePlays)
     EXPECT_TRUE(log.contains("Failure (1) loading sound file 'sfx/ship_heal.wav'"));
 
     const ref_ptr<SFXObject> voice = SFXObject::playVoice(0, 30, 1);
-    const ref_ptr<SFXObject> announcer = SFXObject::playVoice(announcerPack, 25, 1);
+    const ref_ptr<SFXObject> announcer = SFXObject::playVoice(announcer_pack, 25, 1);
     EXPECT_TRUE(log.contains("Voice pack 0 is not loaded: clip 30 plays nothing"));
     EXPECT_TRUE(log.contains("Voice pack 5 is not loaded: clip 25 plays nothing"));
     manager.process();

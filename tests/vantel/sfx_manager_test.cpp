@@ -60,7 +60,7 @@ protected:
             const int32_t index = manager.playingSounds[i]->sourceIndex;
             if(index == -1)
                 continue;
-            EXPECT_LT(i, SFXManager::sourceCount) << "a source held beyond the 16th place";
+            EXPECT_LT(i, SFXManager::source_count) << "a source held beyond the 16th place";
             EXPECT_TRUE(held.insert(index).second) << "source " << index << " held twice";
         }
     }

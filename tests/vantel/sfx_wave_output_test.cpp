@@ -254,14 +254,14 @@ TEST_F(WaveOutput, FiftyStreamBlocksOnAReusedSourceAreHeardWholeAndThePoolRefill
     while(queued < block_count && std::chrono::steady_clock::now() < deadline)
     {
         manager.process();
-        const uint32_t in_flight = SFXManager::streamBufferCount - manager.freeStreamBuffers.size();
+        const uint32_t in_flight = SFXManager::stream_buffer_count - manager.freeStreamBuffers.size();
         if(queued > 0 && in_flight >= 8)
         {
             test_sfx::let_play(5);
             continue;
         }
         const std::vector<int16_t> samples =
-            test_sfx::sine(700, SFXManager::streamFrequency, block_samples, 0.3, size_t(queued) * block_samples);
+            test_sfx::sine(700, SFXManager::stream_frequency, block_samples, 0.3, size_t(queued) * block_samples);
         const uint32_t free_before = manager.freeStreamBuffers.size();
         voice->queueBuffer(new byte_buffer(reinterpret_cast<const uint8_t*>(samples.data()), block_samples * 2));
         if(voice->isPlaying() && manager.freeStreamBuffers.size() != free_before - 1)
@@ -271,7 +271,7 @@ TEST_F(WaveOutput, FiftyStreamBlocksOnAReusedSourceAreHeardWholeAndThePoolRefill
     ASSERT_EQ(queued, block_count);
     EXPECT_EQ(dropped, 0);
     tick_until_quiet(3000);
-    EXPECT_EQ(manager.freeStreamBuffers.size(), SFXManager::streamBufferCount);
+    EXPECT_EQ(manager.freeStreamBuffers.size(), SFXManager::stream_buffer_count);
     const recording out = finish();
 
     const std::vector<double> voice_track = test_sfx::tone_track(out.mono(), out.rate, 700);
@@ -286,7 +286,7 @@ TEST_F(WaveOutput, FiftyStreamBlocksOnAReusedSourceAreHeardWholeAndThePoolRefill
     while(voice_track[last] < top / 2)
         last--;
     const double heard_seconds = double(last - first) * 128 / out.rate;
-    EXPECT_NEAR(heard_seconds, block_count * double(block_samples) / SFXManager::streamFrequency, 0.08);
+    EXPECT_NEAR(heard_seconds, block_count * double(block_samples) / SFXManager::stream_frequency, 0.08);
     for(size_t frame = first; frame <= last; frame++)
         EXPECT_GT(voice_track[frame], top / 4) << "a gap in the stream at frame " << frame;
 }
@@ -300,7 +300,7 @@ TEST_F(WaveOutput, TheCommittedTreeLoadsAndAVoiceClipIsHeard)
         test_sfx::working_directory in(ORVANE_SOURCE_DIR);
         ASSERT_TRUE(init_game_sfx());
     }
-    EXPECT_EQ(manager.buffers.size(), soundTableCount);
+    EXPECT_EQ(manager.buffers.size(), sound_table_count);
     SFXObject::playVoice(0, 30, 1);
     tick_until_quiet(3000);
     EXPECT_GT(finish().peak(), 0.1f);
@@ -316,7 +316,7 @@ TEST_F(WaveOutput, WithOneFileMissingLoadingFailsAndNoVoiceIsHeard)
         EXPECT_FALSE(init_game_sfx());
     }
     const ref_ptr<SFXObject> voice = SFXObject::playVoice(0, 30, 1);
-    const ref_ptr<SFXObject> announcer = SFXObject::playVoice(announcerPack, 32, 1);
+    const ref_ptr<SFXObject> announcer = SFXObject::playVoice(announcer_pack, 32, 1);
     manager.process();
     test_sfx::let_play(200);
     manager.process();

@@ -9,7 +9,7 @@ namespace orvane
 {
 
 // file, at the listener, gain scale, looping, full-gain distance, zero-gain distance
-const SFXProfile gameSounds[gameSoundCount] = {
+const SFXProfile gameSounds[game_sound_count] = {
     {"phaser.wav", true, 1.0f, false, 0, 0},
     {"phaser.wav", false, 0.45f, false, 150, 600},
     {"phaser.wav", false, 0.45f, false, 150, 600},
@@ -49,7 +49,7 @@ const SFXProfile gameSounds[gameSoundCount] = {
     {"boop.wav", true, 0.25f, false, 150, 600},
 };
 
-const SFXProfile voicePackProfiles[voicePackCount + 1] = {
+const SFXProfile voicePackProfiles[voice_pack_count + 1] = {
     {"", true, 1.0f, false, 0, 0}, {"", true, 1.0f, false, 0, 0}, {"", true, 1.0f, false, 0, 0},
     {"", true, 1.0f, false, 0, 0}, {"", true, 1.0f, false, 0, 0}, {"", true, 1.0f, false, 0, 0},
 };
@@ -67,10 +67,10 @@ struct table_plan
 table_plan plan_of(uint32_t table)
 {
     if(table == 0)
-        return {gameSoundCount, gameSounds, false};
-    if(table <= voicePackCount)
-        return {voiceClipCount, &voicePackProfiles[table - 1], true};
-    return {announcerClipCount, &voicePackProfiles[announcerPack], true};
+        return {game_sound_count, gameSounds, false};
+    if(table <= voice_pack_count)
+        return {voice_clip_count, &voicePackProfiles[table - 1], true};
+    return {announcer_clip_count, &voicePackProfiles[announcer_pack], true};
 }
 
 bool load_table(SFXManager& manager, uint32_t table)
@@ -79,10 +79,10 @@ bool load_table(SFXManager& manager, uint32_t table)
     const uint32_t* const names = manager.allocBuffers(plan.clips, plan.profiles, plan.singleProfile);
     if(!names)
         return false;
-    char path[soundPathSize];
+    char path[sound_path_size];
     for(uint32_t clip = 0; clip < plan.clips; clip++)
     {
-        formatSoundPath(path, table, clip);
+        format_sound_path(path, table, clip);
         if(!SFXManager::loadWav(path, names[clip]))
             return false;
     }
@@ -90,15 +90,15 @@ bool load_table(SFXManager& manager, uint32_t table)
 }
 } // namespace
 
-void formatSoundPath(char (&path)[soundPathSize], uint32_t table, uint32_t clip)
+void format_sound_path(char (&path)[sound_path_size], uint32_t table, uint32_t clip)
 {
-    core_assert(table < soundTableCount && clip < plan_of(table).clips);
+    core_assert(table < sound_table_count && clip < plan_of(table).clips);
     if(table == 0)
-        snprintf(path, soundPathSize, "sfx/%s", gameSounds[clip].fileName);
-    else if(table <= voicePackCount)
-        snprintf(path, soundPathSize, "sfx/voice/%02u/%02u.wav", table, clip + 1);
+        snprintf(path, sound_path_size, "sfx/%s", gameSounds[clip].fileName);
+    else if(table <= voice_pack_count)
+        snprintf(path, sound_path_size, "sfx/voice/%02u/%02u.wav", table, clip + 1);
     else
-        snprintf(path, soundPathSize, "sfx/voice/announce/%02u.wav", clip + 1);
+        snprintf(path, sound_path_size, "sfx/voice/announce/%02u.wav", clip + 1);
 }
 
 bool init_game_sfx()
@@ -106,7 +106,7 @@ bool init_game_sfx()
     SFXManager* const manager = SFXManager::get_current();
     if(!manager)
         return false;
-    for(uint32_t table = 0; table < soundTableCount; table++)
+    for(uint32_t table = 0; table < sound_table_count; table++)
         if(!load_table(*manager, table))
             return false;
     return true;

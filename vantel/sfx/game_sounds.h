@@ -15,20 +15,20 @@
 namespace orvane
 {
 
-constexpr uint32_t gameSoundCount = 37;
-constexpr uint32_t voicePackCount = 5;
-constexpr uint32_t voiceClipCount = 55;
-constexpr uint32_t announcerClipCount = 34;
+constexpr uint32_t game_sound_count = 37;
+constexpr uint32_t voice_pack_count = 5;
+constexpr uint32_t voice_clip_count = 55;
+constexpr uint32_t announcer_clip_count = 34;
 // The announcer's pack number in SFXObject::playVoice.
-constexpr uint32_t announcerPack = 5;
+constexpr uint32_t announcer_pack = 5;
 // Tables after a complete load.
-constexpr uint32_t soundTableCount = 1 + voicePackCount + 1;
+constexpr uint32_t sound_table_count = 1 + voice_pack_count + 1;
 
 // Row 0 is also the profile of every remote client's voice stream.
-extern const SFXProfile gameSounds[gameSoundCount];
+extern const SFXProfile gameSounds[game_sound_count];
 // One profile for each voice pack and, last, the announcer: at the
 // listener, full gain, not looping.
-extern const SFXProfile voicePackProfiles[voicePackCount + 1];
+extern const SFXProfile voicePackProfiles[voice_pack_count + 1];
 
 // Loads every table through the current sound manager, in table order and
 // clip order. The first file that fails ends the load: the tables made so
@@ -37,7 +37,7 @@ extern const SFXProfile voicePackProfiles[voicePackCount + 1];
 bool init_game_sfx();
 
 // The file of clip in sound table table (0 to 6), as the load opens it.
-constexpr uint32_t soundPathSize = 256;
-void formatSoundPath(char (&path)[soundPathSize], uint32_t table, uint32_t clip);
+constexpr uint32_t sound_path_size = 256;
+void format_sound_path(char (&path)[sound_path_size], uint32_t table, uint32_t clip);
 
 } // namespace orvane

@@ -45,7 +45,7 @@ void SFXManager::init()
 void SFXManager::init(sfx_device& output)
 {
     core_assert(!initialized && "init called twice — shut down first");
-    if(!output.open(mixingFrequency))
+    if(!output.open(mixing_frequency))
     {
         ORVANE_LOG("vantel", "Failed to intitialize OpenAL.");
         return;
@@ -53,12 +53,12 @@ void SFXManager::init(sfx_device& output)
     device = &output;
     device->had_error();
 
-    device->gen_buffers(streamBufferCount, streamBuffers);
-    freeStreamBuffers.setSize(streamBufferCount);
-    for(uint32_t i = 0; i < streamBufferCount; i++)
-        freeStreamBuffers[i] = streamBuffers[i];
+    device->gen_buffers(stream_buffer_count, stream_buffers);
+    freeStreamBuffers.setSize(stream_buffer_count);
+    for(uint32_t i = 0; i < stream_buffer_count; i++)
+        freeStreamBuffers[i] = stream_buffers[i];
     device->set_distance_model_none();
-    device->gen_sources(sourceCount, sources);
+    device->gen_sources(source_count, sources);
     device->set_listener_position(listenerPos.x, listenerPos.y, -listenerDepth / 2);
     // Errors of the set-up are read and let go, as at every other step: a
     // source or buffer that failed to come only plays nothing.
@@ -88,7 +88,7 @@ void SFXManager::setListenerParams(vec2 pos, vec2 vel)
     device->set_listener_position(pos.x, pos.y, -listenerDepth / 2);
 }
 
-bool SFXManager::isTableBuffer(uint32_t buffer) const
+bool SFXManager::is_table_buffer(uint32_t buffer) const
 {
     for(const SFXBufferArray& table : buffers)
         for(uint32_t name : table.buffers)
@@ -101,7 +101,7 @@ void SFXManager::unqueueBuffers(int sourceIndex)
 {
     if(sourceIndex == -1)
         return;
-    core_assert(sourceIndex >= 0 && uint32_t(sourceIndex) < sourceCount);
+    core_assert(sourceIndex >= 0 && uint32_t(sourceIndex) < source_count);
     const uint32_t source = sources[sourceIndex];
     device->had_error();
     const int processed = device->get_buffers_processed(source);
@@ -110,12 +110,12 @@ void SFXManager::unqueueBuffers(int sourceIndex)
         const uint32_t buffer = device->unqueue_buffer(source);
         if(device->had_error())
             return;
-        if(!isTableBuffer(buffer))
+        if(!is_table_buffer(buffer))
             freeStreamBuffers.push_back(buffer);
     }
 }
 
-bool SFXManager::queueStreamBlock(int sourceIndex, const byte_buffer& block)
+bool SFXManager::queue_stream_block(int sourceIndex, const byte_buffer& block)
 {
     if(freeStreamBuffers.is_empty())
         return false;
@@ -124,7 +124,7 @@ bool SFXManager::queueStreamBlock(int sourceIndex, const byte_buffer& block)
     device->had_error();
     // Whole 16-bit samples only.
     const uint32_t size = block.get_buffer_size() & ~1u;
-    device->buffer_data(buffer, sfx_device::sample_format::mono16, block.get_buffer(), size, streamFrequency);
+    device->buffer_data(buffer, sfx_device::sample_format::mono16, block.get_buffer(), size, stream_frequency);
     if(!device->had_error())
     {
         device->queue_buffer(sources[sourceIndex], buffer);
@@ -142,19 +142,19 @@ void SFXManager::process()
 {
     if(!initialized)
         return;
-    bool busy[sourceCount];
-    readSourceStates(busy);
-    dropEndedAndRank(busy);
-    sortByPriority();
-    displaceBeyondSources(busy);
-    assignSources(busy);
+    bool busy[source_count];
+    read_source_states(busy);
+    drop_ended_and_rank(busy);
+    sort_by_priority();
+    displace_beyond_sources(busy);
+    assign_sources(busy);
 }
 
 // Returns every source's played stream buffers, then notes which sources
 // are still sounding.
-void SFXManager::readSourceStates(bool busy[sourceCount])
+void SFXManager::read_source_states(bool busy[source_count])
 {
-    for(uint32_t i = 0; i < sourceCount; i++)
+    for(uint32_t i = 0; i < source_count; i++)
     {
         unqueueBuffers(int(i));
         const sfx_device::source_state state = device->get_state(sources[i]);
@@ -165,7 +165,7 @@ void SFXManager::readSourceStates(bool busy[sourceCount])
 // A sound whose source fell silent has ended and leaves the list (the last
 // sound moves into its place and is looked at next); every other sound gets
 // its priority: 1 at the listener, falling by 1 every 500 units of distance.
-void SFXManager::dropEndedAndRank(const bool busy[sourceCount])
+void SFXManager::drop_ended_and_rank(const bool busy[source_count])
 {
     for(uint32_t i = 0; i < playingSounds.size();)
     {
@@ -176,7 +176,7 @@ void SFXManager::dropEndedAndRank(const bool busy[sourceCount])
             playingSounds.erase_fast(i);
             continue;
         }
-        if(sound.isRelative())
+        if(sound.is_relative())
             sound.priority = 1.0f;
         else
             sound.priority = (priority_distance - (sound.position - listenerPos).len()) / priority_distance;
@@ -186,7 +186,7 @@ void SFXManager::dropEndedAndRank(const bool busy[sourceCount])
 
 // Highest priority first. Stable: a sound passes only sounds of strictly
 // lower priority, so equal sounds keep the order of the last tick.
-void SFXManager::sortByPriority()
+void SFXManager::sort_by_priority()
 {
     for(uint32_t i = 1; i < playingSounds.size(); i++)
     {
@@ -203,9 +203,9 @@ void SFXManager::sortByPriority()
 
 // Sounds past the 16th place lose their source; looping ones keep their
 // place to climb back later, one-shot ones leave the list.
-void SFXManager::displaceBeyondSources(bool busy[sourceCount])
+void SFXManager::displace_beyond_sources(bool busy[source_count])
 {
-    for(uint32_t i = sourceCount; i < playingSounds.size();)
+    for(uint32_t i = source_count; i < playingSounds.size();)
     {
         SFXObject& sound = *playingSounds[i];
         if(sound.sourceIndex != -1)
@@ -224,9 +224,9 @@ void SFXManager::displaceBeyondSources(bool busy[sourceCount])
 // The first 16 sounds: a sound without a source takes the lowest free one
 // and starts from its beginning; a sound with one has its gain brought up to
 // date. Should no source be free, the sound waits for the next tick.
-void SFXManager::assignSources(bool busy[sourceCount])
+void SFXManager::assign_sources(bool busy[source_count])
 {
-    const uint32_t count = playingSounds.size() < sourceCount ? playingSounds.size() : sourceCount;
+    const uint32_t count = playingSounds.size() < source_count ? playingSounds.size() : source_count;
     for(uint32_t i = 0; i < count; i++)
     {
         SFXObject& sound = *playingSounds[i];
@@ -236,9 +236,9 @@ void SFXManager::assignSources(bool busy[sourceCount])
             continue;
         }
         uint32_t free = 0;
-        while(free < sourceCount && busy[free])
+        while(free < source_count && busy[free])
             free++;
-        if(free == sourceCount)
+        if(free == source_count)
             continue;
         busy[free] = true;
         sound.sourceIndex = int32_t(free);
@@ -252,8 +252,8 @@ void SFXManager::shutdown()
 {
     if(!initialized)
         return;
-    releaseSources();
-    deleteBuffers();
+    release_sources();
+    delete_all_buffers();
     initialized = false;
     device->close();
     device = nullptr;
@@ -262,26 +262,26 @@ void SFXManager::shutdown()
 // Stops every source, takes its stream buffers back and detaches what it
 // still holds, so that no buffer is in use when the buffers are deleted;
 // then the sources go, and every sound is left without one.
-void SFXManager::releaseSources()
+void SFXManager::release_sources()
 {
-    for(uint32_t i = 0; i < sourceCount; i++)
+    for(uint32_t i = 0; i < source_count; i++)
     {
         device->stop(sources[i]);
         unqueueBuffers(int(i));
         device->set_buffer(sources[i], 0);
     }
-    device->delete_sources(sourceCount, sources);
+    device->delete_sources(source_count, sources);
     for(const ref_ptr<SFXObject>& sound : playingSounds)
         sound->sourceIndex = -1;
     playingSounds.clear();
 }
 
-void SFXManager::deleteBuffers()
+void SFXManager::delete_all_buffers()
 {
     for(SFXBufferArray& table : buffers)
         device->delete_buffers(table.buffers.size(), table.buffers.begin());
     buffers.clear();
-    device->delete_buffers(streamBufferCount, streamBuffers);
+    device->delete_buffers(stream_buffer_count, stream_buffers);
     freeStreamBuffers.clear();
     device->had_error();
 }

@@ -33,12 +33,12 @@ namespace orvane
 class SFXManager
 {
 public:
-    static constexpr uint32_t sourceCount = 16;
-    static constexpr uint32_t streamBufferCount = 32;
+    static constexpr uint32_t source_count = 16;
+    static constexpr uint32_t stream_buffer_count = 32;
     // The context mixes at this rate; every sound file keeps its own.
-    static constexpr int mixingFrequency = 11025;
+    static constexpr int mixing_frequency = 11025;
     // Voice streams: 16-bit signed mono samples at this rate.
-    static constexpr uint32_t streamFrequency = 8000;
+    static constexpr uint32_t stream_frequency = 8000;
 
     // Becomes the current manager; there is one at a time.
     SFXManager();
@@ -87,31 +87,31 @@ public:
     // Fills a free stream buffer with block and queues it on source
     // sourceIndex. False, with the buffer back in the pool, when none is free
     // or OpenAL refuses the queueing.
-    bool queueStreamBlock(int sourceIndex, const byte_buffer& block);
+    bool queue_stream_block(int sourceIndex, const byte_buffer& block);
     // Whether buffer belongs to a loaded sound table.
-    bool isTableBuffer(uint32_t buffer) const;
+    bool is_table_buffer(uint32_t buffer) const;
 
-    sfx_device* device = nullptr; // the open output, null while uninitialized
+    sfx_device* device = nullptr;        // the open output; null while uninitialized
     bool initialized = false;
-    uint32_t sources[sourceCount] = {};
-    vec2 listenerPos;             // world units; (0, 0) until first set
+    uint32_t sources[source_count] = {}; // OpenAL names
+    vec2 listenerPos;                    // world units; (0, 0) until first set
     vec2 listenerVel;
     float listenerDepth = 500;
-    array<SFXBufferArray> buffers; // 0 game sounds, 1-5 voice packs, 6 announcer
-    array<uint32_t> freeStreamBuffers;         // stream buffers queued on no source
-    uint32_t streamBuffers[streamBufferCount] = {}; // all of them, free or queued
-    array<ref_ptr<SFXObject>> playingSounds;   // every wanted sound, by priority after a tick
+    array<SFXBufferArray> buffers;       // 0 game sounds, 1-5 voice packs, 6 announcer
+    array<uint32_t> freeStreamBuffers;   // stream buffers queued on no source
+    uint32_t stream_buffers[stream_buffer_count] = {}; // all of them, free or queued
+    array<ref_ptr<SFXObject>> playingSounds; // every wanted sound, by priority after a tick
 
 private:
     // The steps of process().
-    void readSourceStates(bool busy[sourceCount]);
-    void dropEndedAndRank(const bool busy[sourceCount]);
-    void sortByPriority();
-    void displaceBeyondSources(bool busy[sourceCount]);
-    void assignSources(bool busy[sourceCount]);
+    void read_source_states(bool busy[source_count]);
+    void drop_ended_and_rank(const bool busy[source_count]);
+    void sort_by_priority();
+    void displace_beyond_sources(bool busy[source_count]);
+    void assign_sources(bool busy[source_count]);
 
-    void releaseSources();
-    void deleteBuffers();
+    void release_sources();
+    void delete_all_buffers();
 
     openal_device openal; // what init() opens
 };

@@ -38,13 +38,13 @@ ref_ptr<SFXObject> game_sound(unsigned int row, vec2 pos, vec2 vel, float gain)
                    table.buffers.size());
         return silent();
     }
-    return new SFXObject(table.getProfile(row), table.buffers[row], gain, pos, vel);
+    return new SFXObject(table.get_profile(row), table.buffers[row], gain, pos, vel);
 }
 } // namespace
 
 SFXObject::SFXObject(const SFXProfile* profile, uint32_t bufferId, float gain, vec2 position, vec2 velocity)
     : bufferId(bufferId), position(position), velocity(velocity), profile(profile), gain(gain), sourceIndex(-1),
-      priority(0), atListener(false)
+      priority(0), at_listener(false)
 {
 }
 
@@ -60,7 +60,7 @@ ref_ptr<SFXObject> SFXObject::play(unsigned int profileIndex, vec2 pos, vec2 vel
 ref_ptr<SFXObject> SFXObject::play(unsigned int profileIndex, float gain)
 {
     const ref_ptr<SFXObject> sound = game_sound(profileIndex, vec2(), vec2(), gain);
-    sound->atListener = true;
+    sound->at_listener = true;
     sound->play();
     return sound;
 }
@@ -83,8 +83,8 @@ ref_ptr<SFXObject> SFXObject::playVoice(unsigned int voicePack, unsigned int voi
                    table.buffers.size());
         return silent();
     }
-    const ref_ptr<SFXObject> sound = new SFXObject(table.getProfile(voiceIndex), table.buffers[voiceIndex], gain);
-    sound->atListener = true;
+    const ref_ptr<SFXObject> sound = new SFXObject(table.get_profile(voiceIndex), table.buffers[voiceIndex], gain);
+    sound->at_listener = true;
     sound->play();
     return sound;
 }
@@ -157,7 +157,7 @@ void SFXObject::queueBuffer(ref_ptr<byte_buffer> samples)
     // again would play them once more: take them back first.
     if(ranDry)
         manager->unqueueBuffers(sourceIndex);
-    if(!manager->queueStreamBlock(sourceIndex, *samples))
+    if(!manager->queue_stream_block(sourceIndex, *samples))
         return;
     if(ranDry)
         device.play(source);
@@ -172,8 +172,8 @@ void SFXObject::updateMovementParams()
         return;
     sfx_device& device = *manager->device;
     const uint32_t source = manager->sources[sourceIndex];
-    device.set_relative(source, isRelative());
-    if(isRelative())
+    device.set_relative(source, is_relative());
+    if(is_relative())
         device.set_position(source, 0, 0, 0);
     else
         device.set_position(source, position.x, position.y, 0);
@@ -194,7 +194,7 @@ void SFXObject::playOnSource()
         device.set_buffer(source, 0);
         // Without a queued block the source stays stopped, and the sound
         // ends at the next tick.
-        if(!manager->queueStreamBlock(sourceIndex, *stream))
+        if(!manager->queue_stream_block(sourceIndex, *stream))
             return;
     }
     else
@@ -208,9 +208,9 @@ void SFXObject::playOnSource()
     device.play(source);
 }
 
-float SFXObject::distanceGain(vec2 listenerPos) const
+float SFXObject::distance_gain(vec2 listenerPos) const
 {
-    if(isRelative())
+    if(is_relative())
         return 1;
     const float distance = (listenerPos - position).len();
     const float full = profile->fullGainDistance;
@@ -227,7 +227,7 @@ void SFXObject::updateGain()
     SFXManager* manager = SFXManager::get_active();
     if(!manager || sourceIndex == -1)
         return;
-    const float sourceGain = gain * distanceGain(manager->listenerPos) * profile->gainScale;
+    const float sourceGain = gain * distance_gain(manager->listenerPos) * profile->gainScale;
     manager->device->set_gain(manager->sources[sourceIndex], sourceGain);
 }
 

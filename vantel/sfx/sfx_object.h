@@ -20,8 +20,6 @@
 namespace orvane
 {
 
-class SFXManager;
-
 class SFXObject : public ref_object
 {
 public:
@@ -31,8 +29,8 @@ public:
               vec2 velocity = vec2());
 
     // Starts row profileIndex of the game-sound table (table 0) at a world
-    // position. A row outside the table, or no loaded table, gives a sound
-    // that never plays (the first with a log line).
+    // position. Without a loaded table the sound never plays; a row outside
+    // the table never plays either, and says so in the log.
     static ref_ptr<SFXObject> play(unsigned int profileIndex, vec2 pos, vec2 vel, float gain);
     // Starts a row without a position: it plays at the listener whatever the
     // row's own relative flag, so its gain does not depend on where the
@@ -64,7 +62,7 @@ public:
 
     // Relative to the listener: its profile says so, or it was started
     // without a position.
-    bool isRelative() const { return profile->isRelative || atListener; }
+    bool is_relative() const { return profile->isRelative || at_listener; }
 
     // ---- Used by the sound manager on a sound that holds a source ----
 
@@ -77,7 +75,7 @@ public:
     void updateGain();
     // The distance factor: 1 up to the profile's full-gain distance from the
     // listener, falling linearly to 0 at its zero-gain distance.
-    float distanceGain(vec2 listenerPos) const;
+    float distance_gain(vec2 listenerPos) const;
 
     uint32_t bufferId;           // OpenAL buffer of a loaded sound; 0 for a stream
     vec2 position;               // world units
@@ -87,7 +85,7 @@ public:
     float gain;                  // the caller's gain
     int32_t sourceIndex;         // 0..15 into SFXManager::sources, -1 without a source
     float priority;              // set by each SFXManager::process
-    bool atListener;             // started without a position: played as relative
+    bool at_listener;            // started without a position: played as relative
 };
 
 // The menu and input feedback sound (row 33), dropped by the caller at once.

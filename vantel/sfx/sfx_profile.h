@@ -31,7 +31,7 @@ struct SFXBufferArray
     bool singleProfile = false;
     const SFXProfile* profiles = nullptr; // one per clip, or the single profile
 
-    const SFXProfile* getProfile(uint32_t clip) const { return singleProfile ? profiles : profiles + clip; }
+    const SFXProfile* get_profile(uint32_t clip) const { return singleProfile ? profiles : profiles + clip; }
 };
 
 } // namespace orvane
