@@ -6,9 +6,13 @@
 #include "tests/vantel/sfx_test_support.h"
 #include "vantel/sfx/game_sounds.h"
 #include "vantel/sfx/sfx_manager.h"
+#include "vantel/sfx/wav_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -175,6 +179,31 @@ TEST(GameSoundTable, EveryPositionalRowFadesAndOnlyTheModuleSoundsLoop)
         EXPECT_TRUE(profile.isRelative);
         EXPECT_FLOAT_EQ(profile.gainScale, 1.0f);
         EXPECT_FALSE(profile.isLooping);
+    }
+}
+
+// A loop's last sample leads into its first no more steeply than any two
+// neighbouring samples inside it do: no click where it wraps.
+TEST(GameSoundTable, ModuleLoopsJoinWithoutAClick)
+{
+    for(uint32_t row = 0; row < game_sound_count; row++)
+    {
+        if(!gameSounds[row].isLooping)
+            continue;
+        const std::string path = std::string(ORVANE_SOURCE_DIR "/sfx/") + gameSounds[row].fileName;
+        std::ifstream file(path, std::ios::binary);
+        const bytes contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        wav_layout layout;
+        ASSERT_EQ(read_wav_layout(contents.data(), uint32_t(contents.size()), layout), nullptr) << path;
+        ASSERT_EQ(layout.bits_per_sample, 16) << path;
+        std::vector<int> samples;
+        for(uint32_t at = 0; at + 2 <= layout.sample_bytes; at += 2)
+            samples.push_back(int16_t(layout.samples[at] | layout.samples[at + 1] << 8));
+        ASSERT_GT(samples.size(), 1000u) << path;
+        int steepest = 0;
+        for(size_t i = 1; i < samples.size(); i++)
+            steepest = std::max(steepest, std::abs(samples[i] - samples[i - 1]));
+        EXPECT_LE(std::abs(samples.front() - samples.back()), steepest) << path;
     }
 }
 
