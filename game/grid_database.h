@@ -87,8 +87,9 @@ public:
     // The cell of a coordinate: truncated, saturated, NaN as 0.
     static int32_t cellOf(float coordinate);
 
-    // Nodes in use, for tests and figures.
+    // Nodes in use and rectangle queries run so far, for tests and figures.
     uint32_t getNodeCount() const { return mNodeCount; }
+    uint32_t getQueryCount() const { return mQueryId; }
 
 private:
     struct Node
