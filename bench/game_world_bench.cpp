@@ -19,6 +19,7 @@ using namespace orvane;
 class BenchGame : public Game
 {
 public:
+    BenchGame() : Game(address(named_address::localhost, 0)) {}
     bool isServer() override { return true; }
     void idle(uint32_t) override {}
 };

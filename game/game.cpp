@@ -2,20 +2,21 @@
 
 #include "core/core_assert.h"
 #include "core/memory_functions.h"
+#include "game/game_net_interface.h"
 #include "game/game_object.h"
+#include "game/game_services.h"
 #include "game/game_type.h"
 #include "game/grid_database.h"
+#include "game/master_server_connection.h"
 
 namespace orvane
 {
 
-namespace
+Game::Game(const address& bind_address) : mDatabase(nullptr)
 {
-Game* gClientGame = nullptr;
-} // namespace
-
-Game::Game() : mDatabase(new(__FILE__, __LINE__) GridDatabase())
-{
+    mNetInterface = new(__FILE__, __LINE__) GameNetInterface(this);
+    mNetInterface->bind(bind_address);
+    mDatabase = new(__FILE__, __LINE__) GridDatabase();
 }
 
 Game::~Game()
@@ -28,14 +29,34 @@ Game::~Game()
     mDatabase = nullptr;
 }
 
-Game* Game::getClientGame()
+GameNetInterface* Game::getNetInterface() const
 {
-    return gClientGame;
+    return mNetInterface;
 }
 
-void Game::setClientGame(Game* game)
+MasterServerConnection* Game::getConnectionToMaster() const
 {
-    gClientGame = game;
+    return mConnectionToMaster;
+}
+
+void Game::checkConnectionToMaster(uint32_t dt)
+{
+    if(mConnectionToMaster.is_valid())
+        return;
+    const address& master = gameServices().settings.masterAddress;
+    if(master == address(named_address::none, 0))
+        return;
+    if(mNextMasterTryTime >= dt)
+    {
+        mNextMasterTryTime -= dt;
+        return;
+    }
+    // Held here until the interface takes its own reference; a connection it
+    // refuses goes with this reference.
+    ref_ptr<MasterServerConnection> connection = new(__FILE__, __LINE__) MasterServerConnection(isServer());
+    mConnectionToMaster = connection;
+    mNetInterface->connect(master, connection);
+    mNextMasterTryTime = master_retry_ms;
 }
 
 GameType* Game::getGameType() const

@@ -1,7 +1,8 @@
 #pragma once
 // Game: the world that client and server share: the live game objects, the
 // spatial grid over them, the objects waiting to be freed, the objects every
-// connection always sees, the game clock, the current game type and the
+// connection always sees, the game clock, this side's network interface, the
+// optional link to the master server, the current game type and the
 // scoreboard. ServerGame hosts; the client side plays.
 //
 // Lifetime: one per side per process, from hosting (server) or start-up
@@ -14,15 +15,18 @@
 #include "core/ref_object.h"
 #include "core/rect.h"
 #include "game/scoreboard.h"
+#include "notify_sockets/address.h"
 
 #include <cstdint>
 
 namespace orvane
 {
 
+class GameNetInterface;
 class GameObject;
 class GameType;
 class GridDatabase;
+class MasterServerConnection;
 
 class Game
 {
@@ -35,11 +39,15 @@ public:
     };
 
     static constexpr float default_grid_size = 256.0f;
+    // The wait between attempts to reach the master server.
+    static constexpr uint32_t master_retry_ms = 60000;
 
-    // Makes the grid; needs a current engine context.
-    Game();
+    // Makes the network interface and binds it to bind_address (a failed
+    // bind is logged by the interface), then the grid; needs a current
+    // engine context.
+    explicit Game(const address& bind_address);
     // Sets the shutting-down flag, frees every object still listed or
-    // waiting on the delete list, then the grid.
+    // waiting on the delete list, then the grid, then the rest.
     virtual ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -47,15 +55,13 @@ public:
     virtual bool isServer() = 0;
     virtual void idle(uint32_t milliseconds) = 0;
 
-    // The games of this process, at most one of each; whoever creates a game
-    // sets it, and clears it before deleting the game.
-    static Game* getClientGame();
-    static void setClientGame(Game* game);
-
     uint32_t getCurrentTime() const { return mCurrentTime; }
     float getGridSize() const { return mGridSize; }
     uint32_t getBotsPerTeam() const { return mBotsPerTeam; }
     GridDatabase* getGridDatabase() { return mDatabase; }
+    GameNetInterface* getNetInterface() const;
+    // Null when there is none (never opened, failed or closed).
+    MasterServerConnection* getConnectionToMaster() const;
     const array<GameObject*>& getGameObjectList() const { return mGameObjects; }
     const array<safe_ptr<GameObject>>& getScopeAlwaysList() const { return mScopeAlwaysList; }
     Scoreboard& getScoreboard() { return mScoreboard; }
@@ -82,10 +88,15 @@ public:
     // The union of every listed object's extent; an empty Rect for none.
     Rect computeWorldObjectExtents();
 
+    // Opens the link to the master server when there is none and one is
+    // configured: at once on the first tick, then every master_retry_ms.
+    void checkConnectionToMaster(uint32_t dt);
+
 protected:
     // Frees every listed object, deleting the first until none is left.
     void deleteAllObjects();
 
+    uint32_t mNextMasterTryTime = 0;
     float mGridSize = default_grid_size;
     uint32_t mBotsPerTeam = 0;
     GridDatabase* mDatabase;
@@ -93,6 +104,8 @@ protected:
     array<DeleteRef> mPendingDeleteObjects;
     array<safe_ptr<GameObject>> mScopeAlwaysList;
     uint32_t mCurrentTime = 0;
+    ref_ptr<GameNetInterface> mNetInterface;
+    safe_ptr<MasterServerConnection> mConnectionToMaster;
     safe_ptr<GameType> mGameType;
     Scoreboard mScoreboard;
     bool mShuttingDown = false;

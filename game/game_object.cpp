@@ -5,6 +5,7 @@
 #include "game/collision_geometry.h"
 #include "game/game.h"
 #include "game/game_connection.h"
+#include "game/game_services.h"
 #include "game/game_type.h"
 #include "game/grid_database.h"
 
@@ -35,7 +36,7 @@ GameObject::~GameObject()
 
 bool GameObject::on_replicant_add(replicant_connection* connection)
 {
-    Game* const client_game = Game::getClientGame();
+    Game* const client_game = gameServices().clientGame;
     if(!client_game)
         return false;
     addToGame(client_game);

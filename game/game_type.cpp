@@ -1,13 +1,21 @@
 #include "game/game_type.h"
 
+#include "core/context.h"
+#include "core/type_database.h"
 #include "game/game.h"
 
 namespace orvane
 {
 
-GameType::GameType()
+GameType::GameType() : mGameTypeString(context::get_current()->get_string_table(), "KrizzMatch")
 {
     mObjectTypeMask = GameTypeType;
+}
+
+void GameType::register_class(type_database& db)
+{
+    db.begin_class("GameType", get_global_type_record<GameType>(), get_global_type_record<GameObject>(), true);
+    db.end_class();
 }
 
 void GameType::onAddedToGame(Game* game)

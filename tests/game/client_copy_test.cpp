@@ -91,7 +91,7 @@ TEST_F(ClientCopies, ObjectBouncePlaysAtTheOtherObject)
 
 TEST_F(ClientCopies, WithoutAClientGameTheCopyIsRefused)
 {
-    Game::setClientGame(nullptr);
+    gameServices().clientGame = nullptr;
     TestBall* const original = makeBall(game, vec2(), 5);
     EXPECT_EQ(link->copy_of(original), nullptr);
 }

@@ -37,7 +37,9 @@ TEST(FindLowestRootInInterval, Table)
         float t = -7;
         EXPECT_EQ(FindLowestRootInInterval(c.a, c.b, c.c, c.upper, t), c.found) << c.a << " " << c.b << " " << c.c;
         if(c.found)
+        {
             EXPECT_FLOAT_EQ(t, c.root);
+        }
     }
 }
 

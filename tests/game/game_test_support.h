@@ -18,10 +18,12 @@ namespace game_test
 
 using namespace orvane;
 
-// A game that does nothing of its own on a tick.
+// A game that does nothing of its own on a tick, bound to a free port of
+// 127.0.0.1.
 class TestGame : public Game
 {
 public:
+    TestGame() : Game(address(named_address::localhost, 0)) {}
     bool isServer() override { return true; }
     void idle(uint32_t milliseconds) override { mCurrentTime += milliseconds; }
 };

@@ -7,6 +7,7 @@
 #include "core/context.h"
 #include "core/type_database.h"
 #include "game/game.h"
+#include "game/game_services.h"
 #include "game/game_object.h"
 #include "game/move_object.h"
 #include "replicator/net_interface.h"
@@ -63,7 +64,7 @@ public:
     ReplicatedCopies(orvane::type_database& db, orvane::Game* client_game)
     {
         using namespace orvane;
-        Game::setClientGame(client_game);
+        gameServices().clientGame = client_game;
         server = new(__FILE__, __LINE__) packet_keeper();
         source = new(__FILE__, __LINE__) sending_connection(false);
         target = new(__FILE__, __LINE__) sending_connection(true);
@@ -86,7 +87,7 @@ public:
         source = nullptr;
         target = nullptr;
         server = nullptr;
-        orvane::Game::setClientGame(nullptr);
+        orvane::gameServices().clientGame = nullptr;
     }
 
     // Replicates original and returns its copy on the client.
