@@ -9,8 +9,13 @@
 #include "game/game_sound.h"
 #include "game/move_object.h"
 
+#include "core/log.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace game_test
@@ -153,5 +158,42 @@ public:
     }
     std::vector<Played> played;
 };
+
+} // namespace game_test
+
+namespace game_test
+{
+
+// Keeps every line logged on the game's channel while it lives.
+class GameLog : public orvane::log_consumer
+{
+public:
+    GameLog()
+    {
+        ORVANE_LOG_ENABLE("orvane_game");
+        orvane::_log_prefix() = "test";
+    }
+    void log_c_str(const char* line) override
+    {
+        static const char prefix[] = "test:orvane_game ";
+        if(strncmp(line, prefix, sizeof prefix - 1) == 0)
+            lines.emplace_back(line + sizeof prefix - 1);
+    }
+    bool has(const std::string& line) const
+    {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    std::vector<std::string> lines;
+};
+
+// Live blocks of the guarded heap.
+inline uint32_t liveBlockCount()
+{
+    uint32_t count = 0;
+    orvane::mem_header* const sentinel = orvane::get_alloc_list();
+    for(orvane::mem_header* walk = sentinel->next; walk != sentinel; walk = walk->next)
+        count++;
+    return count;
+}
 
 } // namespace game_test
