@@ -176,7 +176,7 @@ TEST(ShippedLevels, EveryDefaultLevelAndBustInFollowTheVocabulary)
 TEST(ShippedLevels, EachGameTypeHasALevel)
 {
     std::set<std::string> types;
-    for(const std::string name : std::vector<std::string>(std::begin(default_levels), std::end(default_levels)))
+    for(const char* name : default_levels)
         types.insert(read_level(repository_root() + "/levels/" + name)[0][0]);
     types.insert(read_level(repository_root() + "/levels/bustin1.txt")[0][0]);
     for(const auto& [type, form] : game_types)
