@@ -13,6 +13,13 @@ GameConnection::~GameConnection()
     unlinkFromClientList();
 }
 
+void GameConnection::on_connection_established()
+{
+    replicant_connection::on_connection_established();
+    if(is_connection_host())
+        linkToClientList();
+}
+
 GameConnection* GameConnection::getClientList()
 {
     return gFirstClient;

@@ -27,6 +27,9 @@ public:
 
     type_record* get_type_record() const override { return get_global_type_record(this); }
 
+    // The host side joins the client list.
+    void on_connection_established() override;
+
     // The first client (the newest), or null; then each next one, null after
     // the last.
     static GameConnection* getClientList();

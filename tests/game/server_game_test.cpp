@@ -3,9 +3,11 @@
 #include "game/game_connection.h"
 #include "game/game_net_interface.h"
 #include "game/master_server_connection.h"
+#include "notify_sockets/notify_socket.h"
 #include "tests/game/server_game_support.h"
 
 #include <functional>
+#include <thread>
 
 using namespace game_test;
 
@@ -379,6 +381,56 @@ TEST_F(Ending, HostAndEndCyclesLeaveNothingBehind)
         events().shrink_to_fit();
     }
     EXPECT_EQ(liveBlockCount(), blocks);
+}
+
+// A client's connection that keeps the reason it was disconnected with.
+class ClientConnection : public GameConnection
+{
+public:
+    ClientConnection() : GameConnection(true) {}
+    void on_connection_disconnected(ref_ptr<byte_buffer>& reason) override
+    {
+        this->reason.assign(reinterpret_cast<const char*>(reason->get_buffer()), reason->get_buffer_size());
+        disconnected = true;
+    }
+    std::string reason;
+    bool disconnected = false;
+};
+
+TEST_F(Ending, RemotePlayersAreToldTheServerShutDown)
+{
+    host()->getNetInterface()->set_allows_connections(true);
+    const address server_address = server->getNetInterface()->get_socket()->get_first_bound_interface_address();
+    TestGame client_game;
+    ref_ptr<ClientConnection> client = new(__FILE__, __LINE__) ClientConnection();
+    ASSERT_TRUE(client_game.getNetInterface()->connect(server_address, client));
+
+    // Bounded in time: the client puzzle is solved on a worker thread.
+    auto pump = [&](const std::function<bool()>& done) {
+        const int64_t deadline = orvane::time::get_monotonic().get_milliseconds() + 30000;
+        while(orvane::time::get_monotonic().get_milliseconds() < deadline)
+        {
+            if(server)
+            {
+                server->getNetInterface()->process_socket();
+                server->getNetInterface()->check_for_packet_sends();
+            }
+            client_game.getNetInterface()->process_socket();
+            client_game.getNetInterface()->check_for_packet_sends();
+            if(done())
+                return true;
+            std::this_thread::yield();
+        }
+        return false;
+    };
+    ASSERT_TRUE(pump([&] { return GameConnection::getClientList() != nullptr; }));
+    EXPECT_TRUE(GameConnection::getClientList()->is_connection_host());
+
+    delete server;
+    server = nullptr;
+    ASSERT_TRUE(pump([&] { return client->disconnected; }));
+    EXPECT_STREQ(client->reason.c_str(), "Server shut down.");
+    EXPECT_EQ(GameConnection::getClientList(), nullptr);
 }
 
 TEST_F(Ending, EndingTheGameFreesEveryObject)
