@@ -1,8 +1,8 @@
 #pragma once
 // The doors from the game world to what the application owns: the type
 // database (also the level loader's class factory), the program's random
-// generator, the settings the game reads, the bot system, and the one client
-// game and one server game of the process. The application fills them at
+// generator, the settings the game reads, the bot system, the player of game
+// sounds, and the one client game and one server game of the process. The application fills them at
 // start-up and whenever it creates or deletes a game; a door left null means
 // "none here" (no bots, no client game), and tests fill them as they need.
 // Main thread only.
@@ -15,6 +15,7 @@ namespace orvane
 {
 
 class Game;
+class GameSoundPlayer;
 class random_generator;
 class type_database;
 
@@ -48,6 +49,8 @@ struct GameServices
     random_generator* random = nullptr;
     GameSettings settings;
     BotSystem* bots = nullptr;
+    // Clients only.
+    GameSoundPlayer* sounds = nullptr;
     Game* clientGame = nullptr;
     Game* serverGame = nullptr;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The door from the game world to the sound layer: a client installs a player
-// of the game sound table; without one (a dedicated server, a test) sounds go
-// nowhere. Main thread only.
+// of the game sound table in the game services; without one (a dedicated
+// server, a test) sounds go nowhere. Main thread only.
 
 #include "core/vector_math.h"
 
@@ -25,8 +25,7 @@ public:
     virtual void play(uint32_t row, const vec2& position, const vec2& velocity, float gain) = 0;
 };
 
-// Not owned; null removes the player.
-void setGameSoundPlayer(GameSoundPlayer* player);
+// Through the game services' sound player, when there is one.
 void playGameSound(uint32_t row, const vec2& position, const vec2& velocity, float gain);
 
 } // namespace orvane

@@ -6,6 +6,7 @@
 #include "core/memory_functions.h"
 #include "game/game.h"
 #include "game/game_object.h"
+#include "game/game_services.h"
 #include "game/game_sound.h"
 #include "game/move_object.h"
 
@@ -143,8 +144,8 @@ inline TestBall* makeBall(Game* game, vec2 position, float radius = 10, vec2 vel
 class RecordingSounds : public GameSoundPlayer
 {
 public:
-    RecordingSounds() { setGameSoundPlayer(this); }
-    ~RecordingSounds() override { setGameSoundPlayer(nullptr); }
+    RecordingSounds() { gameServices().sounds = this; }
+    ~RecordingSounds() override { gameServices().sounds = nullptr; }
 
     struct Played
     {
