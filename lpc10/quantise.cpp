@@ -1,5 +1,5 @@
 // Quantisation of the frame parameters into codes (encode) and back
-// (decode), without the standard's error protection.
+// (decode). Frames carry no error protection.
 #include "lpc10/lpc10_routines.h"
 #include "lpc10/lpc10_tables.h"
 

@@ -50,12 +50,16 @@ TEST(Lpc10Tables, QuantiserTablesAreOrdered)
 
 TEST(Lpc10Quantiser, EveryCodeFitsItsFieldAndDecodesNearItsValue)
 {
+    // A sweep over every coefficient value: codes stay inside their fields,
+    // decoded values never fall as the value rises, and mid-range values
+    // come back close.
     auto decoder = new_decoder();
+    float previous[lpc10_order];
+    std::fill(previous, previous + lpc10_order, -1.0f);
     for(float value = -0.999f; value <= 0.999f; value += 0.001f)
     {
         lpc10::frame_parameters p{{1, 1}, 10, 100.0f, {}};
-        for(float& rc : p.rc)
-            rc = value;
+        std::fill(p.rc, p.rc + lpc10_order, value);
         const lpc10::frame_codes codes = lpc10::encode(p);
         const lpc10::decoded_parameters back = lpc10::decode(codes, decoder.get());
         for(int k = 0; k < lpc10_order; k++)
@@ -63,11 +67,12 @@ TEST(Lpc10Quantiser, EveryCodeFitsItsFieldAndDecodesNearItsValue)
             const int half = 1 << (lpc10::lpcbits[k] - 1);
             ASSERT_GE(codes.irc[k], k < 2 ? -15 : -half) << "RC" << k + 1 << " at " << value;
             ASSERT_LT(codes.irc[k], half) << "RC" << k + 1 << " at " << value;
-            // A decoded coefficient keeps the sign of a clear value.
-            if(std::fabs(value) > 0.9f && k < 2)
-        {
-                ASSERT_GT(back.rc[k] * value, 0.0f) << "RC" << k + 1 << " at " << value;
-        }
+            ASSERT_GE(back.rc[k], previous[k]) << "RC" << k + 1 << " at " << value;
+            if(std::fabs(value) < 0.3f)
+            {
+                ASSERT_NEAR(back.rc[k], value, 0.3f) << "RC" << k + 1 << " at " << value;
+            }
+            previous[k] = back.rc[k];
         }
     }
 }

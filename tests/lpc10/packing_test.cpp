@@ -157,7 +157,7 @@ TEST(Lpc10Packing, DecoderTakesEveryFrameAndReportsItsFullLength)
     // Exactly the bytes given, on the heap, so a read past them is caught.
     const auto decode = [&](frame_bytes bytes, int vbr) {
         std::unique_ptr<unsigned char[]> exact(new unsigned char[bytes.size() ? bytes.size() : 1]);
-        memcpy(exact.get(), bytes.data(), bytes.size());
+        std::copy(bytes.begin(), bytes.end(), exact.get());
         consumed = 99;
         EXPECT_EQ(lpc10_decode_int(exact.get(), int(bytes.size()), out, decoder.get(), &consumed, vbr), 180);
         return consumed;
