@@ -77,6 +77,29 @@ int refine_lag(const float* signal, int signal_first, const float* amdf, int bes
     return lag;
 }
 
+// For each lag i: the cheapest cost of arriving from any lag j of the
+// previous frame, cost[j] + penalty × |i - j|, and that j. A forward and a
+// backward sweep find it for all lags at once.
+void cheapest_predecessors(const float* cost, float penalty, float* reach, int* from)
+{
+    for(int i = 0; i < lpc10_lag_count; i++)
+    {
+        reach[i] = cost[i];
+        from[i] = i;
+        if(i > 0 && reach[i - 1] + penalty < reach[i])
+        {
+            reach[i] = reach[i - 1] + penalty;
+            from[i] = from[i - 1];
+        }
+    }
+    for(int i = lpc10_lag_count - 2; i >= 0; i--)
+        if(reach[i + 1] + penalty < reach[i])
+        {
+            reach[i] = reach[i + 1] + penalty;
+            from[i] = from[i + 1];
+        }
+}
+
 } // namespace
 
 void lpfilt(const float* inbuf, float* lpbuf, int first, int count)
@@ -150,26 +173,9 @@ int dyptrk(const pitch_search& search, lpc10_encoder_state* st)
     st->alphax = 0.75f * st->alphax + 0.25f * search.amdf[search.minptr] * scale;
     // A path pays this much for each step of lag index between frames.
     const float penalty = std::max(st->alphax, 0.05f) / 8.0f;
-
-    // Cheapest predecessor of each lag: a forward and a backward sweep.
     float reach[lpc10_lag_count];
     int from[lpc10_lag_count];
-    for(int i = 0; i < lpc10_lag_count; i++)
-    {
-        reach[i] = st->s[i];
-        from[i] = i;
-        if(i > 0 && reach[i - 1] + penalty < reach[i])
-        {
-            reach[i] = reach[i - 1] + penalty;
-            from[i] = from[i - 1];
-        }
-    }
-    for(int i = lpc10_lag_count - 2; i >= 0; i--)
-        if(reach[i + 1] + penalty < reach[i])
-        {
-            reach[i] = reach[i + 1] + penalty;
-            from[i] = from[i + 1];
-        }
+    cheapest_predecessors(st->s, penalty, reach, from);
 
     const int row = st->ipoint ^ 1;
     int best = 0;

@@ -117,7 +117,7 @@ TEST(Lpc10Quality, PitchOfVowels)
 
 TEST(Lpc10Quality, SpeechEnvelopeSurvivesCoding)
 {
-    // Calibration: best delay 3 frames; correlation 0.919 (low voice) and
+    // Calibration: best delay 3 frames; correlation 0.918 (low voice) and
     // 0.921 (high voice).
     for(const char* name : {"low_voice", "high_voice"})
     {
@@ -131,8 +131,8 @@ TEST(Lpc10Quality, SpeechEnvelopeSurvivesCoding)
 
 TEST(Lpc10Quality, RecodingTheOutputGivesTheSameCodes)
 {
-    // Calibration: voicing 96%, pitch 95% and 97%, RMS within 2 on 91% and
-    // 90% of the sounding frames.
+    // Calibration (low voice, high voice): voicing 96.0% and 96.8%, pitch
+    // 95.5% and 97.2%, RMS within 2 on 92.4% and 90.4% of the sounding frames.
     for(const char* name : {"low_voice", "high_voice"})
     {
         const std::vector<frame_bytes> first = encode_all(load_fixture(name));
@@ -162,7 +162,7 @@ TEST(Lpc10Quality, RecodingTheOutputGivesTheSameCodes)
 
 TEST(Lpc10Quality, VariableRate)
 {
-    // Calibration: 5.4 bytes a frame on the speech fixtures.
+    // Calibration: 5.48 bytes a frame on the speech fixtures.
     const std::vector<frame_bytes> frames = encode_all(speech());
     size_t bytes = 0;
     for(const frame_bytes& f : frames)
