@@ -94,7 +94,7 @@ void notify_socket::resend_connect_accept(notify_connection* connection)
     const auto last = _accept_resend_times.find(index);
     if(last.value())
     {
-        if((_process_time - *last.value()).get_milliseconds() < accept_resend_interval)
+        if(!wait_is_over(*last.value(), _process_time, accept_resend_interval - 1))
             return;
         last.remove();
     }

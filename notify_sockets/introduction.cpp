@@ -190,7 +190,7 @@ void notify_socket::expire_introductions()
     // Oldest first, so the expired records are at the front.
     uint32_t expired = 0;
     while(expired < _introductions.size() &&
-          (_process_time - _introductions[expired].creation_time).get_milliseconds() > introduction_lifetime)
+          wait_is_over(_introductions[expired].creation_time, _process_time, introduction_lifetime))
     {
         ORVANE_LOG("notify_socket", "clearing introduction from %d to %d",
                    int(_introductions[expired].initiator_index), int(_introductions[expired].host_index));

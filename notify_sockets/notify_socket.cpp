@@ -122,7 +122,9 @@ void notify_socket::send_to_delayed(const address& destination, bit_stream& stre
     }
     delayed_datagram* const record = new(__FILE__, __LINE__) delayed_datagram;
     record->destination = destination;
+    record->queue_time = _process_time;
     record->send_time = _process_time + time(int64_t(delay_ms));
+    record->delay_ms = delay_ms;
     record->size = size;
     memcpy(record->bytes, stream.get_buffer(), size);
     // Keep the list ordered by send time; equal times keep their order.
@@ -135,10 +137,19 @@ void notify_socket::send_to_delayed(const address& destination, bit_stream& stre
 
 void notify_socket::send_delayed_datagrams()
 {
-    while(_delayed_list && _delayed_list->send_time < _process_time)
+    // The whole list is looked at, in send-time order: after the clock was
+    // set back, the datagrams queued before the step are due at once
+    // wherever they stand.
+    delayed_datagram** link = &_delayed_list;
+    while(*link)
     {
-        delayed_datagram* const record = _delayed_list;
-        _delayed_list = record->next;
+        delayed_datagram* const record = *link;
+        if(!wait_is_over(record->queue_time, _process_time, record->delay_ms))
+        {
+            link = &record->next;
+            continue;
+        }
+        *link = record->next;
         send_to(record->destination, record->size, record->bytes);
         delete record;
     }
@@ -269,7 +280,7 @@ void notify_socket::process_connections()
     _process_time = read_clock();
     _puzzle_manager.tick(_process_time, _random);
     send_delayed_datagrams();
-    if((_process_time - _last_check_time).get_milliseconds() > check_interval)
+    if(wait_is_over(_last_check_time, _process_time, check_interval))
     {
         expire_introductions();
         _last_check_time = _process_time;

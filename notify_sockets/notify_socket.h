@@ -241,7 +241,9 @@ private:
     {
         delayed_datagram* next;
         address destination;
-        time send_time;
+        time queue_time;
+        time send_time; // queue_time + the delay
+        uint32_t delay_ms;
         uint32_t size;
         uint8_t bytes[udp_socket::max_datagram_size];
     };

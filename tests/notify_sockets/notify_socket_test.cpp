@@ -324,6 +324,33 @@ TEST_F(endpoint_test, UnansweredConnectRetriesOnTheCheckClockThenTimesOut)
     }
 }
 
+TEST_F(endpoint_test, AClockSetBackLeavesNoRetryOrTimeOutFrozen)
+{
+    // A connect to a port where nobody answers times out about 15 s after it
+    // started. Here the wall clock is set back an hour a second in: the
+    // retry falls due at once, the later ones run on the new clock, and the
+    // time-out comes as many seconds after the step as it would have.
+    const uint32_t index = endpoint->connect(peer.bound, nullptr, 0);
+    EXPECT_EQ(peer.receive_all().size(), 1u);
+    fake_now += 1000;
+    drain();
+    fake_now -= 3600 * 1000;
+    const int64_t step = fake_now;
+    uint32_t requests = 0;
+    int64_t timed_out_after = -1;
+    for(int64_t after = 0; after <= 120000 && timed_out_after < 0; after += 500)
+    {
+        fake_now = step + after;
+        for(const event_copy& event : drain())
+            if(event.kind == connection_timed_out_event && event.index == index)
+                timed_out_after = after;
+        requests += uint32_t(peer.receive_all().size());
+    }
+    EXPECT_EQ(requests, notify_socket::challenge_retries) << "the four retries still go";
+    EXPECT_GE(timed_out_after, 10000);
+    EXPECT_LE(timed_out_after, 16000);
+}
+
 TEST_F(endpoint_test, ConnectionIndicesCountFromOne)
 {
     EXPECT_EQ(endpoint->connect(peer.bound, nullptr, 0), 1u);
