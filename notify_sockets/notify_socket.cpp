@@ -25,7 +25,7 @@ notify_socket::notify_socket()
       _own_key(new(__FILE__, __LINE__) asymmetric_key(asymmetric_key::standard_key_size, _random)),
       _puzzle_manager(_random, &_page_allocator), _process_time(time::get_current()),
       _last_check_time(0), _allows_connections(false), _delayed_list(nullptr),
-      _clock(&time::get_current)
+      _challenge_rate_limit(_random.random_nonce()), _clock(&time::get_current)
 {
     _random.random_buffer(_identity_secret, client_identity_secret_size);
     _puzzle_solver->start();
