@@ -5,6 +5,8 @@
 #include "core/packet_stream.h"
 #include "notify_sockets/packet_io.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace orvane
@@ -13,6 +15,21 @@ namespace orvane
 namespace
 {
 constexpr uint32_t socket_buffer_size = 32768;
+
+// What a datagram is, by its first byte, for log lines.
+const char* datagram_name(uint8_t first_byte)
+{
+    static const char* const handshake_names[first_ignored_packet_type] = {
+        "challenge request", "challenge response", "connect reject",
+        "connect request",   "connect accept",     "disconnect",
+        "introduction request", "introduction",    "punch",
+    };
+    if(first_byte & 0x80)
+        return "connection packet";
+    if(first_byte < first_ignored_packet_type)
+        return handshake_names[first_byte];
+    return first_byte < first_info_packet_type ? "datagram of an unused type" : "info datagram";
+}
 } // namespace
 
 // ------------------------------------------------------------ construction
@@ -220,13 +237,14 @@ void notify_socket::dispatch(const address& source, packet_stream& stream)
 {
     const uint32_t size = stream.get_stream_byte_size();
     if(size == 0)
-        return;
+        return drop(drop_reason::empty, 0, source);
     const uint8_t packet_type = stream.get_buffer()[0];
     if(packet_type & 0x80)
     {
         notify_connection* const connection = find_connection(source);
-        if(connection)
-            connection->read_raw_packet(stream);
+        if(!connection)
+            return drop(drop_reason::no_connection, packet_type, source);
+        connection->read_raw_packet(stream);
         return;
     }
     if(packet_type >= first_info_packet_type)
@@ -236,10 +254,10 @@ void notify_socket::dispatch(const address& source, packet_stream& stream)
         return;
     }
     if(packet_type >= first_ignored_packet_type)
-        return;
+        return drop(drop_reason::unknown_type, packet_type, source);
     if((packet_type == connect_challenge_request_packet || packet_type == connect_request_packet) &&
        is_banned(source))
-        return;
+        return drop(drop_reason::banned, packet_type, source);
     stream.set_bit_position(8);
     switch(packet_type)
     {
@@ -271,6 +289,38 @@ void notify_socket::dispatch(const address& source, packet_stream& stream)
         handle_punch(source, stream);
         break;
     }
+}
+
+void notify_socket::drop(drop_reason reason, uint8_t packet_type, const address& source)
+{
+    uint64_t skipped = 0;
+    if(_drops.count(reason, _process_time, skipped))
+        log_drop(reason, packet_type, source, nullptr, skipped);
+}
+
+void notify_socket::drop(drop_reason reason, uint8_t packet_type, const address& source,
+                         const char* detail_format, ...)
+{
+    uint64_t skipped = 0;
+    if(!_drops.count(reason, _process_time, skipped))
+        return;
+    char detail[256];
+    va_list arguments;
+    va_start(arguments, detail_format);
+    vsnprintf(detail, sizeof detail, detail_format, arguments);
+    va_end(arguments);
+    log_drop(reason, packet_type, source, detail, skipped);
+}
+
+void notify_socket::log_drop(drop_reason reason, uint8_t packet_type, const address& source, const char* detail,
+                             uint64_t skipped)
+{
+    const char* const what = reason == drop_reason::empty ? "empty datagram" : datagram_name(packet_type);
+    char skipped_note[64] = "";
+    if(skipped)
+        snprintf(skipped_note, sizeof skipped_note, " (%llu more drops not logged)", (unsigned long long)skipped);
+    ORVANE_LOG("notify_socket", "dropped %s from %s: %s%s%s%s", what, source.to_string().c_str(),
+               drop_reason_text(reason), detail ? ": " : "", detail ? detail : "", skipped_note);
 }
 
 // ------------------------------------------------------------ periodic work

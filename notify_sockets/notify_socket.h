@@ -75,6 +75,7 @@
 #include "notify_sockets/address.h"
 #include "notify_sockets/asymmetric_key.h"
 #include "notify_sockets/client_puzzle.h"
+#include "notify_sockets/datagram_drops.h"
 #include "notify_sockets/introduction.h"
 #include "notify_sockets/notify_connection.h"
 #include "notify_sockets/pending_connection.h"
@@ -235,6 +236,9 @@ public:
     // Replaces the clock (null restores time::get_current). For tests.
     void set_clock_source(clock_source clock) { _clock = clock ? clock : &time::get_current; }
 
+    // Every datagram refused so far, by reason.
+    const datagram_drops& get_drops() const { return _drops; }
+
 private:
     // A datagram waiting for its simulated latency to pass.
     struct delayed_datagram
@@ -258,6 +262,13 @@ private:
     bool receive_and_dispatch();
     void dispatch(const address& source, packet_stream& stream);
     bool is_banned(const address& source) const;
+    // Counts a refused datagram of the given type and logs why, within the
+    // log budget of _drops; the second form adds a detail to the line.
+    void drop(drop_reason reason, uint8_t packet_type, const address& source);
+    void drop(drop_reason reason, uint8_t packet_type, const address& source, const char* detail_format, ...)
+        __attribute__((format(printf, 5, 6)));
+    void log_drop(drop_reason reason, uint8_t packet_type, const address& source, const char* detail,
+                  uint64_t skipped);
 
     // Pending list.
     pending_connection* find_pending(uint32_t connection_index) const;
@@ -281,17 +292,24 @@ private:
     void handle_challenge_response(const address& source, packet_stream& stream);
     void handle_connect_reject(const address& source, packet_stream& stream);
     void handle_connect_request(const address& source, packet_stream& stream);
+    struct connect_request;
+    bool check_connect_request_puzzle(const address& source, packet_stream& stream, connect_request& request);
+    bool open_connect_request_seal(const address& source, packet_stream& stream, connect_request& request);
+    void take_connect_request(const address& source, connect_request& request, pending_connection* record,
+                              notify_connection* live);
     void handle_connect_accept(const address& source, packet_stream& stream);
     void handle_disconnect(const address& source, packet_stream& stream);
     void handle_disconnect_for_connection(notify_connection* connection, uint64_t initiator_nonce,
                                           uint64_t host_nonce, packet_stream& stream);
     void handle_disconnect_for_pending(pending_connection* record, uint64_t initiator_nonce,
                                        uint64_t host_nonce, packet_stream& stream);
-    bool is_acceptable_request_source(const address& source);
+    // Why a challenge request from source is not answered, or false.
+    bool refuse_request_source(const address& source, drop_reason& reason);
     void send_challenge_request(pending_connection* record);
     void send_connect_request(pending_connection* record);
     void send_connect_accept(notify_connection* connection);
-    void resend_connect_accept(notify_connection* connection);
+    // False when the accept went again less than accept_resend_interval ago.
+    bool resend_connect_accept(notify_connection* connection);
     void send_connect_reject(const address& destination, uint64_t initiator_nonce, uint64_t host_nonce,
                              uint32_t reason);
     void send_disconnect(const address& destination, uint64_t initiator_nonce, uint64_t host_nonce,
@@ -351,6 +369,7 @@ private:
     // Ordered by send time.
     delayed_datagram* _delayed_list;
     request_rate_limit _challenge_rate_limit;
+    datagram_drops _drops;
     clock_source _clock;
 };
 

@@ -38,6 +38,7 @@ inline void enable_logging()
     ORVANE_LOG_ENABLE("vantel");
     ORVANE_LOG_ENABLE("value_codec");
     ORVANE_LOG_ENABLE("udp_socket");
+    ORVANE_LOG_ENABLE("asymmetric_key");
     ORVANE_LOG_ENABLE("notify_socket");
     ORVANE_LOG_ENABLE("notify_connection");
     ORVANE_LOG_ENABLE("net_connection");

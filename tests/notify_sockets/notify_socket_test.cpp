@@ -78,28 +78,39 @@ TEST_F(endpoint_test, DispatchByFirstByte)
         const char* what;
         bytes datagram;
         bool raises_info_event;
+        drop_reason reason; // why it is dropped, unless it raises an event
     };
     const row rows[] = {
-        {"empty", {}, false},
-        {"connection packet from an unknown address", {0x80, 1, 2, 3, 4}, false},
-        {"connection packet with every top bit", {0xFF, 0, 0, 0}, false},
-        {"first ignored kind", {9, 1}, false},
-        {"kind 20", {20, 1, 2}, false},
-        {"last ignored kind", {31}, false},
-        {"introduction request", {6, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1}, false},
-        {"introduction", bytes(35, 7), false},
-        {"punch", bytes(17, 8), false},
-        {"challenge response from nobody", bytes(70, 1), false},
-        {"reject from nobody", bytes(21, 2), false},
-        {"accept from nobody", bytes(42, 4), false},
-        {"disconnect from nobody", bytes(40, 5), false},
-        {"first info kind", {32}, true},
-        {"info kind 33", {33, 0xAB, 0xCD, 0}, true},
-        {"info kind 127", {127, 5}, true},
+        {"empty", {}, false, drop_reason::empty},
+        {"connection packet from an unknown address", {0x80, 1, 2, 3, 4}, false, drop_reason::no_connection},
+        {"connection packet with every top bit", {0xFF, 0, 0, 0}, false, drop_reason::no_connection},
+        {"first ignored kind", {9, 1}, false, drop_reason::unknown_type},
+        {"kind 20", {20, 1, 2}, false, drop_reason::unknown_type},
+        {"last ignored kind", {31}, false, drop_reason::unknown_type},
+        {"challenge request to a non-host", bytes(17, 0), false, drop_reason::not_accepting},
+        {"connect request to a non-host", bytes(80, 3), false, drop_reason::not_accepting},
+        {"introduction request", {6, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1}, false, drop_reason::no_connection},
+        {"introduction request with a flag of 2", {6, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 2}, false,
+         drop_reason::bad_field},
+        {"short introduction request", {6, 1, 2}, false, drop_reason::truncated},
+        {"introduction", bytes(35, 7), false, drop_reason::no_connection},
+        {"punch", bytes(17, 8), false, drop_reason::no_introduction},
+        {"short punch", bytes(9, 8), false, drop_reason::truncated},
+        {"challenge response from nobody", bytes(70, 1), false, drop_reason::no_handshake},
+        {"reject from nobody", bytes(21, 2), false, drop_reason::no_handshake},
+        {"accept from nobody", bytes(42, 4), false, drop_reason::no_handshake},
+        {"disconnect from nobody", bytes(40, 5), false, drop_reason::no_connection},
+        {"short disconnect", bytes(10, 5), false, drop_reason::truncated},
+        {"first info kind", {32}, true, drop_reason::count},
+        {"info kind 33", {33, 0xAB, 0xCD, 0}, true, drop_reason::count},
+        {"info kind 127", {127, 5}, true, drop_reason::count},
     };
+    const datagram_drops& drops = endpoint->get_drops();
     for(const row& r : rows)
     {
         SCOPED_TRACE(r.what);
+        const uint64_t total_before = drops.get_total();
+        const uint64_t reason_before = r.raises_info_event ? 0 : drops.get_count(r.reason);
         peer.send(endpoint_address, r.datagram);
         const std::vector<event_copy> events = drain();
         if(r.raises_info_event)
@@ -108,10 +119,13 @@ TEST_F(endpoint_test, DispatchByFirstByte)
             EXPECT_EQ(events[0].kind, uint32_t(socket_packet_event));
             EXPECT_EQ(events[0].index, 0u);
             EXPECT_EQ(events[0].data, r.datagram);
+            EXPECT_EQ(drops.get_total(), total_before);
         }
         else
         {
             EXPECT_TRUE(events.empty());
+            EXPECT_EQ(drops.get_count(r.reason), reason_before + 1) << drop_reason_text(r.reason);
+            EXPECT_EQ(drops.get_total(), total_before + 1);
         }
         EXPECT_TRUE(peer.receive_all().empty()) << "nothing is ever answered";
     }
@@ -254,6 +268,7 @@ TEST_F(endpoint_test, ChallengeAnswersAreRateLimitedPerHost)
         peer.send(endpoint_address, challenge_request(i));
     drain();
     EXPECT_EQ(peer.receive_all().size(), request_rate_limit::host_burst);
+    EXPECT_EQ(endpoint->get_drops().get_count(drop_reason::rate_limited), 3u);
 
     fake_now += 1000 / request_rate_limit::host_rate_per_second;
     peer.send(endpoint_address, challenge_request(100));
