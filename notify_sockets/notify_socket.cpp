@@ -41,7 +41,7 @@ notify_socket::notify_socket()
       _challenge_data(new(__FILE__, __LINE__) byte_buffer("")),
       _own_key(new(__FILE__, __LINE__) asymmetric_key(asymmetric_key::standard_key_size, _random)),
       _puzzle_manager(_random, &_page_allocator), _process_time(time::get_current()),
-      _last_check_time(0), _allows_connections(false), _delayed_list(nullptr),
+      _last_check_time(0), _allows_connections(false), _delayed_list(nullptr), _pass_datagrams(0),
       _challenge_rate_limit(_random.random_nonce()), _clock(&time::get_current)
 {
     _random.random_buffer(_identity_secret, client_identity_secret_size);
@@ -211,15 +211,21 @@ void notify_socket::post_packet_notify(const notify_connection& connection, uint
 net_socket_event* notify_socket::get_next_event()
 {
     process_connections();
-    for(uint32_t i = 0; i < max_datagrams_per_pass && !_event_queue.has_event(); i++)
+    while(!_event_queue.has_event() && pass_has_room())
         if(!receive_and_dispatch())
             break;
     if(_event_queue.has_event())
         return _event_queue.dequeue();
     // The caller has taken every event it was given: their memory goes now,
-    // all at once.
+    // all at once, and the next call starts a new pass.
     _event_queue.clear();
+    _pass_datagrams = 0;
     return nullptr;
+}
+
+bool notify_socket::pass_has_room() const
+{
+    return _pass_datagrams < max_datagrams_per_pass && _event_queue.get_bytes_held() < max_event_bytes_per_pass;
 }
 
 bool notify_socket::receive_and_dispatch()
@@ -228,6 +234,7 @@ bool notify_socket::receive_and_dispatch()
     address source;
     if(recv_from(stream, _socket, &source) != udp_socket::recv_from_success)
         return false;
+    _pass_datagrams++;
     _process_time = read_clock();
     dispatch(source, stream);
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 // The one UDP endpoint of a game program, client or server. The connection
 // manager makes it, binds it and, once per tick, calls get_next_event until
-// it returns null. The endpoint receives every datagram, sorts it by its
+// it returns null (one pass, bounded: see below). The endpoint receives every datagram, sorts it by its
 // first byte, runs the connection handshake, keeps the pending and live
 // connection tables, retries and times them out, and reports everything the
 // layers above must know as net_socket_event records.
@@ -60,6 +60,12 @@
 //
 // Only one live connection per address: a new one from the same address ends
 // the old one, which is reported as connection_disconnected_event.
+//
+// One pass is the run of get_next_event calls up to the one that returns
+// null, which frees the event memory. A pass reads at most
+// max_datagrams_per_pass datagrams and holds at most max_event_bytes_per_pass
+// bytes of events, whatever arrives; the rest waits in the socket for the
+// next tick, so a flood can neither hold the tick nor grow memory.
 //
 // Lifetime: as long as the connection manager; it owns its socket, pending
 // records, live connections, puzzle worker and event memory. Main thread
@@ -153,9 +159,10 @@ public:
     static constexpr int64_t introduction_lifetime = 30000;
     // Retries and time-outs are looked at no more often than this (ms).
     static constexpr int64_t check_interval = 1500;
-    // A flood of datagrams that raise no event cannot hold one call of
-    // get_next_event longer than this many datagrams.
+    // Bounds of one pass (see above): datagrams read, and bytes of events,
+    // keys and data held.
     static constexpr uint32_t max_datagrams_per_pass = 512;
+    static constexpr uint32_t max_event_bytes_per_pass = 256 * 1024;
     // A lost accept is sent again at most once in this many milliseconds.
     static constexpr int64_t accept_resend_interval = 1000;
 
@@ -220,9 +227,9 @@ public:
     void set_simulated_net_params(uint32_t connection_index, float loss, uint32_t latency_ms);
 
     // Runs retries, time-outs and finished puzzles, then, while no event is
-    // queued, reads datagrams until one raises an event; returns the oldest
-    // event, or null. Events handed out stay valid until the call that
-    // returns null.
+    // queued and the pass has room, reads datagrams until one raises an
+    // event; returns the oldest event, or null, which ends the pass. Events
+    // handed out stay valid until the call that returns null.
     net_socket_event* get_next_event();
 
     random_generator& random() override { return _random; }
@@ -238,6 +245,9 @@ public:
 
     // Every datagram refused so far, by reason.
     const datagram_drops& get_drops() const { return _drops; }
+    // Pages of the endpoint's allocator in use: the event memory and the
+    // puzzle tables. For tests and diagnostics.
+    uint32_t get_pages_used() const { return _page_allocator.get_pages_used(); }
 
 private:
     // A datagram waiting for its simulated latency to pass.
@@ -259,6 +269,7 @@ private:
     void resend_pending(pending_connection* record);
     void check_live_timeouts();
     void process_puzzle_results();
+    bool pass_has_room() const;
     bool receive_and_dispatch();
     void dispatch(const address& source, packet_stream& stream);
     bool is_banned(const address& source) const;
@@ -368,6 +379,8 @@ private:
     array<uint32_t> _banned_hosts;
     // Ordered by send time.
     delayed_datagram* _delayed_list;
+    // Datagrams read since the last get_next_event that returned null.
+    uint32_t _pass_datagrams;
     request_rate_limit _challenge_rate_limit;
     datagram_drops _drops;
     clock_source _clock;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -177,34 +178,80 @@ TEST(socket_event_queue_death_test, DequeueFromAnEmptyQueue)
     EXPECT_DEATH(queue.dequeue(), "_event_queue_head");
 }
 
-// A socket that always has another junk datagram waiting.
-struct endless_junk
+// A socket that always has another datagram waiting: size bytes of
+// first_byte, from 127.0.0.1:9.
+struct endless_flood
 {
     static inline uint32_t reads = 0;
+    static inline uint8_t first_byte = 20;
+    static inline uint32_t size = 1;
     static inline socket_system_calls table;
 
-    static int64_t recvfrom(int, void* buffer, uint64_t, int, sockaddr* source, uint32_t* source_size)
+    static int64_t recvfrom(int, void* buffer, uint64_t length, int, sockaddr* source, uint32_t* source_size)
     {
         reads++;
-        static_cast<uint8_t*>(buffer)[0] = 20;
+        memset(buffer, first_byte, size < length ? size : length);
         sockaddr_in from = {};
         address(named_address::localhost, 9).to_sockaddr(&from);
         memcpy(source, &from, sizeof(from));
         *source_size = sizeof(from);
-        return 1;
+        return size;
     }
+
+    // Routes the socket calls here until the object goes.
+    struct installed
+    {
+        const socket_system_calls* previous;
+        installed(uint8_t byte, uint32_t bytes)
+        {
+            first_byte = byte;
+            size = bytes;
+            reads = 0;
+            table = live_socket_system_calls();
+            table.recvfrom = &endless_flood::recvfrom;
+            previous = set_socket_system_calls(&table);
+        }
+        ~installed() { set_socket_system_calls(previous); }
+    };
 };
 
 TEST_F(endpoint_test, AFloodOfDatagramsIsReadInBoundedPasses)
 {
-    endless_junk::table = live_socket_system_calls();
-    endless_junk::table.recvfrom = &endless_junk::recvfrom;
-    endless_junk::reads = 0;
-    const socket_system_calls* const previous = set_socket_system_calls(&endless_junk::table);
+    endless_flood::installed flood(20, 1);
     net_socket_event* const event = endpoint->get_next_event();
-    set_socket_system_calls(previous);
     EXPECT_EQ(event, nullptr);
-    EXPECT_EQ(endless_junk::reads, notify_socket::max_datagrams_per_pass);
+    EXPECT_EQ(endless_flood::reads, notify_socket::max_datagrams_per_pass);
+}
+
+TEST_F(endpoint_test, AFloodOfInfoDatagramsEndsEachDrainWithinTheBoundAndMemoryStaysFlat)
+{
+    // Every datagram is a whole 1536 bytes starting with 'A', so each one
+    // raises an event that copies it. A drain, the manager's loop of
+    // get_next_event until null, still ends, within the pass bounds, and
+    // each drain gives all its memory back.
+    endless_flood::installed flood('A', udp_socket::max_datagram_size);
+    const uint32_t pages_before = endpoint->get_pages_used();
+    // Pages hold whole allocations, so a page may be left half used.
+    const uint32_t max_pass_pages = 2 * notify_socket::max_event_bytes_per_pass / page_allocator::page_size + 2;
+    for(int drain_number = 0; drain_number < 3; drain_number++)
+    {
+        SCOPED_TRACE(drain_number);
+        endless_flood::reads = 0;
+        uint32_t events = 0;
+        uint32_t most_pages = 0;
+        while(net_socket_event* const event = endpoint->get_next_event())
+        {
+            EXPECT_EQ(event->event_type, uint32_t(socket_packet_event));
+            EXPECT_EQ(event->data_size, udp_socket::max_datagram_size);
+            most_pages = std::max(most_pages, endpoint->get_pages_used());
+            if(++events > 100000)
+                break; // never ends: fails below
+        }
+        EXPECT_LE(events, notify_socket::max_datagrams_per_pass);
+        EXPECT_EQ(endless_flood::reads, events) << "each datagram read was handed out";
+        EXPECT_LE(most_pages, pages_before + max_pass_pages);
+        EXPECT_EQ(endpoint->get_pages_used(), pages_before) << "the end of the drain frees the events";
+    }
 }
 
 // ------------------------------------------------------------ accepting connections
