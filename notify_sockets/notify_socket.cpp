@@ -14,7 +14,11 @@ namespace orvane
 
 namespace
 {
-constexpr uint32_t socket_buffer_size = 32768;
+// Bytes. The receive buffer holds what arrives between two ticks: a tick
+// that wakes late with 64 players, or a flood of challenge requests beside
+// real players' datagrams, must not make the kernel drop theirs.
+constexpr uint32_t receive_buffer_size = 256 * 1024;
+constexpr uint32_t send_buffer_size = 32768;
 
 // What a datagram is, by its first byte, for log lines.
 const char* datagram_name(uint8_t first_byte)
@@ -76,7 +80,7 @@ notify_socket::~notify_socket()
 bind_result notify_socket::bind(const address& bind_address)
 {
     const bind_result result =
-        _socket.bind(bind_address, true, 0, true, socket_buffer_size, socket_buffer_size);
+        _socket.bind(bind_address, true, 0, true, send_buffer_size, receive_buffer_size);
     ORVANE_LOG("notify_socket", "Bind result = %d", int(result));
     return result;
 }

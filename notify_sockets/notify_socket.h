@@ -175,7 +175,8 @@ public:
     notify_socket(const notify_socket&) = delete;
     notify_socket& operator=(const notify_socket&) = delete;
 
-    // Binds the socket non-blocking, broadcast allowed, 32768-byte buffers.
+    // Binds the socket non-blocking, broadcast allowed, with a 256 KiB
+    // receive buffer and a 32768-byte send buffer.
     bind_result bind(const address& bind_address);
     // The bound address; a host of 0 is replaced by the machine's first
     // interface address, when it has one.
