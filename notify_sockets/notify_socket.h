@@ -1,10 +1,12 @@
 #pragma once
 // The one UDP endpoint of a game program, client or server. The connection
 // manager makes it, binds it and, once per tick, calls get_next_event until
-// it returns null (one pass, bounded: see below). The endpoint receives every datagram, sorts it by its
-// first byte, runs the connection handshake, keeps the pending and live
-// connection tables, retries and times them out, and reports everything the
-// layers above must know as net_socket_event records.
+// it returns null (one pass, bounded: see below). The endpoint receives
+// every datagram, sorts it by its first byte, runs the connection handshake,
+// keeps the pending and live connection tables, retries and times them out,
+// and reports everything the layers above must know as net_socket_event
+// records. Every datagram it refuses is counted by reason (get_drops) and
+// logged within a budget.
 //
 // First byte of a datagram:
 //   top bit set   connection packet, read by the live connection at the source
@@ -315,7 +317,8 @@ private:
                                           uint64_t host_nonce, packet_stream& stream);
     void handle_disconnect_for_pending(pending_connection* record, uint64_t initiator_nonce,
                                        uint64_t host_nonce, packet_stream& stream);
-    // Why a challenge request from source is not answered, or false.
+    // True, with the reason, when a challenge request from source is not
+    // to be answered.
     bool refuse_request_source(const address& source, drop_reason& reason);
     void send_challenge_request(pending_connection* record);
     void send_connect_request(pending_connection* record);
