@@ -13,6 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Failures, the recording warning and the end of a playback must reach the
+// operator, so they go to a channel the application keeps on. The per-block
+// trace stays on "journal", which is off unless asked for.
+#define JOURNAL_STATUS_CHANNEL "vantel"
+
 namespace orvane
 {
 
@@ -68,19 +73,19 @@ bool journal::start_record(const char* path)
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if(fd < 0)
     {
-        ORVANE_LOG("journal", "cannot open journal file for recording: %s", strerror(errno));
+        ORVANE_LOG(JOURNAL_STATUS_CHANNEL, "cannot open journal file for recording: %s", strerror(errno));
         return false;
     }
     FILE* file = fchmod(fd, 0600) == 0 ? fdopen(fd, "wb") : nullptr;
     if(!file)
     {
-        ORVANE_LOG("journal", "cannot prepare journal file for recording: %s", strerror(errno));
+        ORVANE_LOG(JOURNAL_STATUS_CHANNEL, "cannot prepare journal file for recording: %s", strerror(errno));
         close(fd);
         return false;
     }
     end_record();
-    ORVANE_LOG("journal", "recording journal; the file holds the command line, passwords "
-                          "included, and key seeds");
+    ORVANE_LOG(JOURNAL_STATUS_CHANNEL, "recording journal; the file holds the command line, passwords "
+                                       "included, and key seeds");
     _file = file;
     _file_position = header_bits / 8;
     _committed_bits = header_bits;
@@ -136,7 +141,9 @@ bool journal::append_whole_bytes()
 
 void journal::flush_write_stream()
 {
-    if(!_file || _write_stream.get_bit_position() < 8)
+    // Every complete item is committed, even one that leaves fewer than 8
+    // bits in the buffer (an item that filled the buffer on its way).
+    if(!_file)
         return;
     const uint64_t total_bits = uint64_t(_file_position) * 8 + _write_stream.get_bit_position();
     if(total_bits > journal_max_bits)
@@ -160,7 +167,7 @@ void journal::abandon_record(const char* reason)
 {
     if(!_file)
         return;
-    ORVANE_LOG("journal", "recording stopped at bit %llu: %s",
+    ORVANE_LOG(JOURNAL_STATUS_CHANNEL, "recording stopped at bit %llu: %s",
                (unsigned long long)_committed_bits, reason);
     close_file();
 }
@@ -177,7 +184,7 @@ void journal::close_file()
     }
     written = write_header(uint32_t(_committed_bits)) && written;
     if(fclose(_file) != 0 || !written)
-        ORVANE_LOG("journal", "finishing the journal file failed: %s", strerror(errno));
+        ORVANE_LOG(JOURNAL_STATUS_CHANNEL, "finishing the journal file failed: %s", strerror(errno));
     _file = nullptr;
     _mode = journal_mode_off;
     // Whatever the stream still holds belongs to no file.
@@ -312,14 +319,14 @@ bool journal::start_playback(const char* path)
     FILE* file = fopen(path, "rb");
     if(!file)
     {
-        ORVANE_LOG("journal", "cannot open journal file for playback: %s", strerror(errno));
+        ORVANE_LOG(JOURNAL_STATUS_CHANNEL, "cannot open journal file for playback: %s", strerror(errno));
         return false;
     }
     struct stat info;
     if(fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) ||
        uint64_t(info.st_size) > max_journal_bytes)
     {
-        ORVANE_LOG("journal", "refusing journal file: not a regular file of at most %llu bytes",
+        ORVANE_LOG(JOURNAL_STATUS_CHANNEL, "refusing journal file: not a regular file of at most %llu bytes",
                    (unsigned long long)max_journal_bytes);
         fclose(file);
         return false;
@@ -330,7 +337,7 @@ bool journal::start_playback(const char* path)
     fclose(file);
     if(!read_whole)
     {
-        ORVANE_LOG("journal", "reading the journal file failed");
+        ORVANE_LOG(JOURNAL_STATUS_CHANNEL, "reading the journal file failed");
         mem_free_r(buffer);
         return false;
     }
@@ -364,7 +371,7 @@ journal_playback_state journal::process_next_entry()
         return _playback_state;
     if(_read_stream.get_bit_position() == _read_limit)
     {
-        ORVANE_LOG("journal", "end of journal at bit %u after %u entries", _read_limit,
+        ORVANE_LOG(JOURNAL_STATUS_CHANNEL, "end of journal at bit %u after %u entries", _read_limit,
                    _entries_replayed);
         _playback_state = journal_playback_finished;
         return _playback_state;
@@ -428,7 +435,7 @@ void journal::fail_playback(const char* check_text, uint32_t bit_position)
 {
     if(_playback_state == journal_playback_failed)
         return;
-    ORVANE_LOG("journal", "journal playback failed at bit %u after %u entries: %s", bit_position,
+    ORVANE_LOG(JOURNAL_STATUS_CHANNEL, "journal playback failed at bit %u after %u entries: %s", bit_position,
                _entries_replayed, check_text);
     _playback_state = journal_playback_failed;
     _failed_check = check_text;

@@ -33,9 +33,13 @@
 //   - a block must read back exactly the bits it wrote.
 //
 // A damaged, truncated or foreign journal never stops the program by an
-// assertion: the failed check is logged on the "journal" channel with its bit
-// position, the playback moves to journal_playback_failed and replays nothing
-// more; the application reads the state and ends with a non-zero status.
+// assertion: the failed check is logged with its bit position, the playback
+// moves to journal_playback_failed and replays nothing more; the application
+// reads the state and ends with a non-zero status.
+//
+// Log channels: failures, the warning that a recording holds passwords and
+// the end of a playback go to "vantel", which the application keeps on; the
+// per-block trace goes to "journal", which is off unless asked for.
 //
 // Lifetime: one journal per process, owned by the application object. Used on
 // the main thread only; other threads never see a current journal.

@@ -1,5 +1,6 @@
 #pragma once
-// Time as a signed count of milliseconds, and the thread pause.
+// Time as a signed count of milliseconds, the one rule for waits on the wall
+// clock, and the thread pause.
 //
 // time::get_current reads the wall clock (milliseconds since 1970-01-01 UTC)
 // and is journaled, so a played-back run sees the clock values of the
@@ -26,8 +27,23 @@ public:
 
     int64_t get_milliseconds() const { return _milliseconds; }
 
-    time operator-(const time& other) const { return time(_milliseconds - other._milliseconds); }
-    time operator+(const time& other) const { return time(_milliseconds + other._milliseconds); }
+    // Differences and sums hold at the limits of int64 instead of wrapping:
+    // clock readings come from outside (a replayed journal may hold any
+    // value), so no pair of them may overflow.
+    time operator-(const time& other) const
+    {
+        int64_t result;
+        if(__builtin_sub_overflow(_milliseconds, other._milliseconds, &result))
+            result = other._milliseconds < 0 ? INT64_MAX : INT64_MIN;
+        return time(result);
+    }
+    time operator+(const time& other) const
+    {
+        int64_t result;
+        if(__builtin_add_overflow(_milliseconds, other._milliseconds, &result))
+            result = other._milliseconds < 0 ? INT64_MIN : INT64_MAX;
+        return time(result);
+    }
     bool operator<(const time& other) const { return _milliseconds < other._milliseconds; }
     bool operator>(const time& other) const { return _milliseconds > other._milliseconds; }
     bool operator<=(const time& other) const { return _milliseconds <= other._milliseconds; }
@@ -46,6 +62,19 @@ public:
 private:
     int64_t _milliseconds;
 };
+
+// Whether a wait of interval_ms milliseconds that began at start is over at
+// now: more than interval_ms have passed. Every retry, time-out and periodic
+// check on the wall clock asks this. The wall clock may be set backwards; a
+// now before start means that happened, and the wait counts as over at once,
+// as a clock that waited for the step to be made up would hold every retry
+// and time-out for as long as the step. The caller acts and re-stamps start
+// with now, so the next wait runs on the new clock.
+inline bool wait_is_over(time start, time now, int64_t interval_ms)
+{
+    const int64_t elapsed = (now - start).get_milliseconds();
+    return elapsed < 0 || elapsed > interval_ms;
+}
 
 // Suspends the calling thread for at least the given milliseconds (the full
 // 32-bit range), resuming the wait when a signal interrupts it. Not journaled.

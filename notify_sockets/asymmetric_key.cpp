@@ -41,9 +41,12 @@ bool read_unsigned(void* value, const uint8_t* bytes, uint32_t count)
     return ltc_mp.unsigned_read(value, const_cast<uint8_t*>(bytes), count) == CRYPT_OK;
 }
 
+// Keys arrive in datagrams a peer can repeat at will: the endpoint logs the
+// refused datagram within its drop budget, and the detail stays on a channel
+// of its own, off unless asked for.
 bool refuse(const char* reason)
 {
-    ORVANE_LOG("notify_socket", "key refused: %s", reason);
+    ORVANE_LOG("asymmetric_key", "key refused: %s", reason);
     return false;
 }
 

@@ -105,7 +105,7 @@ client_puzzle_manager::client_puzzle_manager(random_generator& generator, page_a
 
 void client_puzzle_manager::tick(time now, random_generator& generator)
 {
-    if((now - _last_rotation_time).get_milliseconds() <= nonce_rotation_interval)
+    if(!wait_is_over(_last_rotation_time, now, nonce_rotation_interval))
         return;
     _last_rotation_time = now;
     _previous_nonce = _current_nonce;

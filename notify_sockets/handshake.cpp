@@ -86,7 +86,7 @@ void notify_socket::send_connect_accept(notify_connection* connection)
     send_packet(connection->get_address(), stream);
 }
 
-void notify_socket::resend_connect_accept(notify_connection* connection)
+bool notify_socket::resend_connect_accept(notify_connection* connection)
 {
     // A forged duplicate request must not turn the host into a sender of
     // accepts, so a lost accept goes out again at most once a second.
@@ -94,12 +94,13 @@ void notify_socket::resend_connect_accept(notify_connection* connection)
     const auto last = _accept_resend_times.find(index);
     if(last.value())
     {
-        if((_process_time - *last.value()).get_milliseconds() < accept_resend_interval)
-            return;
+        if(!wait_is_over(*last.value(), _process_time, accept_resend_interval - 1))
+            return false;
         last.remove();
     }
     _accept_resend_times.insert(index, _process_time);
     send_connect_accept(connection);
+    return true;
 }
 
 void notify_socket::send_connect_reject(const address& destination, uint64_t initiator_nonce, uint64_t host_nonce,
@@ -235,32 +236,37 @@ void notify_socket::disconnect(uint32_t connection_index, const uint8_t* disconn
 
 // ------------------------------------------------------------ received: host side
 
-bool notify_socket::is_acceptable_request_source(const address& source)
+bool notify_socket::refuse_request_source(const address& source, drop_reason& reason)
 {
     // Answers go to the source unauthenticated: never to addresses that no
     // single peer can own (the rule for punch targets too), nor back to this
     // endpoint.
-    if(!is_punchable_address(source))
-        return false;
     const uint32_t host = source.get_host();
     const address own = _socket.get_bound_address();
-    if(source.get_port() == own.get_port() &&
-       (host == own.get_host() || (own.get_host() == 0 && host == localhost_host)))
+    const bool own_address = source.get_port() == own.get_port() &&
+                             (host == own.get_host() || (own.get_host() == 0 && host == localhost_host));
+    if(!is_punchable_address(source) || own_address)
+        reason = drop_reason::unanswerable_source;
+    else if(!_challenge_rate_limit.allow(host, _process_time))
+        reason = drop_reason::rate_limited;
+    else
         return false;
-    return _challenge_rate_limit.allow(host, _process_time);
+    return true;
 }
 
 void notify_socket::handle_challenge_request(const address& source, packet_stream& stream)
 {
-    if(!is_acceptable_request_source(source))
-        return;
+    const uint8_t type = connect_challenge_request_packet;
+    drop_reason refusal;
+    if(refuse_request_source(source, refusal))
+        return drop(refusal, type, source);
     ORVANE_LOG("notify_socket", "Received Connect Challenge Request from %s", source.to_string().c_str());
     if(!_allows_connections)
-        return;
+        return drop(drop_reason::not_accepting, type, source);
     uint64_t initiator_nonce;
     uint64_t host_nonce;
     if(!read(stream, initiator_nonce) || !read(stream, host_nonce))
-        return;
+        return drop(drop_reason::truncated, type, source);
     take_introduced_challenge(source, initiator_nonce, host_nonce);
     const uint32_t token = compute_client_identity_token(source, initiator_nonce, _identity_secret);
     packet_stream response(packet_stream::max_datagram_size);
@@ -275,96 +281,148 @@ void notify_socket::handle_challenge_request(const address& source, packet_strea
     send_packet(source, response);
 }
 
+// A connect request as it is read, clear part first, then the sealed part.
+struct notify_socket::connect_request
+{
+    uint64_t initiator_nonce = 0;
+    uint64_t host_nonce = 0;
+    uint32_t token = 0;
+    ref_ptr<asymmetric_key> initiator_key;
+    ref_ptr<byte_buffer> secret;
+    uint8_t initiator_half[session_key_half_size] = {};
+    uint32_t initiator_send_sequence = 0;
+    ref_ptr<byte_buffer> connect_data;
+};
+
 void notify_socket::handle_connect_request(const address& source, packet_stream& stream)
 {
-    uint64_t initiator_nonce;
-    uint64_t host_nonce;
-    if(!read(stream, initiator_nonce) || !read(stream, host_nonce))
-        return;
+    const uint8_t type = connect_request_packet;
+    connect_request request;
+    if(!read(stream, request.initiator_nonce) || !read(stream, request.host_nonce))
+        return drop(drop_reason::truncated, type, source);
     notify_connection* const live = find_connection(source);
-    if(live && !live->is_initiator() && live->get_initiator_nonce() == initiator_nonce &&
-       live->get_host_nonce() == host_nonce)
+    if(live && !live->is_initiator() && live->get_initiator_nonce() == request.initiator_nonce &&
+       live->get_host_nonce() == request.host_nonce)
     {
         // The accept was lost. The request itself is a replay now, and no
         // reject goes to a peer that holds this connection. Only the host
         // has an accept to resend: an initiator has no cipher of a host.
-        resend_connect_accept(live);
+        if(!resend_connect_accept(live))
+            drop(drop_reason::repeated_request, type, source);
         return;
     }
     pending_connection* const record = find_pending(source);
-    const bool same_nonces =
-        record && record->initiator_nonce == initiator_nonce && record->host_nonce == host_nonce;
+    const bool same_nonces = record && record->initiator_nonce == request.initiator_nonce &&
+                             record->host_nonce == request.host_nonce;
     if(same_nonces && record->state == pending_awaiting_accept)
-        return; // the manager is still deciding
+        return drop(drop_reason::repeated_request, type, source); // the manager is still deciding
     const bool introduced_host = record && record->type == pending_introduced_host &&
                                  record->state == pending_introduced_challenge_received;
     if(!_allows_connections && !introduced_host)
+        return drop(drop_reason::not_accepting, type, source);
+    if(!check_connect_request_puzzle(source, stream, request))
         return;
-
-    uint32_t token, difficulty, solution;
-    if(!read(stream, token))
-        return;
-    const uint32_t expected_token = compute_client_identity_token(source, initiator_nonce, _identity_secret);
-    if(token != expected_token)
-    {
-        ORVANE_LOG("notify_socket", "Client identity disagreement, params say %i, I say %i", int(token),
-                   int(expected_token));
-        return;
-    }
-    if(!read(stream, difficulty) || !read(stream, solution))
-        return;
-    // The nonce is only marked used once the sealed body has been verified,
-    // so a forged copy of the clear header cannot use it up.
-    if(_puzzle_manager.verify_solution(solution, initiator_nonce, host_nonce, difficulty, token) !=
-       client_puzzle_manager::solved)
-    {
-        send_connect_reject(source, initiator_nonce, host_nonce, reject_puzzle_failed);
-        return;
-    }
     // An existing record for this peer must belong to this exchange. An
     // introduced host's record holds the host nonce of the introduction,
     // while the request names the puzzle nonce it solved: there the
     // initiator nonce ties the request to the record.
     const bool same_exchange =
-        same_nonces || (introduced_host && record->initiator_nonce == initiator_nonce);
+        same_nonces || (introduced_host && record->initiator_nonce == request.initiator_nonce);
     if(record && !same_exchange)
+        return drop(drop_reason::other_exchange, type, source);
+    if(!open_connect_request_seal(source, stream, request))
         return;
+    // The nonce is only marked used once the sealed body has been verified,
+    // so a forged copy of the clear header cannot use it up.
+    if(!_puzzle_manager.record_solution(request.initiator_nonce, request.host_nonce))
+        return drop(drop_reason::solution_used, type, source);
+    take_connect_request(source, request, record, live);
+}
 
-    ref_ptr<asymmetric_key> initiator_key = new(__FILE__, __LINE__) asymmetric_key(stream);
-    if(!initiator_key->is_valid())
-        return;
+// The token, then the puzzle solution; a wrong solution is answered with a
+// reject.
+bool notify_socket::check_connect_request_puzzle(const address& source, packet_stream& stream,
+                                                 connect_request& request)
+{
+    const uint8_t type = connect_request_packet;
+    if(!read(stream, request.token))
+    {
+        drop(drop_reason::truncated, type, source);
+        return false;
+    }
+    const uint32_t expected_token =
+        compute_client_identity_token(source, request.initiator_nonce, _identity_secret);
+    if(request.token != expected_token)
+    {
+        drop(drop_reason::wrong_token, type, source, "Client identity disagreement, params say %i, I say %i",
+             int(request.token), int(expected_token));
+        return false;
+    }
+    uint32_t difficulty, solution;
+    if(!read(stream, difficulty) || !read(stream, solution))
+    {
+        drop(drop_reason::truncated, type, source);
+        return false;
+    }
+    if(_puzzle_manager.verify_solution(solution, request.initiator_nonce, request.host_nonce, difficulty,
+                                       request.token) != client_puzzle_manager::solved)
+    {
+        send_connect_reject(source, request.initiator_nonce, request.host_nonce, reject_puzzle_failed);
+        drop(drop_reason::puzzle_failed, type, source);
+        return false;
+    }
+    return true;
+}
+
+// The initiator's key, the secret agreed with it, and the sealed part.
+bool notify_socket::open_connect_request_seal(const address& source, packet_stream& stream,
+                                              connect_request& request)
+{
+    const uint8_t type = connect_request_packet;
+    request.initiator_key = new(__FILE__, __LINE__) asymmetric_key(stream);
+    if(request.initiator_key->is_valid())
+        request.secret = _own_key->compute_shared_secret_key(request.initiator_key);
+    if(request.secret.is_null())
+    {
+        drop(drop_reason::bad_key, type, source);
+        return false;
+    }
     stream.advance_to_next_byte();
-    ref_ptr<byte_buffer> secret = _own_key->compute_shared_secret_key(initiator_key);
-    if(secret.is_null())
-        return;
-    symmetric_cipher cipher(secret);
+    symmetric_cipher cipher(request.secret);
     if(!bit_stream_decrypt_and_check_hash(stream, trailer_size, stream.get_byte_position(), &cipher))
-        return;
-    uint8_t initiator_half[session_key_half_size];
-    uint32_t initiator_send_sequence;
-    ref_ptr<byte_buffer> connect_data;
-    if(!read_exact(stream, initiator_half, session_key_half_size) || !read(stream, initiator_send_sequence) ||
-       !read(stream, connect_data))
-        return;
-    if(!_puzzle_manager.record_solution(initiator_nonce, host_nonce))
-        return;
+    {
+        drop(drop_reason::bad_seal, type, source);
+        return false;
+    }
+    if(!read_exact(stream, request.initiator_half, session_key_half_size) ||
+       !read(stream, request.initiator_send_sequence) || !read(stream, request.connect_data))
+    {
+        drop(drop_reason::truncated, type, source);
+        return false;
+    }
+    return true;
+}
 
+// A request that passed every check: its record waits for the manager's
+// decision, and any older connection of the peer ends.
+void notify_socket::take_connect_request(const address& source, connect_request& request,
+                                         pending_connection* record, notify_connection* live)
+{
     pending_connection* const accepted = record ? record
                                                 : new(__FILE__, __LINE__) pending_connection(
-                                                      pending_host, initiator_nonce, _random.random_integer(),
-                                                      _next_connection_index++);
+                                                      pending_host, request.initiator_nonce,
+                                                      _random.random_integer(), _next_connection_index++);
     accepted->enter_state(pending_awaiting_accept, 0, manager_decision_timeout, _process_time);
-    memcpy(accepted->session_key, initiator_half, session_key_half_size);
+    memcpy(accepted->session_key, request.initiator_half, session_key_half_size);
     _random.random_buffer(accepted->session_key + session_key_half_size, session_key_half_size);
-    accepted->initial_recv_sequence = initiator_send_sequence;
-    ORVANE_LOG("notify_socket", "Received Connect Request %8x", token);
+    accepted->initial_recv_sequence = request.initiator_send_sequence;
+    ORVANE_LOG("notify_socket", "Received Connect Request %8x", request.token);
 
-    // An older connection of the same peer ends here.
     if(live)
         replace_connection(live);
 
-    accepted->host_nonce = host_nonce;
-    accepted->shared_secret = secret;
+    accepted->host_nonce = request.host_nonce;
+    accepted->shared_secret = request.secret;
     accepted->peer = source;
     accepted->session_cipher = new(__FILE__, __LINE__)
         symmetric_cipher(accepted->session_key, accepted->session_key + session_key_half_size);
@@ -373,33 +431,38 @@ void notify_socket::handle_connect_request(const address& source, packet_stream&
 
     net_socket_event* const event =
         _event_queue.post_event(connection_requested_event, source, accepted->connection_index);
-    const ref_ptr<byte_buffer> key_blob = initiator_key->get_public_key();
+    const ref_ptr<byte_buffer> key_blob = request.initiator_key->get_public_key();
     _event_queue.set_event_key(event, key_blob->get_buffer(), key_blob->get_buffer_size());
-    _event_queue.set_event_data(event, connect_data->get_buffer(), connect_data->get_buffer_size());
+    _event_queue.set_event_data(event, request.connect_data->get_buffer(), request.connect_data->get_buffer_size());
 }
 
 // ------------------------------------------------------------ received: initiator side
 
 void notify_socket::handle_challenge_response(const address& source, packet_stream& stream)
 {
+    const uint8_t type = connect_challenge_response_packet;
     pending_connection* const record = find_pending(source);
+    if(!record || record->state != pending_awaiting_challenge_response)
+        return drop(drop_reason::no_handshake, type, source);
     uint64_t echoed_nonce;
-    if(!record || record->state != pending_awaiting_challenge_response || !read(stream, echoed_nonce) ||
-       echoed_nonce != record->initiator_nonce)
-        return;
     uint32_t token, difficulty;
     uint64_t puzzle_nonce;
-    if(!read(stream, token) || !read(stream, puzzle_nonce) || !read(stream, difficulty))
-        return;
+    if(!read(stream, echoed_nonce) || !read(stream, token) || !read(stream, puzzle_nonce) ||
+       !read(stream, difficulty))
+        return drop(drop_reason::truncated, type, source);
+    if(echoed_nonce != record->initiator_nonce)
+        return drop(drop_reason::wrong_nonces, type, source);
     if(difficulty > client_puzzle_manager::maximum_accepted_difficulty)
-        return; // not worth the work; the record keeps asking
+        return drop(drop_reason::puzzle_too_hard, type, source); // the record keeps asking
     ref_ptr<asymmetric_key> host_key = new(__FILE__, __LINE__) asymmetric_key(stream);
-    if(!host_key->is_valid())
-        return;
-    ref_ptr<byte_buffer> secret = record->own_key->compute_shared_secret_key(host_key);
+    ref_ptr<byte_buffer> secret;
+    if(host_key->is_valid())
+        secret = record->own_key->compute_shared_secret_key(host_key);
+    if(secret.is_null())
+        return drop(drop_reason::bad_key, type, source);
     ref_ptr<byte_buffer> challenge_data;
-    if(secret.is_null() || !read(stream, challenge_data))
-        return;
+    if(!read(stream, challenge_data))
+        return drop(drop_reason::truncated, type, source);
 
     record->client_identity_token = token;
     record->host_nonce = puzzle_nonce;
@@ -419,20 +482,23 @@ void notify_socket::handle_challenge_response(const address& source, packet_stre
 
 void notify_socket::handle_connect_accept(const address& source, packet_stream& stream)
 {
+    const uint8_t type = connect_accept_packet;
     pending_connection* const record = find_pending(source);
+    if(!record || record->state != pending_connect_request_sent)
+        return drop(drop_reason::no_handshake, type, source);
     uint64_t initiator_nonce;
     uint64_t host_nonce;
-    if(!record || record->state != pending_connect_request_sent || !read(stream, initiator_nonce) ||
-       !read(stream, host_nonce) || initiator_nonce != record->initiator_nonce ||
-       host_nonce != record->host_nonce)
-        return;
+    if(!read(stream, initiator_nonce) || !read(stream, host_nonce))
+        return drop(drop_reason::truncated, type, source);
+    if(initiator_nonce != record->initiator_nonce || host_nonce != record->host_nonce)
+        return drop(drop_reason::wrong_nonces, type, source);
     symmetric_cipher cipher(record->shared_secret);
     if(!bit_stream_decrypt_and_check_hash(stream, trailer_size, nonce_header_size, &cipher))
-        return;
+        return drop(drop_reason::bad_seal, type, source);
     uint32_t host_send_sequence;
     if(!read(stream, host_send_sequence) ||
        !read_exact(stream, record->session_key + session_key_half_size, session_key_half_size))
-        return;
+        return drop(drop_reason::truncated, type, source);
     establish_initiator_connection(record, host_send_sequence);
 }
 
@@ -454,15 +520,18 @@ void notify_socket::establish_initiator_connection(pending_connection* record, u
 
 void notify_socket::handle_connect_reject(const address& source, packet_stream& stream)
 {
+    const uint8_t type = connect_reject_packet;
     pending_connection* const record = find_pending(source);
+    if(!record ||
+       (record->state != pending_awaiting_challenge_response && record->state != pending_connect_request_sent))
+        return drop(drop_reason::no_handshake, type, source);
     uint64_t initiator_nonce;
     uint64_t host_nonce;
     uint32_t reason;
-    if(!record ||
-       (record->state != pending_awaiting_challenge_response && record->state != pending_connect_request_sent) ||
-       !read(stream, initiator_nonce) || !read(stream, host_nonce) ||
-       initiator_nonce != record->initiator_nonce || host_nonce != record->host_nonce || !read(stream, reason))
-        return;
+    if(!read(stream, initiator_nonce) || !read(stream, host_nonce) || !read(stream, reason))
+        return drop(drop_reason::truncated, type, source);
+    if(initiator_nonce != record->initiator_nonce || host_nonce != record->host_nonce)
+        return drop(drop_reason::wrong_nonces, type, source);
     ORVANE_LOG("notify_socket", "Received Connect Reject - reason %d", int(reason));
     if(reason == reject_puzzle_failed && !record->restarted)
     {
@@ -499,29 +568,29 @@ void notify_socket::handle_disconnect(const address& source, packet_stream& stre
     uint64_t initiator_nonce;
     uint64_t host_nonce;
     if(!read(stream, initiator_nonce) || !read(stream, host_nonce))
-        return;
+        return drop(drop_reason::truncated, disconnect_packet, source);
     notify_connection* const connection = find_connection(source);
     if(connection)
-    {
-        handle_disconnect_for_connection(connection, initiator_nonce, host_nonce, stream);
-        return;
-    }
+        return handle_disconnect_for_connection(connection, initiator_nonce, host_nonce, stream);
     pending_connection* const record = find_pending(source);
     if(record)
-        handle_disconnect_for_pending(record, initiator_nonce, host_nonce, stream);
+        return handle_disconnect_for_pending(record, initiator_nonce, host_nonce, stream);
+    drop(drop_reason::no_connection, disconnect_packet, source);
 }
 
 void notify_socket::handle_disconnect_for_connection(notify_connection* connection, uint64_t initiator_nonce,
                                                      uint64_t host_nonce, packet_stream& stream)
 {
+    const address& source = connection->get_address();
     if(initiator_nonce != connection->get_initiator_nonce() || host_nonce != connection->get_host_nonce())
-        return;
+        return drop(drop_reason::wrong_nonces, disconnect_packet, source);
     symmetric_cipher cipher(connection->get_shared_secret());
+    if(!bit_stream_decrypt_and_check_hash(stream, trailer_size, nonce_header_size, &cipher))
+        return drop(drop_reason::bad_seal, disconnect_packet, source);
     uint8_t data[net_sockets_max_status_datagram_size];
     uint32_t size;
-    if(!bit_stream_decrypt_and_check_hash(stream, trailer_size, nonce_header_size, &cipher) ||
-       !read_disconnect_body(stream, data, size))
-        return;
+    if(!read_disconnect_body(stream, data, size))
+        return drop(drop_reason::truncated, disconnect_packet, source);
     net_socket_event* const event = _event_queue.post_event(
         connection_disconnected_event, connection->get_address(), connection->get_connection_index());
     _event_queue.set_event_data(event, data, size);
@@ -532,17 +601,20 @@ void notify_socket::handle_disconnect_for_connection(notify_connection* connecti
 void notify_socket::handle_disconnect_for_pending(pending_connection* record, uint64_t initiator_nonce,
                                                   uint64_t host_nonce, packet_stream& stream)
 {
+    const address& source = record->peer;
+    if(initiator_nonce != record->initiator_nonce || host_nonce != record->host_nonce)
+        return drop(drop_reason::wrong_nonces, disconnect_packet, source);
     // A record without a secret has sent nothing a peer could seal a
     // disconnect with, so nothing can end it but its own clock.
-    if(initiator_nonce != record->initiator_nonce || host_nonce != record->host_nonce ||
-       record->shared_secret.is_null())
-        return;
+    if(record->shared_secret.is_null())
+        return drop(drop_reason::no_secret, disconnect_packet, source);
     symmetric_cipher cipher(record->shared_secret);
+    if(!bit_stream_decrypt_and_check_hash(stream, trailer_size, nonce_header_size, &cipher))
+        return drop(drop_reason::bad_seal, disconnect_packet, source);
     uint8_t data[net_sockets_max_status_datagram_size];
     uint32_t size;
-    if(!bit_stream_decrypt_and_check_hash(stream, trailer_size, nonce_header_size, &cipher) ||
-       !read_disconnect_body(stream, data, size))
-        return;
+    if(!read_disconnect_body(stream, data, size))
+        return drop(drop_reason::truncated, disconnect_packet, source);
     net_socket_event* const event =
         _event_queue.post_event(connection_disconnected_event, record->peer, record->connection_index);
     _event_queue.set_event_data(event, data, size);

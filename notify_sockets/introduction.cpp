@@ -107,20 +107,23 @@ void notify_socket::send_punches(pending_connection* record)
 
 void notify_socket::handle_introduction(const address& source, packet_stream& stream)
 {
+    const uint8_t type = introduction_packet;
     notify_connection* const introducer = find_connection(source);
+    if(!introducer)
+        return drop(drop_reason::no_connection, type, source);
     uint64_t nonce;
-    if(!introducer || !read(stream, nonce) || nonce != introducer->get_initiator_nonce())
-        return;
     uint32_t remote_index;
     address remote;
     uint64_t initiator_nonce, host_nonce;
-    if(!read(stream, remote_index) || !read(stream, remote) || !read(stream, initiator_nonce) ||
-       !read(stream, host_nonce))
-        return;
+    if(!read(stream, nonce) || !read(stream, remote_index) || !read(stream, remote) ||
+       !read(stream, initiator_nonce) || !read(stream, host_nonce))
+        return drop(drop_reason::truncated, type, source);
+    if(nonce != introducer->get_initiator_nonce())
+        return drop(drop_reason::wrong_nonces, type, source);
     // The nonce it is accepted on travels in the clear: never punch at an
     // address no single peer can own.
     if(!is_punchable_address(remote))
-        return;
+        return drop(drop_reason::unpunchable_address, type, source);
     const uint32_t introducer_index = introducer->get_connection_index();
     for(pending_connection* record = _pending_list; record; record = record->next)
     {
@@ -136,15 +139,17 @@ void notify_socket::handle_introduction(const address& source, packet_stream& st
         send_punches(record);
         return;
     }
+    drop(drop_reason::no_introduction, type, source);
 }
 
 void notify_socket::handle_punch(const address& source, packet_stream& stream)
 {
     uint64_t initiator_nonce, host_nonce;
     if(!read(stream, initiator_nonce) || !read(stream, host_nonce))
-        return;
+        return drop(drop_reason::truncated, punch_packet, source);
     // Only the initiator answers punches; the host punches on until the
     // initiator's challenge request reaches it.
+    bool answered = false;
     for(pending_connection* record = _pending_list; record; record = record->next)
     {
         if(record->type != pending_introduced_initiator || record->state != pending_punching ||
@@ -155,7 +160,10 @@ void notify_socket::handle_punch(const address& source, packet_stream& stream)
         record->enter_state(pending_awaiting_challenge_response, challenge_retries, challenge_retry_interval,
                             _process_time);
         send_challenge_request(record);
+        answered = true;
     }
+    if(!answered)
+        drop(drop_reason::no_introduction, punch_packet, source);
 }
 
 void notify_socket::take_introduced_challenge(const address& source, uint64_t initiator_nonce,
@@ -190,7 +198,7 @@ void notify_socket::expire_introductions()
     // Oldest first, so the expired records are at the front.
     uint32_t expired = 0;
     while(expired < _introductions.size() &&
-          (_process_time - _introductions[expired].creation_time).get_milliseconds() > introduction_lifetime)
+          wait_is_over(_introductions[expired].creation_time, _process_time, introduction_lifetime))
     {
         ORVANE_LOG("notify_socket", "clearing introduction from %d to %d",
                    int(_introductions[expired].initiator_index), int(_introductions[expired].host_index));
@@ -202,32 +210,36 @@ void notify_socket::expire_introductions()
 
 void notify_socket::handle_introduction_request(const address& source, packet_stream& stream)
 {
+    const uint8_t type = introduction_request_packet;
     uint64_t nonce;
     uint32_t remote_index;
     uint8_t from_initiator;
-    if(!read(stream, nonce) || !read(stream, remote_index) || !read(stream, from_initiator) ||
-       from_initiator > 1)
-        return;
-    // Only a side that holds a live connection here is heard, and logged, so
-    // that strangers cannot fill the log.
+    if(!read(stream, nonce) || !read(stream, remote_index) || !read(stream, from_initiator))
+        return drop(drop_reason::truncated, type, source);
+    if(from_initiator > 1)
+        return drop(drop_reason::bad_field, type, source);
+    // Only a side that holds a live connection here, and names its nonce,
+    // is heard and logged: an address alone can be spoofed.
     notify_connection* const side = find_connection(source);
     if(!side)
-        return;
+        return drop(drop_reason::no_connection, type, source);
+    if(side->get_initiator_nonce() != nonce)
+        return drop(drop_reason::wrong_nonces, type, source);
     const uint32_t side_index = side->get_connection_index();
     ORVANE_LOG("notify_socket", "received introduction request: %d to %d (%d)", int(side_index),
                int(remote_index), int(from_initiator));
-    if(side->get_initiator_nonce() != nonce)
-        return;
     const uint32_t initiator_index = from_initiator ? side_index : remote_index;
     const uint32_t host_index = from_initiator ? remote_index : side_index;
     ORVANE_LOG("notify_socket", "received introduced connection request: %d(initiator) %d(host), from %s",
                int(initiator_index), int(host_index), from_initiator ? "initiator" : "host");
+    bool found = false;
     for(uint32_t i = 0; i < _introductions.size(); i++)
     {
         introduction_record& record = _introductions[i];
         if(record.initiator_index != initiator_index || record.host_index != host_index)
             continue;
         ORVANE_LOG("notify_socket", "found introduction record");
+        found = true;
         if(from_initiator)
             record.initiator_asked = true;
         else
@@ -235,6 +247,8 @@ void notify_socket::handle_introduction_request(const address& source, packet_st
         if(record.initiator_asked && record.host_asked)
             answer_introduction_request(record);
     }
+    if(!found)
+        drop(drop_reason::no_introduction, type, source);
 }
 
 void notify_socket::answer_introduction_request(introduction_record& record)

@@ -337,7 +337,7 @@ bool notify_connection::check_timeout(time now)
 {
     if(_last_ping_time.get_milliseconds() == 0)
         _last_ping_time = now;
-    if(!(now - _last_ping_time > _ping_timeout))
+    if(!wait_is_over(_last_ping_time, now, _ping_timeout.get_milliseconds()))
         return false;
     if(_ping_send_count >= _ping_retry_count)
         return true;

@@ -5,6 +5,8 @@
 #include "core/packet_stream.h"
 #include "notify_sockets/packet_io.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace orvane
@@ -12,7 +14,26 @@ namespace orvane
 
 namespace
 {
-constexpr uint32_t socket_buffer_size = 32768;
+// Bytes. The receive buffer holds what arrives between two ticks: a tick
+// that wakes late with 64 players, or a flood of challenge requests beside
+// real players' datagrams, must not make the kernel drop theirs.
+constexpr uint32_t receive_buffer_size = 256 * 1024;
+constexpr uint32_t send_buffer_size = 32768;
+
+// What a datagram is, by its first byte, for log lines.
+const char* datagram_name(uint8_t first_byte)
+{
+    static const char* const handshake_names[first_ignored_packet_type] = {
+        "challenge request", "challenge response", "connect reject",
+        "connect request",   "connect accept",     "disconnect",
+        "introduction request", "introduction",    "punch",
+    };
+    if(first_byte & 0x80)
+        return "connection packet";
+    if(first_byte < first_ignored_packet_type)
+        return handshake_names[first_byte];
+    return first_byte < first_info_packet_type ? "datagram of an unused type" : "info datagram";
+}
 } // namespace
 
 // ------------------------------------------------------------ construction
@@ -24,8 +45,8 @@ notify_socket::notify_socket()
       _challenge_data(new(__FILE__, __LINE__) byte_buffer("")),
       _own_key(new(__FILE__, __LINE__) asymmetric_key(asymmetric_key::standard_key_size, _random)),
       _puzzle_manager(_random, &_page_allocator), _process_time(time::get_current()),
-      _last_check_time(0), _allows_connections(false), _delayed_list(nullptr),
-      _clock(&time::get_current)
+      _last_check_time(0), _allows_connections(false), _delayed_list(nullptr), _pass_datagrams(0),
+      _challenge_rate_limit(_random.random_nonce()), _clock(&time::get_current)
 {
     _random.random_buffer(_identity_secret, client_identity_secret_size);
     _puzzle_solver->start();
@@ -59,7 +80,7 @@ notify_socket::~notify_socket()
 bind_result notify_socket::bind(const address& bind_address)
 {
     const bind_result result =
-        _socket.bind(bind_address, true, 0, true, socket_buffer_size, socket_buffer_size);
+        _socket.bind(bind_address, true, 0, true, send_buffer_size, receive_buffer_size);
     ORVANE_LOG("notify_socket", "Bind result = %d", int(result));
     return result;
 }
@@ -122,7 +143,9 @@ void notify_socket::send_to_delayed(const address& destination, bit_stream& stre
     }
     delayed_datagram* const record = new(__FILE__, __LINE__) delayed_datagram;
     record->destination = destination;
+    record->queue_time = _process_time;
     record->send_time = _process_time + time(int64_t(delay_ms));
+    record->delay_ms = delay_ms;
     record->size = size;
     memcpy(record->bytes, stream.get_buffer(), size);
     // Keep the list ordered by send time; equal times keep their order.
@@ -135,10 +158,19 @@ void notify_socket::send_to_delayed(const address& destination, bit_stream& stre
 
 void notify_socket::send_delayed_datagrams()
 {
-    while(_delayed_list && _delayed_list->send_time < _process_time)
+    // The whole list is looked at, in send-time order: after the clock was
+    // set back, the datagrams queued before the step are due at once
+    // wherever they stand.
+    delayed_datagram** link = &_delayed_list;
+    while(*link)
     {
-        delayed_datagram* const record = _delayed_list;
-        _delayed_list = record->next;
+        delayed_datagram* const record = *link;
+        if(!wait_is_over(record->queue_time, _process_time, record->delay_ms))
+        {
+            link = &record->next;
+            continue;
+        }
+        *link = record->next;
         send_to(record->destination, record->size, record->bytes);
         delete record;
     }
@@ -183,15 +215,21 @@ void notify_socket::post_packet_notify(const notify_connection& connection, uint
 net_socket_event* notify_socket::get_next_event()
 {
     process_connections();
-    for(uint32_t i = 0; i < max_datagrams_per_pass && !_event_queue.has_event(); i++)
+    while(!_event_queue.has_event() && pass_has_room())
         if(!receive_and_dispatch())
             break;
     if(_event_queue.has_event())
         return _event_queue.dequeue();
     // The caller has taken every event it was given: their memory goes now,
-    // all at once.
+    // all at once, and the next call starts a new pass.
     _event_queue.clear();
+    _pass_datagrams = 0;
     return nullptr;
+}
+
+bool notify_socket::pass_has_room() const
+{
+    return _pass_datagrams < max_datagrams_per_pass && _event_queue.get_bytes_held() < max_event_bytes_per_pass;
 }
 
 bool notify_socket::receive_and_dispatch()
@@ -200,6 +238,7 @@ bool notify_socket::receive_and_dispatch()
     address source;
     if(recv_from(stream, _socket, &source) != udp_socket::recv_from_success)
         return false;
+    _pass_datagrams++;
     _process_time = read_clock();
     dispatch(source, stream);
     return true;
@@ -209,13 +248,14 @@ void notify_socket::dispatch(const address& source, packet_stream& stream)
 {
     const uint32_t size = stream.get_stream_byte_size();
     if(size == 0)
-        return;
+        return drop(drop_reason::empty, 0, source);
     const uint8_t packet_type = stream.get_buffer()[0];
     if(packet_type & 0x80)
     {
         notify_connection* const connection = find_connection(source);
-        if(connection)
-            connection->read_raw_packet(stream);
+        if(!connection)
+            return drop(drop_reason::no_connection, packet_type, source);
+        connection->read_raw_packet(stream);
         return;
     }
     if(packet_type >= first_info_packet_type)
@@ -225,10 +265,10 @@ void notify_socket::dispatch(const address& source, packet_stream& stream)
         return;
     }
     if(packet_type >= first_ignored_packet_type)
-        return;
+        return drop(drop_reason::unknown_type, packet_type, source);
     if((packet_type == connect_challenge_request_packet || packet_type == connect_request_packet) &&
        is_banned(source))
-        return;
+        return drop(drop_reason::banned, packet_type, source);
     stream.set_bit_position(8);
     switch(packet_type)
     {
@@ -262,6 +302,38 @@ void notify_socket::dispatch(const address& source, packet_stream& stream)
     }
 }
 
+void notify_socket::drop(drop_reason reason, uint8_t packet_type, const address& source)
+{
+    uint64_t skipped = 0;
+    if(_drops.count(reason, _process_time, skipped))
+        log_drop(reason, packet_type, source, nullptr, skipped);
+}
+
+void notify_socket::drop(drop_reason reason, uint8_t packet_type, const address& source,
+                         const char* detail_format, ...)
+{
+    uint64_t skipped = 0;
+    if(!_drops.count(reason, _process_time, skipped))
+        return;
+    char detail[256];
+    va_list arguments;
+    va_start(arguments, detail_format);
+    vsnprintf(detail, sizeof detail, detail_format, arguments);
+    va_end(arguments);
+    log_drop(reason, packet_type, source, detail, skipped);
+}
+
+void notify_socket::log_drop(drop_reason reason, uint8_t packet_type, const address& source, const char* detail,
+                             uint64_t skipped)
+{
+    const char* const what = reason == drop_reason::empty ? "empty datagram" : datagram_name(packet_type);
+    char skipped_note[64] = "";
+    if(skipped)
+        snprintf(skipped_note, sizeof skipped_note, " (%llu more drops not logged)", (unsigned long long)skipped);
+    ORVANE_LOG("notify_socket", "dropped %s from %s: %s%s%s%s", what, source.to_string().c_str(),
+               drop_reason_text(reason), detail ? ": " : "", detail ? detail : "", skipped_note);
+}
+
 // ------------------------------------------------------------ periodic work
 
 void notify_socket::process_connections()
@@ -269,7 +341,7 @@ void notify_socket::process_connections()
     _process_time = read_clock();
     _puzzle_manager.tick(_process_time, _random);
     send_delayed_datagrams();
-    if((_process_time - _last_check_time).get_milliseconds() > check_interval)
+    if(wait_is_over(_last_check_time, _process_time, check_interval))
     {
         expire_introductions();
         _last_check_time = _process_time;

@@ -1,10 +1,12 @@
 #pragma once
 // The one UDP endpoint of a game program, client or server. The connection
 // manager makes it, binds it and, once per tick, calls get_next_event until
-// it returns null. The endpoint receives every datagram, sorts it by its
-// first byte, runs the connection handshake, keeps the pending and live
-// connection tables, retries and times them out, and reports everything the
-// layers above must know as net_socket_event records.
+// it returns null (one pass, bounded: see below). The endpoint receives
+// every datagram, sorts it by its first byte, runs the connection handshake,
+// keeps the pending and live connection tables, retries and times them out,
+// and reports everything the layers above must know as net_socket_event
+// records. Every datagram it refuses is counted by reason (get_drops) and
+// logged within a budget.
 //
 // First byte of a datagram:
 //   top bit set   connection packet, read by the live connection at the source
@@ -61,6 +63,12 @@
 // Only one live connection per address: a new one from the same address ends
 // the old one, which is reported as connection_disconnected_event.
 //
+// One pass is the run of get_next_event calls up to the one that returns
+// null, which frees the event memory. A pass reads at most
+// max_datagrams_per_pass datagrams and holds at most max_event_bytes_per_pass
+// bytes of events, whatever arrives; the rest waits in the socket for the
+// next tick, so a flood can neither hold the tick nor grow memory.
+//
 // Lifetime: as long as the connection manager; it owns its socket, pending
 // records, live connections, puzzle worker and event memory. Main thread
 // only, apart from the puzzle worker, which touches nothing of it.
@@ -75,6 +83,7 @@
 #include "notify_sockets/address.h"
 #include "notify_sockets/asymmetric_key.h"
 #include "notify_sockets/client_puzzle.h"
+#include "notify_sockets/datagram_drops.h"
 #include "notify_sockets/introduction.h"
 #include "notify_sockets/notify_connection.h"
 #include "notify_sockets/pending_connection.h"
@@ -152,9 +161,10 @@ public:
     static constexpr int64_t introduction_lifetime = 30000;
     // Retries and time-outs are looked at no more often than this (ms).
     static constexpr int64_t check_interval = 1500;
-    // A flood of datagrams that raise no event cannot hold one call of
-    // get_next_event longer than this many datagrams.
+    // Bounds of one pass (see above): datagrams read, and bytes of events,
+    // keys and data held.
     static constexpr uint32_t max_datagrams_per_pass = 512;
+    static constexpr uint32_t max_event_bytes_per_pass = 256 * 1024;
     // A lost accept is sent again at most once in this many milliseconds.
     static constexpr int64_t accept_resend_interval = 1000;
 
@@ -167,7 +177,8 @@ public:
     notify_socket(const notify_socket&) = delete;
     notify_socket& operator=(const notify_socket&) = delete;
 
-    // Binds the socket non-blocking, broadcast allowed, 32768-byte buffers.
+    // Binds the socket non-blocking, broadcast allowed, with a 256 KiB
+    // receive buffer and a 32768-byte send buffer.
     bind_result bind(const address& bind_address);
     // The bound address; a host of 0 is replaced by the machine's first
     // interface address, when it has one.
@@ -219,9 +230,9 @@ public:
     void set_simulated_net_params(uint32_t connection_index, float loss, uint32_t latency_ms);
 
     // Runs retries, time-outs and finished puzzles, then, while no event is
-    // queued, reads datagrams until one raises an event; returns the oldest
-    // event, or null. Events handed out stay valid until the call that
-    // returns null.
+    // queued and the pass has room, reads datagrams until one raises an
+    // event; returns the oldest event, or null, which ends the pass. Events
+    // handed out stay valid until the call that returns null.
     net_socket_event* get_next_event();
 
     random_generator& random() override { return _random; }
@@ -235,13 +246,21 @@ public:
     // Replaces the clock (null restores time::get_current). For tests.
     void set_clock_source(clock_source clock) { _clock = clock ? clock : &time::get_current; }
 
+    // Every datagram refused so far, by reason.
+    const datagram_drops& get_drops() const { return _drops; }
+    // Pages of the endpoint's allocator in use: the event memory and the
+    // puzzle tables. For tests and diagnostics.
+    uint32_t get_pages_used() const { return _page_allocator.get_pages_used(); }
+
 private:
     // A datagram waiting for its simulated latency to pass.
     struct delayed_datagram
     {
         delayed_datagram* next;
         address destination;
-        time send_time;
+        time queue_time;
+        time send_time; // queue_time + the delay
+        uint32_t delay_ms;
         uint32_t size;
         uint8_t bytes[udp_socket::max_datagram_size];
     };
@@ -253,9 +272,17 @@ private:
     void resend_pending(pending_connection* record);
     void check_live_timeouts();
     void process_puzzle_results();
+    bool pass_has_room() const;
     bool receive_and_dispatch();
     void dispatch(const address& source, packet_stream& stream);
     bool is_banned(const address& source) const;
+    // Counts a refused datagram of the given type and logs why, within the
+    // log budget of _drops; the second form adds a detail to the line.
+    void drop(drop_reason reason, uint8_t packet_type, const address& source);
+    void drop(drop_reason reason, uint8_t packet_type, const address& source, const char* detail_format, ...)
+        __attribute__((format(printf, 5, 6)));
+    void log_drop(drop_reason reason, uint8_t packet_type, const address& source, const char* detail,
+                  uint64_t skipped);
 
     // Pending list.
     pending_connection* find_pending(uint32_t connection_index) const;
@@ -279,17 +306,25 @@ private:
     void handle_challenge_response(const address& source, packet_stream& stream);
     void handle_connect_reject(const address& source, packet_stream& stream);
     void handle_connect_request(const address& source, packet_stream& stream);
+    struct connect_request;
+    bool check_connect_request_puzzle(const address& source, packet_stream& stream, connect_request& request);
+    bool open_connect_request_seal(const address& source, packet_stream& stream, connect_request& request);
+    void take_connect_request(const address& source, connect_request& request, pending_connection* record,
+                              notify_connection* live);
     void handle_connect_accept(const address& source, packet_stream& stream);
     void handle_disconnect(const address& source, packet_stream& stream);
     void handle_disconnect_for_connection(notify_connection* connection, uint64_t initiator_nonce,
                                           uint64_t host_nonce, packet_stream& stream);
     void handle_disconnect_for_pending(pending_connection* record, uint64_t initiator_nonce,
                                        uint64_t host_nonce, packet_stream& stream);
-    bool is_acceptable_request_source(const address& source);
+    // True, with the reason, when a challenge request from source is not
+    // to be answered.
+    bool refuse_request_source(const address& source, drop_reason& reason);
     void send_challenge_request(pending_connection* record);
     void send_connect_request(pending_connection* record);
     void send_connect_accept(notify_connection* connection);
-    void resend_connect_accept(notify_connection* connection);
+    // False when the accept went again less than accept_resend_interval ago.
+    bool resend_connect_accept(notify_connection* connection);
     void send_connect_reject(const address& destination, uint64_t initiator_nonce, uint64_t host_nonce,
                              uint32_t reason);
     void send_disconnect(const address& destination, uint64_t initiator_nonce, uint64_t host_nonce,
@@ -348,7 +383,10 @@ private:
     array<uint32_t> _banned_hosts;
     // Ordered by send time.
     delayed_datagram* _delayed_list;
+    // Datagrams read since the last get_next_event that returned null.
+    uint32_t _pass_datagrams;
     request_rate_limit _challenge_rate_limit;
+    datagram_drops _drops;
     clock_source _clock;
 };
 

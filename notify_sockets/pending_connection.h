@@ -57,8 +57,9 @@ struct pending_connection
     // Sets the state and the retry clock it starts.
     void enter_state(pending_connection_state new_state, uint32_t new_retries, uint32_t new_interval,
                      time now);
-    // True once last_send_time + interval lies before now.
-    bool is_due(time now) const { return last_send_time + time(int64_t(interval)) < now; }
+    // True once more than interval has passed since last_send_time, or the
+    // clock was set back before it (see wait_is_over).
+    bool is_due(time now) const { return wait_is_over(last_send_time, now, interval); }
 
     pending_connection* next = nullptr;
     uint64_t initiator_nonce;

@@ -6,19 +6,24 @@ namespace orvane
 namespace
 {
 constexpr int64_t milli_per_token = 1000;
-
-uint32_t slot_of(uint32_t host)
-{
-    // Fold the four octets so that neighbouring hosts spread over the slots.
-    const uint32_t folded = host ^ (host >> 8) ^ (host >> 16) ^ (host >> 24);
-    return folded % request_rate_limit::slot_count;
-}
 } // namespace
 
-request_rate_limit::request_rate_limit()
+request_rate_limit::request_rate_limit(uint64_t key) : _key(key)
 {
-    _total.used = true;
-    _total.milli_tokens = int64_t(total_burst) * milli_per_token;
+    for(bucket& slot : _slots)
+        slot = bucket{int64_t(host_burst) * milli_per_token, time(0)};
+    _total = bucket{int64_t(total_burst) * milli_per_token, time(0)};
+}
+
+uint32_t request_rate_limit::slot_of(uint32_t host) const
+{
+    // Two rounds of multiply and fold over the host mixed with the key: every
+    // bit of the host and of the key reaches the slot number.
+    uint64_t mixed = (uint64_t(host) ^ _key) * 0x9E3779B97F4A7C15ull;
+    mixed ^= mixed >> 29;
+    mixed = (mixed + (_key >> 32)) * 0xBF58476D1CE4E5B9ull;
+    mixed ^= mixed >> 32;
+    return uint32_t(mixed % slot_count);
 }
 
 void request_rate_limit::refill(bucket& b, time now, uint32_t rate_per_second, uint32_t burst)
@@ -39,13 +44,6 @@ void request_rate_limit::refill(bucket& b, time now, uint32_t rate_per_second, u
 bool request_rate_limit::allow(uint32_t host, time now)
 {
     bucket& slot = _slots[slot_of(host)];
-    if(!slot.used || slot.host != host)
-    {
-        slot.used = true;
-        slot.host = host;
-        slot.milli_tokens = int64_t(host_burst) * milli_per_token;
-        slot.last_refill = now;
-    }
     refill(slot, now, host_rate_per_second, host_burst);
     refill(_total, now, total_rate_per_second, total_burst);
     if(slot.milli_tokens < milli_per_token || _total.milli_tokens < milli_per_token)

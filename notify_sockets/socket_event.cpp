@@ -9,7 +9,7 @@ namespace orvane
 {
 
 socket_event_queue::socket_event_queue(page_allocator* pages)
-    : _arena(pages), _event_queue_head(nullptr), _event_queue_tail(nullptr)
+    : _arena(pages), _event_queue_head(nullptr), _event_queue_tail(nullptr), _bytes_held(0)
 {
 }
 
@@ -17,6 +17,7 @@ net_socket_event* socket_event_queue::post_event(uint32_t event_type, const addr
                                                  uint32_t connection_index)
 {
     void* const memory = _arena.allocate(sizeof(net_socket_event));
+    _bytes_held += sizeof(net_socket_event);
     net_socket_event* const event = new(memory) net_socket_event{};
     event->event_type = event_type;
     event->connection_index = connection_index;
@@ -51,6 +52,7 @@ void socket_event_queue::set_event_data(net_socket_event* event, const uint8_t* 
 
 uint8_t* socket_event_queue::allocate_queue_data(uint32_t count)
 {
+    _bytes_held += count;
     return static_cast<uint8_t*>(_arena.allocate(count));
 }
 
@@ -69,6 +71,7 @@ void socket_event_queue::clear()
 {
     _event_queue_head = nullptr;
     _event_queue_tail = nullptr;
+    _bytes_held = 0;
     _arena.clear();
 }
 

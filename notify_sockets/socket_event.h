@@ -79,6 +79,8 @@ public:
     uint8_t* allocate_queue_data(uint32_t count);
 
     bool has_event() const { return _event_queue_head != nullptr; }
+    // Bytes taken for events, keys and data since the last clear.
+    uint32_t get_bytes_held() const { return _bytes_held; }
     // The oldest event, removed from the queue; its memory stays until clear.
     // The queue must not be empty.
     net_socket_event* dequeue();
@@ -91,6 +93,7 @@ private:
     arena_allocator<8> _arena;
     net_socket_event* _event_queue_head;
     net_socket_event* _event_queue_tail;
+    uint32_t _bytes_held;
 };
 
 } // namespace orvane

@@ -50,6 +50,12 @@ const socket_system_calls real_calls = {
     [](int handle) { return ::close(handle); },
     [](ifaddrs** list) { return ::getifaddrs(list); },
     [](ifaddrs* list) { ::freeifaddrs(list); },
+    [](int handle, int level, int option, void* value, uint32_t* value_size) {
+        socklen_t size = *value_size;
+        const int result = ::getsockopt(handle, level, option, value, &size);
+        *value_size = size;
+        return result;
+    },
 };
 
 std::atomic<const socket_system_calls*> installed_calls{&real_calls};
@@ -227,12 +233,27 @@ bind_result udp_socket::bind_live(const address& bind_address, bool non_blocking
     }
     if(recv_timeout != 0)
         set_recv_timeout(recv_timeout);
+    // The system caps buffer sizes without failing (Linux at its
+    // net.core.rmem_max and wmem_max, and it reports twice what it grants).
+    ORVANE_LOG("udp_socket", "receive buffer: %u bytes asked, the system reports %d", recv_buffer_size,
+               get_socket_option(SO_RCVBUF));
+    ORVANE_LOG("udp_socket", "send buffer: %u bytes asked, the system reports %d", send_buffer_size,
+               get_socket_option(SO_SNDBUF));
     return bind_success;
 }
 
 bool udp_socket::set_socket_option(int level, int option, int value)
 {
     return calls().setsockopt(_socket, level, option, &value, sizeof value) == 0;
+}
+
+int udp_socket::get_socket_option(int option)
+{
+    int value = 0;
+    uint32_t size = sizeof value;
+    if(calls().getsockopt(_socket, SOL_SOCKET, option, &value, &size) != 0 || size != sizeof value)
+        return -1;
+    return value;
 }
 
 void udp_socket::set_recv_timeout(uint32_t recv_timeout)

@@ -82,7 +82,8 @@ public:
     // asked, then broadcast permission as asked; recv_timeout (milliseconds,
     // 0 for none) is set last and a failure to set it is ignored. Any other
     // failure closes the socket again and leaves none. A socket already open
-    // is unbound first.
+    // is unbound first. The system may grant smaller buffers than asked
+    // without failing: the sizes it reports are logged.
     bind_result bind(const address& bind_address, bool non_blocking, uint32_t recv_timeout,
                      bool allow_broadcast, uint32_t send_buffer_size, uint32_t recv_buffer_size);
 
@@ -109,6 +110,8 @@ private:
     bind_result bind_live(const address& bind_address, bool non_blocking, uint32_t recv_timeout,
                           bool allow_broadcast, uint32_t send_buffer_size, uint32_t recv_buffer_size);
     bool set_socket_option(int level, int option, int value);
+    // The value of a socket-level option; -1 when it cannot be read.
+    int get_socket_option(int option);
     void set_recv_timeout(uint32_t recv_timeout);
     void close_live_socket();
     // The handle, when it is a descriptor of this process; -1 otherwise.
@@ -154,6 +157,8 @@ struct socket_system_calls
     int (*close)(int handle);
     int (*getifaddrs)(ifaddrs** list);
     void (*freeifaddrs)(ifaddrs* list);
+    // *value_size is in and out, as for getsockopt.
+    int (*getsockopt)(int handle, int level, int option, void* value, uint32_t* value_size);
 };
 
 // The real system calls.

@@ -46,7 +46,8 @@ net_connection::net_connection(bool is_initiator)
       _notify_queue_head(nullptr), _notify_queue_tail(nullptr), _connection_index(0),
       _last_receive_time(0), _round_trip_time(0), _last_send_time(0), _last_sequence_sent(0),
       _peer_receive_delay(0), _string_table(nullptr), _remote_address(named_address::none, 0),
-      _introduced(false), _simulated_latency_ms(0), _simulated_loss(0), _destroying(false)
+      _introduced(false), _simulated_latency_ms(0), _simulated_loss(0), _destroying(false),
+      _end_reason(nullptr)
 {
     compute_negotiated_rate();
 }
@@ -326,12 +327,23 @@ void net_connection::write_data_packet(bit_stream& stream, packet_notify* record
                hex_text(hex_of(stream, stream.get_next_byte_position())));
 }
 
+void net_connection::end_at_next_send(const char* why)
+{
+    if(!_end_reason)
+        _end_reason = why;
+}
+
 void net_connection::check_packet_send(bool force, time now)
 {
-    if(window_full() || !is_data_to_transmit())
-        return;
     net_connection_owner* const owner = _interface.get_pointer();
-    if(!owner)
+    if(owner && _end_reason)
+    {
+        ORVANE_LOG("net_connection", "connection %u: %s; disconnecting", _connection_index, _end_reason);
+        ref_ptr<byte_buffer> no_reason;
+        owner->disconnect(this, no_reason);
+        return;
+    }
+    if(window_full() || !is_data_to_transmit() || !owner)
         return;
     // A clock stepped backwards would otherwise hold every send until it
     // caught up with the last one.

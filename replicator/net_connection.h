@@ -186,6 +186,10 @@ public:
 
     // Asks the owning manager to end this connection with the reason bytes.
     void disconnect(ref_ptr<byte_buffer>& reason);
+    // Ends the connection at its next send pass instead, where the manager
+    // holds it, for a layer that finds it must go in the middle of a caller's
+    // work; why (a fixed text) is logged then.
+    void end_at_next_send(const char* why);
 
     // True when a record is outstanding and the last sequence sent is more
     // than max_outstanding_sequence_gap past the oldest record's.
@@ -233,6 +237,8 @@ private:
     float _simulated_loss;
     // Set while destroy_self reports the remaining records.
     bool _destroying;
+    // Set by end_at_next_send; null otherwise.
+    const char* _end_reason;
 };
 
 } // namespace orvane

@@ -108,7 +108,8 @@ public:
     // longer holds is left alone.
     void disconnect(net_connection* connection, ref_ptr<byte_buffer>& reason) override;
 
-    // Handles every pending endpoint event.
+    // Handles the endpoint's events of one pass (bounded by the endpoint: a
+    // flood leaves the rest waiting for the next tick).
     void process_socket();
     // Takes the pass time, collapses the dirty list and lets each established
     // connection send.

@@ -22,6 +22,7 @@ void rpc_connection::event_queue::push_back(event_note* note)
     else
         head = note;
     tail = note;
+    count++;
 }
 
 rpc_connection::event_note* rpc_connection::event_queue::pop_front()
@@ -33,6 +34,7 @@ rpc_connection::event_note* rpc_connection::event_queue::pop_front()
     if(!head)
         tail = nullptr;
     note->next = nullptr;
+    count--;
     return note;
 }
 
@@ -44,7 +46,9 @@ void rpc_connection::event_queue::push_front(event_queue& front)
     if(!tail)
         tail = front.tail;
     head = front.head;
+    count += front.count;
     front.head = front.tail = nullptr;
+    front.count = 0;
 }
 
 bool rpc_connection::event_queue::insert_by_sequence(event_note* note)
@@ -62,6 +66,7 @@ bool rpc_connection::event_queue::insert_by_sequence(event_note* note)
         head = note;
     if(!walk)
         tail = note;
+    count++;
     return true;
 }
 
@@ -132,6 +137,12 @@ void rpc_connection::_call(ref_ptr<functor>& the_call)
     const callable_record* const record = find_callable(the_call->_functor_hash);
     core_assert(record && "the method is not registered as a remote call on this connection");
     core_assert(record->index < _rpc_records.size() && "remote calls are registered with register_rpc");
+    if(get_queued_call_count() >= max_queued_calls)
+    {
+        // Ending the connection here would pull it from under the caller.
+        end_at_next_send("more calls held unsent than a connection may hold");
+        return;
+    }
     event_note* const note = new(__FILE__, __LINE__) event_note();
     note->call = the_call;
     note->index = record->index;

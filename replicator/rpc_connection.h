@@ -79,6 +79,11 @@ public:
     // Width of a written ordered sequence.
     static constexpr uint32_t sequence_bits = 7;
     static constexpr int32_t sequence_mask = (1 << sequence_bits) - 1;
+    // The budget of calls a connection holds unsent: queued, or back from a
+    // lost packet. A peer that lets them pile up past it (by reporting its
+    // packets lost, or taking them slower than they are made) loses the
+    // connection at the next send pass; calls made meanwhile are dropped.
+    static constexpr uint32_t max_queued_calls = 1024;
 
     // How one registered call travels; entry i describes callable i.
     struct rpc_record
@@ -102,6 +107,7 @@ public:
     {
         event_note* head = nullptr;
         event_note* tail = nullptr;
+        uint32_t count = 0;
 
         bool is_empty() const { return head == nullptr; }
         void push_back(event_note* note);
@@ -141,6 +147,8 @@ public:
     void process_rpc(functor* the_call);
 
     const rpc_record& get_rpc_record(uint32_t index) const { return _rpc_records[index]; }
+    // Calls held unsent, counted against max_queued_calls.
+    uint32_t get_queued_call_count() const { return _ordered_send_queue.count + _unordered_send_queue.count; }
     // Both set by the connect request exchange; 0 before it, when every
     // received index is refused.
     uint32_t get_rpc_count() const { return _rpc_count; }

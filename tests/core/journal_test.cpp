@@ -1,6 +1,7 @@
 #include "core/journal.h"
 
 #include "core/base_type_io.h"
+#include "core/log.h"
 #include "core/string.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +260,80 @@ TEST_F(Journal, ItemsLargerThanTheWriteBufferRoundTrip)
     EXPECT_EQ(player.received_lines, expected);
     EXPECT_EQ(player.ticks, std::vector<unsigned int>{5});
     EXPECT_EQ(last_word, 0x01020304u);
+}
+
+TEST_F(Journal, AnItemEndingJustPastAFullWriteBufferIsCommitted)
+{
+    // The tick entry leaves 2 bits in the buffer; its block then fills the
+    // buffer and ends `past` bits beyond it, at each bit offset around the
+    // boundary. The header must count the block as soon as it ends (a run
+    // killed then keeps it), and the playback must replay it.
+    const uint32_t buffer_bits = journal_write_buffer_size * 8;
+    for(uint32_t past = 0; past <= 8; past++)
+    {
+        SCOPED_TRACE(testing::Message() << past << " bits past the full buffer");
+        const uint32_t payload_bits = buffer_bits + past - 2 - block_bits("big", 0);
+        const uint64_t total = 32 + tick_bits + block_bits("big", payload_bits);
+        {
+            test_journal recorder;
+            ASSERT_TRUE(recorder.start_record(path.c_str()));
+            recorder.on_tick = [&](unsigned int) { write_block(recorder, "big", payload_bits, 0x0BADCAFE); };
+            recorder.call(&test_journal::tick, 9u);
+            EXPECT_EQ(header_of(read_file(path)), total) << "committed when the item ended";
+        }
+        const std::vector<uint8_t> bytes = read_file(path);
+        EXPECT_EQ(header_of(bytes), total);
+        EXPECT_EQ(bytes.size(), (total + 7) / 8);
+
+        test_journal player;
+        uint32_t last_word = 0;
+        player.on_tick = [&](unsigned int) { last_word = read_block(player, "big", payload_bits); };
+        ASSERT_TRUE(player.start_playback(path.c_str()));
+        EXPECT_EQ(replay_all(player), journal_playback_finished) << player.get_failed_check();
+        EXPECT_EQ(player.ticks, std::vector<unsigned int>{9});
+        const uint32_t last_width = payload_bits % 32 ? payload_bits % 32 : 32;
+        EXPECT_EQ(last_word, last_width == 32 ? 0x0BADCAFEu : 0x0BADCAFEu & ((1u << last_width) - 1));
+    }
+}
+
+// The lines written while it exists.
+struct line_capture : log_consumer
+{
+    std::vector<std::string> lines;
+    void log_c_str(const char* line) override { lines.emplace_back(line); }
+    bool has(const std::string& text) const
+    {
+        for(const std::string& line : lines)
+            if(line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(Journal, FailuresAndWarningsReachTheChannelTheApplicationKeepsOn)
+{
+    // The application switches "vantel" on and leaves "journal", the
+    // per-block trace, off.
+    ORVANE_LOG_ENABLE("vantel");
+    line_capture log;
+    test_journal j;
+    EXPECT_FALSE(j.start_record("/nonexistent-folder/x.journal"));
+    EXPECT_FALSE(j.start_playback("/nonexistent-folder/x.journal"));
+    ASSERT_TRUE(j.start_record(path.c_str()));
+    j.on_tick = [&](unsigned int) { write_block(j, "q_post", 8, 1); };
+    j.call(&test_journal::tick, 1u);
+    j.end_record();
+    std::vector<uint8_t> bytes = read_file(path);
+    bytes[5] ^= 0xFF; // inside the entry's begin token
+    write_file(path, bytes);
+    ASSERT_TRUE(j.start_playback(path.c_str()));
+    EXPECT_EQ(replay_all(j), journal_playback_failed);
+
+    for(const char* text : {"cannot open journal file for recording", "cannot open journal file for playback",
+                            "recording journal; the file holds the command line, passwords included",
+                            "journal playback failed at bit 32 after 0 entries"})
+        EXPECT_TRUE(log.has(std::string("LOG:vantel ") + text)) << text;
+    EXPECT_FALSE(log.has("write block")) << "the trace stays on its own channel";
 }
 
 TEST_F(Journal, EntryWhoseArgumentsCannotBeWrittenEndsTheRecordingCleanly)

@@ -89,6 +89,53 @@ TEST(Time, ArithmeticAndComparisonsAreOnTheMillisecondCount)
     EXPECT_EQ(c.get_milliseconds(), 42);
 }
 
+TEST(Time, DifferencesAndSumsHoldAtTheLimitsOfInt64)
+{
+    struct row
+    {
+        int64_t a, b;
+        int64_t difference, sum;
+    };
+    const row rows[] = {
+        {INT64_MAX, INT64_MIN, INT64_MAX, -1},
+        {INT64_MIN, INT64_MAX, INT64_MIN, -1},
+        {INT64_MAX, 1, INT64_MAX - 1, INT64_MAX},
+        {INT64_MIN, -1, INT64_MIN + 1, INT64_MIN},
+        {INT64_MIN, 1, INT64_MIN, INT64_MIN + 1},
+        {INT64_MAX, -1, INT64_MAX, INT64_MAX - 1},
+        {-5, 7, -12, 2},
+    };
+    for(const row& r : rows)
+    {
+        SCOPED_TRACE(testing::Message() << r.a << " and " << r.b);
+        EXPECT_EQ((orvane::time(r.a) - orvane::time(r.b)).get_milliseconds(), r.difference);
+        EXPECT_EQ((orvane::time(r.a) + orvane::time(r.b)).get_milliseconds(), r.sum);
+    }
+}
+
+TEST(Time, AWaitIsOverAfterItsIntervalOrOnceTheClockWasSetBack)
+{
+    struct row
+    {
+        int64_t start, now, interval;
+        bool over;
+    };
+    const row rows[] = {
+        {1000, 1000, 1500, false},
+        {1000, 2500, 1500, false},     // exactly the interval: not yet
+        {1000, 2501, 1500, true},
+        {1000, 999, 1500, true},       // the clock was set back: over at once
+        {1000, 1000 - 3600000, 1500, true},
+        {INT64_MAX, INT64_MIN, 1500, true},
+        {INT64_MIN, INT64_MAX, 1500, true},
+    };
+    for(const row& r : rows)
+    {
+        SCOPED_TRACE(testing::Message() << r.start << " to " << r.now);
+        EXPECT_EQ(wait_is_over(orvane::time(r.start), orvane::time(r.now), r.interval), r.over);
+    }
+}
+
 TEST(Time, CurrentTimeIsTheWallClockSinceTheEpoch)
 {
     const int64_t before = realtime_milliseconds();
@@ -130,4 +177,63 @@ TEST(TimeJournal, ClockReadingsInsideEntryPointsReplayAndNoOthersAreRecorded)
     EXPECT_LE(clock_seen[0][0], clock_seen[0][1]);
     EXPECT_EQ(clock_seen[1][0], clock_seen[0][0]);
     EXPECT_EQ(clock_seen[1][1], clock_seen[0][1]);
+}
+
+namespace
+{
+int64_t extreme_difference[2];
+bool extreme_wait_over = false;
+
+void difference_of_two_readings(unsigned int)
+{
+    const orvane::time first = orvane::time::get_current();
+    const orvane::time second = orvane::time::get_current();
+    extreme_difference[0] = (second - first).get_milliseconds();
+    extreme_difference[1] = (first - second).get_milliseconds();
+    extreme_wait_over = wait_is_over(first, second, 1500);
+}
+
+// Overwrites the 64-bit payload that starts at bit_position of the file.
+void patch_reading(const std::string& path, uint32_t bit_position, int64_t value)
+{
+    FILE* file = fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    uint8_t bytes[128] = {};
+    const size_t size = fread(bytes, 1, sizeof bytes, file);
+    bit_stream stream(bytes, uint32_t(size));
+    stream.set_bit_position(bit_position);
+    write(stream, static_cast<unsigned long long>(value));
+    ASSERT_FALSE(stream.was_error_detected());
+    fseek(file, 0, SEEK_SET);
+    ASSERT_EQ(fwrite(bytes, 1, size, file), size);
+    fclose(file);
+}
+} // namespace
+
+TEST(TimeJournal, ReplayedReadingsAtTheLimitsOfInt64DoNotOverflow)
+{
+    // A journal whose two clock readings were changed to the extremes of
+    // int64 replays whole; their differences hold at the limits (a wrapped
+    // or overflowing difference would stop the sanitized build).
+    const std::string path = testing::TempDir() + "time_extremes_" + std::to_string(getpid()) + ".journal";
+    {
+        scenario_phase recording(0, path, difference_of_two_readings);
+        recording.step(0);
+        recording.finish();
+    }
+    // Header 32, the entry 64, then each block: 8 + 6 + 16 * 8 bits of
+    // marker and name, the 64-bit reading and an 8-bit end marker.
+    const uint32_t first_reading = 32 + 64 + 142;
+    const uint32_t second_reading = first_reading + 64 + 8 + 142;
+    patch_reading(path, first_reading, INT64_MIN);
+    patch_reading(path, second_reading, INT64_MAX);
+    {
+        scenario_phase playback(1, path, difference_of_two_readings);
+        playback.step(0);
+        playback.finish();
+    }
+    unlink(path.c_str());
+    EXPECT_EQ(extreme_difference[0], INT64_MAX);
+    EXPECT_EQ(extreme_difference[1], INT64_MIN);
+    EXPECT_TRUE(extreme_wait_over);
 }

@@ -7,6 +7,9 @@
 //   echo_check silence   PATH_TO_ECHO_NODE   a stopped client times out
 //   echo_check introduced PATH_TO_ECHO_NODE  echo run over a connection that
 //                                            a third process introduced
+//   echo_check late      PATH_TO_ECHO_NODE   a guaranteed echo arrives after
+//                                            the host's closing answer, and
+//                                            every disconnect is lost
 //
 // Exit status 0 when the scenario passed. Every wait is bounded; the driver
 // synchronises only on the lines the nodes print.
@@ -173,7 +176,7 @@ void run_introduced(const std::string& node)
 
 int usage()
 {
-    fprintf(stderr, "usage: echo_check handshake|loss|silence|introduced PATH_TO_ECHO_NODE\n");
+    fprintf(stderr, "usage: echo_check handshake|loss|silence|introduced|late PATH_TO_ECHO_NODE\n");
     return 2;
 }
 
@@ -198,6 +201,12 @@ int main(int argc, char** argv)
         run_silence(node);
     else if(which == "introduced")
         run_introduced(node);
+    else if(which == "late")
+        // Orders the stack allows: guaranteed echoes are unordered, and a
+        // disconnect is one datagram. Neither end may judge by them.
+        run_echo(node, {{"--late-echo", "--limit", "40", "--min-unguaranteed", "1"},
+                        {"--lose-disconnects", "--seconds", "2", "--limit", "40", "--min-unguaranteed", "1"},
+                        45000});
     else
         return usage();
     printf("%s: %s\n", which.c_str(), failed ? "FAILED" : "passed");

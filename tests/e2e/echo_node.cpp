@@ -14,6 +14,13 @@
 // ordered call once and in order, every guaranteed call once, unguaranteed
 // calls at most once. Both ends check what they receive.
 //
+// Every verdict waits for what the stack promises and nothing more:
+// guaranteed calls arrive in any order, so the client waits for all of them
+// (not only for the host's ordered answer to its closing call), and a
+// disconnect or a process's exit is one datagram that may be lost, so each
+// connection ends with a farewell exchange of ordered calls (see
+// echo_connection::farewell) and nobody's verdict waits for a disconnect.
+//
 // With --via, host and client each keep a link to an introducer instead,
 // which arranges an introduced connection between them; the echo run then
 // goes over that connection.
@@ -44,6 +51,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -62,17 +70,32 @@ constexpr uint32_t tick_ms = 5;
 // Data packets every 50 ms, up to 500 bytes each.
 constexpr uint32_t packet_period_ms = 50;
 constexpr uint32_t bandwidth = 10000;
-// After the host's closing answer its objects rest; the replicas must equal
-// them within this time.
-constexpr int64_t replica_rest_limit_ms = 5000;
-// Packets flow every period both ways, so a lost packet is known lost from
-// the next acknowledgement and its calls go again within a few periods.
-// Ordered echoes that pause this long, or a closing exchange that takes this
-// long, waited for something slower, such as a keep-alive ping.
-constexpr int64_t max_stall_ms = 2000;
-// A closing call still unanswered after this long will not be answered: the
-// host answers once every guaranteed call is in.
+// A closing call, the guaranteed echoes or a farewell still missing after
+// this long will not come: the host answers the closing call once every
+// guaranteed call is in, and everything is resent until it arrives.
 constexpr int64_t closing_limit_ms = 10000;
+// After the last farewell a host or introducer waits this long, at most,
+// for the connections to end, so that its farewell answers go out.
+constexpr int64_t linger_limit_ms = 10000;
+
+// The longest pause a correct stack shows at the client's simulated loss,
+// which drops each packet the client sends or receives with that chance.
+// Packets flow every period both ways, so a lost packet is known lost from
+// the next acknowledgement, and its calls go again: an ordered echo waits one
+// resend round each time its call or its echo is lost. The limit allows as
+// many rounds in a row as happen with a chance of one in a million over the
+// run's calls, and never less than 2 s; at modest loss it stays below the
+// 5 s of silence that start keep-alive pings, so a stack that waited for
+// those would fail it.
+int64_t stall_limit_ms(float loss, uint32_t latency_ms, uint32_t calls)
+{
+    const double round_lost = 1.0 - (1.0 - double(loss)) * (1.0 - double(loss));
+    const int64_t round_ms = 2 * int64_t(packet_period_ms + latency_ms) + 100;
+    int64_t rounds = 1;
+    if(round_lost > 0)
+        rounds += int64_t(std::ceil(std::log(1e-6 / std::max(calls, 1u)) / std::log(round_lost)));
+    return std::max<int64_t>(2000, rounds * round_ms);
+}
 
 enum class node_role
 {
@@ -106,6 +129,12 @@ struct options
     uint32_t connect_rate = 0;       // client: connections opened a second; 0 all at once
     float min_unguaranteed = 0;      // least fraction of unguaranteed calls to arrive
     bool log = false;
+    // Orders the stack allows but rarely shows, made to happen: the host
+    // sends the echo of guaranteed call 0 only after its answer to the
+    // closing call, as if that echo had been lost and resent; and every
+    // disconnect datagram this node sends is lost.
+    bool late_echo = false;
+    bool lose_disconnects = false;
 };
 
 // ---- output to the driver -------------------------------------------------
@@ -277,7 +306,9 @@ public:
     virtual void on_established(echo_connection* connection) = 0;
     virtual void on_timed_out(echo_connection* connection) = 0;
     virtual void on_disconnected(echo_connection* connection, const std::string& reason) = 0;
-    virtual void on_finish(echo_connection* connection) = 0;
+    // The peer's farewell arrived: its leaving word (answer false), or its
+    // answer to this side's (answer true).
+    virtual void on_farewell(echo_connection* connection, bool answer) = 0;
     // Introductions: a side asks to be introduced (at the introducer), and
     // the introducer names the other side's index (at a side).
     virtual void on_join(echo_connection* connection, bool as_initiator) {}
@@ -291,6 +322,11 @@ protected:
 connection_listener* listener = nullptr;
 // False on the introducer, whose connections only arrange introductions.
 bool replicate_objects = true;
+// Host: see options::late_echo.
+bool hold_first_guaranteed_echo = false;
+// How long after its answer to the closing call the host sends the held
+// echo: later than that answer can arrive.
+constexpr int64_t held_echo_delay_ms = 300;
 // The client tells the driver once that calls make the round trip.
 bool first_echo_reported = false;
 
@@ -305,6 +341,7 @@ public:
         register_rpc(&echo_connection::finish, rpc_guaranteed_ordered, rpc_direction_any);
         register_rpc(&echo_connection::join, rpc_guaranteed_ordered, rpc_direction_initiator_to_host);
         register_rpc(&echo_connection::introduce, rpc_guaranteed_ordered, rpc_direction_host_to_initiator);
+        register_rpc(&echo_connection::farewell, rpc_guaranteed_ordered, rpc_direction_any);
         set_fixed_rate_parameters(packet_period_ms, packet_period_ms, bandwidth, bandwidth);
         set_type_database(classes);
     }
@@ -346,7 +383,9 @@ public:
     {
         if(!received.guaranteed.add(n))
             fail("guaranteed call %u arrived twice", n);
-        if(is_connection_host())
+        if(is_connection_host() && n == 0 && hold_first_guaranteed_echo)
+            _echo_held = true;
+        else if(is_connection_host())
             call(&echo_connection::guaranteed_echo, n);
         check_host_finished();
     }
@@ -370,8 +409,26 @@ public:
         received.peer_objects.count = object_count;
         received.peer_objects.sum = object_sum;
         check_host_finished();
-        if(is_connection_initiator())
-            listener->on_finish(this);
+    }
+
+    // The last exchange of a connection. The side that leaves, once its
+    // checks are done, sends farewell(0); the other side counts the
+    // connection as ended well and answers farewell(1); on the answer the
+    // leaving side disconnects. The answering side then lets the connection
+    // end by the disconnect or, should that datagram be lost, by itself.
+    void farewell(uint32_t answer)
+    {
+        if(answer)
+            farewell_answered = true;
+        else
+            farewell_received = true;
+        listener->on_farewell(this, answer != 0);
+    }
+    void say_farewell()
+    {
+        call(&echo_connection::farewell, 0u);
+        farewell_sent = true;
+        farewell_sent_ms = now_ms();
     }
 
     // A side's link asks the introducer for an introduction.
@@ -426,12 +483,14 @@ public:
                 digest.add(*replica);
         return digest;
     }
+    // A side's link may end any way once the introducer has answered its
+    // farewell.
     void on_connection_timed_out() override
     {
-        if(is_link)
-            fail("the link to the introducer timed out");
-        else
+        if(!is_link)
             listener->on_timed_out(this);
+        else if(!farewell_answered)
+            fail("the link to the introducer timed out");
     }
     void on_connection_disconnected(ref_ptr<byte_buffer>& reason) override
     {
@@ -439,15 +498,24 @@ public:
         if(reason.is_valid() && reason->get_buffer_size() > 0)
             text.assign(reinterpret_cast<const char*>(reason->get_buffer()),
                         strnlen(reinterpret_cast<const char*>(reason->get_buffer()), reason->get_buffer_size()));
-        if(is_link)
-            fail("the introducer ended its link (\"%s\")", text.c_str());
-        else
+        if(!is_link)
             listener->on_disconnected(this, text);
+        else if(!farewell_answered)
+            fail("the introducer ended its link (\"%s\")", text.c_str());
     }
     // Data packets go out at every period whether or not a call is queued,
     // as a game connection's do: each packet carries the acknowledgements
     // that tell the peer at once which of its packets were lost.
     bool is_data_to_transmit() override { return true; }
+    void prepare_write_packet() override
+    {
+        if(_echo_held && finish_echoed && now_ms() - _finish_echoed_ms >= held_echo_delay_ms)
+        {
+            _echo_held = false;
+            call(&echo_connection::guaranteed_echo, 0u);
+        }
+        replicant_connection::prepare_write_packet();
+    }
     void on_packet(uint32_t sequence, bit_stream& stream) override
     {
         last_packet_ms = now_ms();
@@ -475,6 +543,10 @@ public:
     int64_t finish_sent_ms = 0;
     bool finish_echoed = false; // host: the closing call went back
     bool closed = false;        // client: said goodbye
+    bool farewell_sent = false;     // this side's farewell(0) went
+    int64_t farewell_sent_ms = 0;
+    bool farewell_answered = false; // the peer answered it
+    bool farewell_received = false; // the peer's farewell(0) arrived
     uint32_t packets_delivered = 0;
     uint32_t packets_dropped = 0;
     int64_t connect_ms = 0;     // client: when connect was called
@@ -493,6 +565,7 @@ private:
         if(received.guaranteed.count < received.peer_guaranteed)
             return;
         finish_echoed = true;
+        _finish_echoed_ms = now_ms();
         object_digest digest;
         for(const ref_ptr<echo_object>& object : _scope->objects)
             digest.add(*object);
@@ -537,6 +610,8 @@ private:
 
     ref_ptr<echo_scope> _scope;
     uint32_t _next_serial = 1;
+    bool _echo_held = false;
+    int64_t _finish_echoed_ms = 0;
 };
 
 // Checks one direction's totals against what its sender says it sent.
@@ -594,6 +669,43 @@ void serve_until(net_interface& manager, uint32_t limit_seconds, predicate finis
     }
 }
 
+// The answering side's part of the farewell exchange, for a host or an
+// introducer: answers each farewell, and knows when every connection that
+// said farewell has ended, or the linger limit has passed since the last.
+struct farewell_answers
+{
+    uint32_t said = 0; // farewells received
+    uint32_t gone = 0; // of those connections, the ones that ended since
+    int64_t last_ms = 0;
+
+    void answer(echo_connection* connection)
+    {
+        said++;
+        last_ms = now_ms();
+        connection->call(&echo_connection::farewell, 1u);
+    }
+    // A connection ended (disconnected or timed out). True when it had said
+    // farewell, so that its end is expected.
+    bool ended(echo_connection* connection)
+    {
+        if(!connection->farewell_received)
+            return false;
+        gone++;
+        return true;
+    }
+    bool lingered() const { return gone >= said || now_ms() - last_ms > linger_limit_ms; }
+};
+
+// A side with a link to an introducer says farewell on it when its run is
+// over, and serves until the introducer answers.
+void leave_link(net_interface& manager, echo_connection& link)
+{
+    link.say_farewell();
+    serve_until(manager, uint32_t(closing_limit_ms / 1000), [&link] { return link.farewell_answered; });
+    if(!failed && !link.farewell_answered)
+        fail("the introducer did not answer the farewell on the link");
+}
+
 // ---- host ------------------------------------------------------------------
 
 class host_node : public connection_listener
@@ -609,9 +721,12 @@ public:
         if(_options.has_via && !open_link())
             return 1;
 
-        serve_until(*_manager, _options.limit_seconds, [this] { return _ended >= _options.connections; });
+        serve_until(*_manager, _options.limit_seconds,
+                    [this] { return _ended >= _options.connections && _farewells.lingered(); });
         if(!failed && _ended < _options.connections)
             fail("%u of %u connections ended before the time limit", _ended, _options.connections);
+        if(!failed && _link.is_valid())
+            leave_link(*_manager, *_link);
         report_cpu();
         say("result %s", failed ? "fail" : "pass");
         return failed ? 1 : 0;
@@ -628,6 +743,8 @@ public:
     }
     void on_timed_out(echo_connection* connection) override
     {
+        if(_farewells.ended(connection))
+            return;
         _ended++;
         const int64_t silence = now_ms() - connection->last_packet_ms;
         say("timed-out silence_ms=%lld", static_cast<long long>(silence));
@@ -636,21 +753,28 @@ public:
     }
     void on_disconnected(echo_connection* connection, const std::string& reason) override
     {
-        _ended++;
-        if(_options.goal != host_goal::echo || reason != "done")
-        {
-            fail("a connection ended early (\"%s\")", reason.c_str());
+        if(_farewells.ended(connection))
             return;
-        }
+        _ended++;
+        fail("a connection ended before its farewell (\"%s\")", reason.c_str());
+    }
+    // The client's checks passed: the run of this connection is complete.
+    void on_farewell(echo_connection* connection, bool answer) override
+    {
+        if(connection->is_link || answer)
+            return;
+        _ended++;
         const tally& got = connection->received;
+        if(_options.goal != host_goal::echo)
+            fail("a client said farewell where it was to fall silent");
         if(!got.finished)
-            fail("a client said goodbye before its closing call arrived");
+            fail("a client said farewell before its closing call arrived");
         check_totals("host", got, got.peer_ordered, got.peer_guaranteed, got.peer_unguaranteed,
                      _options.min_unguaranteed);
         _unguaranteed_received += got.unguaranteed.count;
         _unguaranteed_sent += got.peer_unguaranteed;
+        _farewells.answer(connection);
     }
-    void on_finish(echo_connection*) override {}
     void on_introduce(echo_connection* link, uint32_t remote_index) override
     {
         if(_manager->accept_introduction(link, remote_index) == 0)
@@ -688,6 +812,7 @@ private:
     ref_ptr<echo_connection> _link;
     uint32_t _established = 0;
     uint32_t _ended = 0;
+    farewell_answers _farewells;
     int64_t _all_established_ms = 0;
     int64_t _all_established_cpu_ms = 0;
     uint32_t _unguaranteed_received = 0;
@@ -719,6 +844,8 @@ public:
         }
         if(!failed && _done < _options.connections)
             fail("%u of %u connections completed before the time limit", _done, _options.connections);
+        if(!failed && _link.is_valid())
+            leave_link(*_managers[0], *_link);
         report();
         say("result %s", failed ? "fail" : "pass");
         return failed ? 1 : 0;
@@ -736,14 +863,24 @@ public:
                 static_cast<long long>(_slowest_handshake_ms));
         }
     }
-    void on_timed_out(echo_connection*) override { fail("a connection timed out"); }
-    void on_disconnected(echo_connection*, const std::string& reason) override
+    // Once the host has answered the farewell it may leave: its end is no
+    // news then.
+    void on_timed_out(echo_connection* connection) override
     {
-        fail("the host ended a connection (\"%s\")", reason.c_str());
+        if(!connection->farewell_answered)
+            fail("a connection timed out");
     }
-    // The host's answer to the closing call: its totals are final, and every
-    // echo it sent is queued ahead of it.
-    void on_finish(echo_connection* connection) override
+    void on_disconnected(echo_connection* connection, const std::string& reason) override
+    {
+        if(!connection->farewell_answered)
+            fail("the host ended a connection (\"%s\")", reason.c_str());
+    }
+    void on_farewell(echo_connection*, bool) override {}
+
+    // The run of one connection is complete: the host's answer to the
+    // closing call carries its final totals, every guaranteed echo is in
+    // and the replicas equal the host's originals.
+    void check_run(echo_connection* connection)
     {
         const tally& got = connection->received;
         check_totals("client", got, connection->sent_ordered, connection->sent_guaranteed,
@@ -844,43 +981,76 @@ private:
         }
     }
 
-    // Says goodbye on every connection whose run was checked and whose
-    // replicas equal the host's originals; done here rather than from inside
-    // the call that finished it.
+    // Walks each connection to its end, outside the calls that move it on:
+    // once its run is complete it is checked and says farewell; once the
+    // host has answered, it disconnects.
     void close_finished()
     {
         for(const ref_ptr<echo_connection>& connection : _connections)
         {
-            if(connection->finish_sent && !connection->received.finished && !connection->closed &&
-               now_ms() - connection->finish_sent_ms > closing_limit_ms)
+            if(connection->closed)
+                continue;
+            if(!connection->farewell_sent)
+                farewell_when_complete(*connection);
+            else if(connection->farewell_answered)
+                say_done(*connection);
+            else if(now_ms() - connection->farewell_sent_ms > closing_limit_ms)
             {
-                fail("no answer to the closing call after %lld ms: %u of %u guaranteed echoes back",
-                     static_cast<long long>(closing_limit_ms), connection->received.guaranteed.count,
-                     connection->sent_guaranteed);
+                fail("the host did not answer the farewell within %lld ms", static_cast<long long>(closing_limit_ms));
                 connection->closed = true;
             }
-            if(!connection->received.finished || connection->closed)
-                continue;
-            if(!(connection->replica_digest() == connection->received.peer_objects))
-            {
-                if(now_ms() - connection->received.finish_ms > replica_rest_limit_ms)
-                {
-                    const object_digest got = connection->replica_digest();
-                    fail("replicas (%u objects) still differ from the host's %u objects %lld ms after the end",
-                         got.count, connection->received.peer_objects.count,
-                         static_cast<long long>(replica_rest_limit_ms));
-                    connection->closed = true;
-                }
-                continue;
-            }
-            _replicas_checked += connection->received.peer_objects.count;
-            _slowest_closing_ms = std::max(_slowest_closing_ms, connection->received.finish_ms - connection->finish_sent_ms);
-            _slowest_rest_ms = std::max(_slowest_rest_ms, now_ms() - connection->received.finish_ms);
-            ref_ptr<byte_buffer> reason = new(__FILE__, __LINE__) byte_buffer("done");
-            connection->disconnect(reason);
-            connection->closed = true;
-            _done++;
         }
+    }
+
+    // A run is complete once the host has answered the closing call, every
+    // guaranteed echo is in (they may come after that answer: they are not
+    // ordered) and the replicas equal the host's originals.
+    void farewell_when_complete(echo_connection& connection)
+    {
+        const tally& got = connection.received;
+        if(!connection.finish_sent)
+            return;
+        const int64_t now = now_ms();
+        if(!got.finished)
+        {
+            if(now - connection.finish_sent_ms <= closing_limit_ms)
+                return;
+            fail("no answer to the closing call after %lld ms: %u of %u guaranteed echoes back",
+                 static_cast<long long>(closing_limit_ms), got.guaranteed.count, connection.sent_guaranteed);
+            connection.closed = true;
+            return;
+        }
+        const bool echoes_in = got.guaranteed.count >= connection.sent_guaranteed;
+        const object_digest replicas = connection.replica_digest();
+        const bool replicas_equal = replicas == got.peer_objects;
+        if(!echoes_in || !replicas_equal)
+        {
+            if(now - got.finish_ms <= closing_limit_ms)
+                return;
+            if(!echoes_in)
+                fail("%u of %u guaranteed echoes back %lld ms after the host's answer", got.guaranteed.count,
+                     connection.sent_guaranteed, static_cast<long long>(closing_limit_ms));
+            if(!replicas_equal)
+                fail("replicas (%u objects) still differ from the host's %u objects %lld ms after the end",
+                     replicas.count, got.peer_objects.count, static_cast<long long>(closing_limit_ms));
+            connection.closed = true;
+            return;
+        }
+        _replicas_checked += got.peer_objects.count;
+        _slowest_closing_ms = std::max(_slowest_closing_ms, got.finish_ms - connection.finish_sent_ms);
+        _slowest_rest_ms = std::max(_slowest_rest_ms, now - got.finish_ms);
+        check_run(&connection);
+        connection.say_farewell();
+    }
+
+    // The host has counted the run: the connection ends. Should the
+    // disconnect be lost, the host lets the connection end by itself.
+    void say_done(echo_connection& connection)
+    {
+        ref_ptr<byte_buffer> reason = new(__FILE__, __LINE__) byte_buffer("done");
+        connection.disconnect(reason);
+        connection.closed = true;
+        _done++;
     }
 
     void report()
@@ -894,9 +1064,11 @@ private:
             say("client-unguaranteed host_received=%.3f echoed_back=%.3f",
                 double(_host_unguaranteed) / double(_sent_unguaranteed),
                 double(_echoed_unguaranteed) / double(_sent_unguaranteed));
-        if(_longest_ordered_gap_ms >= max_stall_ms)
+        const int64_t stall_limit = stall_limit_ms(_options.loss, _options.latency_ms, _sent_each);
+        say("client-stall-limit ms=%lld", static_cast<long long>(stall_limit));
+        if(_longest_ordered_gap_ms >= stall_limit)
             fail("ordered echoes stalled for %lld ms", static_cast<long long>(_longest_ordered_gap_ms));
-        if(_slowest_closing_ms >= max_stall_ms)
+        if(_slowest_closing_ms >= stall_limit)
             fail("the closing exchange took %lld ms", static_cast<long long>(_slowest_closing_ms));
         if(_options.loss > 0 && _dropped == 0 && _sent_each > 0)
             fail("simulated loss was asked for but no packet was reported dropped");
@@ -928,8 +1100,9 @@ private:
 // ---- introducer --------------------------------------------------------------
 
 // Takes links from one host and one client, arranges an introduced
-// connection from the client to the host, and ends once both links have
-// ended (their nodes finished).
+// connection from the client to the host, and ends once both sides have
+// said farewell on their links (their runs finished) and the links ended or
+// the linger limit passed.
 class introducer_node : public connection_listener
 {
 public:
@@ -940,7 +1113,7 @@ public:
         _manager = open_listening_endpoint(_options.where);
         if(_manager.is_null())
             return 1;
-        serve_until(*_manager, _options.limit_seconds, [this] { return _ended >= 2; });
+        serve_until(*_manager, _options.limit_seconds, [this] { return _ended >= 2 && _farewells.lingered(); });
         if(!_introduced)
             fail("no pair to introduce before the time limit");
         else if(_ended < 2)
@@ -950,10 +1123,23 @@ public:
     }
 
     void on_established(echo_connection*) override {}
-    void on_timed_out(echo_connection*) override { fail("a link timed out"); }
-    // A side's process ends its link when it exits.
-    void on_disconnected(echo_connection*, const std::string&) override { _ended++; }
-    void on_finish(echo_connection*) override {}
+    void on_timed_out(echo_connection* link) override
+    {
+        if(!_farewells.ended(link))
+            fail("a link timed out before its farewell");
+    }
+    void on_disconnected(echo_connection* link, const std::string& reason) override
+    {
+        if(!_farewells.ended(link))
+            fail("a link ended before its farewell (\"%s\")", reason.c_str());
+    }
+    void on_farewell(echo_connection* link, bool answer) override
+    {
+        if(answer)
+            return;
+        _ended++;
+        _farewells.answer(link);
+    }
     void on_join(echo_connection* link, bool as_initiator) override
     {
         (as_initiator ? _initiator : _host) = link;
@@ -974,7 +1160,8 @@ private:
     safe_ptr<echo_connection> _initiator;
     safe_ptr<echo_connection> _host;
     bool _introduced = false;
-    uint32_t _ended = 0;
+    uint32_t _ended = 0; // links that said farewell
+    farewell_answers _farewells;
 };
 
 // ---- command line ----------------------------------------------------------
@@ -1056,18 +1243,56 @@ bool parse_option(const char* name, const char* value, options& opts)
     return false;
 }
 
+const char usage_text[] =
+    "usage: e2e_echo_node --role host|client|introducer [options]\n"
+    "Every address is on 127.0.0.1 (\"127.0.0.1:PORT\"); port 0 picks a free one.\n"
+    "  --address ADDRESS        host, introducer: where to listen (default 127.0.0.1:0)\n"
+    "                           client: the host to connect to\n"
+    "  --via ADDRESS            host, client: meet through the introducer there\n"
+    "  --connections N          connections to expect or open (default 1, at most 256)\n"
+    "  --expect echo|timeout    host: runs complete, or clients fall silent (default echo)\n"
+    "  --seconds S              client: length of the call stream (default 2)\n"
+    "  --rate N                 client: calls of each guarantee a second (default 20)\n"
+    "  --connect-rate N         client: connections opened a second (default 0: all at once)\n"
+    "  --loss FRACTION          simulated loss of this side's packets, each way (default 0)\n"
+    "  --latency MS             simulated latency of this side's packets (default 0)\n"
+    "  --min-unguaranteed FRACTION  least share of unguaranteed calls to arrive (default 0)\n"
+    "  --limit S                hard end of the process (default 120)\n"
+    "  --log                    write the network log channels to standard error\n"
+    "  --late-echo              host: send the echo of guaranteed call 0 only after the\n"
+    "                           answer to the closing call (an order the stack allows)\n"
+    "  --lose-disconnects       lose every disconnect datagram this node sends\n"
+    "  --help                   this text\n"
+    "Standard output carries one line per fact for the driver; the last is\n"
+    "\"result pass\" or \"result fail\", and the exit status is 0 exactly on a pass.\n";
+
 bool parse_options(int argc, char** argv, options& opts)
 {
     for(int i = 1; i < argc; i++)
     {
+        if(!strcmp(argv[i], "--help"))
+        {
+            fputs(usage_text, stdout);
+            exit(0);
+        }
         if(!strcmp(argv[i], "--log"))
         {
             opts.log = true;
             continue;
         }
+        if(!strcmp(argv[i], "--late-echo"))
+        {
+            opts.late_echo = true;
+            continue;
+        }
+        if(!strcmp(argv[i], "--lose-disconnects"))
+        {
+            opts.lose_disconnects = true;
+            continue;
+        }
         if(i + 1 >= argc || !parse_option(argv[i], argv[i + 1], opts))
         {
-            fprintf(stderr, "echo_node: bad option %s\n", argv[i]);
+            fprintf(stderr, "echo_node: bad option %s\n%s", argv[i], usage_text);
             return false;
         }
         i++;
@@ -1078,6 +1303,20 @@ bool parse_options(int argc, char** argv, options& opts)
         return false;
     }
     return true;
+}
+
+// The socket calls with every disconnect datagram (first byte 5) lost: it
+// counts as sent and goes nowhere.
+const socket_system_calls& calls_losing_disconnects()
+{
+    static socket_system_calls calls = live_socket_system_calls();
+    calls.sendto = [](int handle, const void* bytes, uint64_t length, int flags, const sockaddr* destination,
+                      uint32_t destination_size) -> int64_t {
+        if(length > 0 && static_cast<const uint8_t*>(bytes)[0] == disconnect_packet)
+            return int64_t(length);
+        return live_socket_system_calls().sendto(handle, bytes, length, flags, destination, destination_size);
+    };
+    return calls;
 }
 
 void enable_logs()
@@ -1099,6 +1338,9 @@ int main(int argc, char** argv)
     log_consumer log_sink;
     if(opts.log)
         enable_logs();
+    if(opts.lose_disconnects)
+        set_socket_system_calls(&calls_losing_disconnects());
+    hold_first_guaranteed_echo = opts.late_echo;
     context engine_context;
     engine_context.set_current_on_thread();
     type_database db(&engine_context);

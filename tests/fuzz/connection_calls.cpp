@@ -8,7 +8,8 @@
 // fate of its own oldest packet and may send one. A side that the packets
 // make end its connection reads nothing more.
 //
-// Input record: [control][length, u16 little-endian, taken mod 1601][bytes]
+// Input record: [control][length, u16 little-endian, taken mod 1533][bytes]
+// (a payload is at most a 1536-byte datagram less its 4-byte smallest header)
 //   control bit 0     0: to the host, 1: to the initiator
 //   control bit 1     first report the receiver's oldest outstanding packet
 //   control bit 2     ... as delivered (else as dropped)
@@ -111,6 +112,9 @@ struct pair_of_sides
     side host;
 };
 
+// The longest payload a data packet can bring.
+constexpr uint32_t max_payload_size = packet_stream::max_datagram_size - 4;
+
 void receive(side& to, const uint8_t* bytes, uint32_t size)
 {
     packet_stream stream(packet_stream::max_datagram_size);
@@ -169,6 +173,11 @@ std::vector<fuzz::bytes> make_seeds()
         }
     }
     seeds.push_back(all);
+    // A record that claims 1600 bytes, more than any payload holds; the
+    // bytes are there, so only the length rule keeps it to a datagram.
+    fuzz::bytes oversized;
+    record(oversized, 0, fuzz::bytes(1600, 0x80));
+    seeds.push_back(oversized);
     return seeds;
 }
 
@@ -189,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while(next + 3 <= size)
     {
         const uint8_t control = data[next];
-        const uint32_t claimed = (data[next + 1] | uint32_t(data[next + 2]) << 8) % 1601;
+        const uint32_t claimed = (data[next + 1] | uint32_t(data[next + 2]) << 8) % (max_payload_size + 1);
         next += 3;
         const uint32_t length = claimed < size - next ? claimed : uint32_t(size - next);
         side& to = (control & 1) ? sides.initiator : sides.host;

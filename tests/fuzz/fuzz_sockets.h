@@ -93,6 +93,13 @@ struct fake_network
         return 0;
     }
     static int setsockopt(int, int, int, const void*, uint32_t) { return 0; }
+    static int getsockopt(int, int, int, void* value, uint32_t* value_size)
+    {
+        const int reported = 65536;
+        memcpy(value, &reported, *value_size < sizeof reported ? *value_size : sizeof reported);
+        *value_size = sizeof reported;
+        return 0;
+    }
     static int ioctl_fionbio(int, int*) { return 0; }
     static int64_t sendto(int handle, const void* bytes, uint64_t length, int, const sockaddr* destination,
                           uint32_t)
@@ -172,7 +179,7 @@ struct fake_network
     {
         static const orvane::socket_system_calls calls = {
             &socket, &bind, &setsockopt, &ioctl_fionbio, &sendto, &recvfrom,
-            &getsockname, &close, &getifaddrs, &freeifaddrs,
+            &getsockname, &close, &getifaddrs, &freeifaddrs, &getsockopt,
         };
         orvane::set_socket_system_calls(&calls);
     }

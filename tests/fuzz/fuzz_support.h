@@ -35,8 +35,10 @@ inline void enable_logging()
 {
     static silent_log sink;
     ORVANE_LOG_ENABLE("journal");
+    ORVANE_LOG_ENABLE("vantel");
     ORVANE_LOG_ENABLE("value_codec");
     ORVANE_LOG_ENABLE("udp_socket");
+    ORVANE_LOG_ENABLE("asymmetric_key");
     ORVANE_LOG_ENABLE("notify_socket");
     ORVANE_LOG_ENABLE("notify_connection");
     ORVANE_LOG_ENABLE("net_connection");

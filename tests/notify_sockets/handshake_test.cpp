@@ -252,26 +252,31 @@ TEST_F(handshake_test, HostChecksTheRequestBeforeItSpendsTheNonce)
     {
         const char* what;
         uint32_t offset;
+        drop_reason reason;
     };
     const row tampered[] = {
-        {"first sealed byte", sealed_start},
-        {"connect data", uint32_t(request.size()) - 6},
-        {"last trailer byte", uint32_t(request.size()) - 1},
-        {"key blob", 40},
+        {"first sealed byte", sealed_start, drop_reason::bad_seal},
+        {"connect data", uint32_t(request.size()) - 6, drop_reason::bad_seal},
+        {"last trailer byte", uint32_t(request.size()) - 1, drop_reason::bad_seal},
+        {"key blob x length", 29, drop_reason::bad_key},
     };
+    const datagram_drops& drops = host.endpoint->get_drops();
     for(const row& r : tampered)
     {
         SCOPED_TRACE(r.what);
+        const uint64_t before = drops.get_count(r.reason);
         bytes forged = request;
         forged[r.offset] ^= 0x10;
         peer.send(host.bound, forged);
         host.pump();
         EXPECT_TRUE(host.events.empty());
         EXPECT_TRUE(peer.receive_all().empty()) << "dropped without an answer";
+        EXPECT_EQ(drops.get_count(r.reason), before + 1) << drop_reason_text(r.reason);
     }
-    peer.send(host.bound, {request.begin(), request.begin() + 40});
+    peer.send(host.bound, {request.begin(), request.begin() + 20});
     host.pump();
     EXPECT_TRUE(host.events.empty()) << "a cut-off request is dropped";
+    EXPECT_EQ(drops.get_count(drop_reason::truncated), 1u);
 
     // The forgeries did not use up the nonce: the real request still passes.
     peer.send(host.bound, request);
@@ -282,6 +287,9 @@ TEST_F(handshake_test, HostChecksTheRequestBeforeItSpendsTheNonce)
     EXPECT_EQ(host.events[0].key, bytes(peer.key->get_public_key()->get_buffer(),
                                         peer.key->get_public_key()->get_buffer() +
                                             peer.key->get_public_key()->get_buffer_size()));
+    peer.send(host.bound, request);
+    host.pump();
+    EXPECT_EQ(drops.get_count(drop_reason::repeated_request), 1u) << "the manager is still deciding";
 }
 
 TEST_F(handshake_test, RequestFromAnotherPortFailsTheIdentityCheck)
@@ -296,6 +304,38 @@ TEST_F(handshake_test, RequestFromAnotherPortFailsTheIdentityCheck)
     EXPECT_TRUE(host.events.empty());
     EXPECT_TRUE(other_port.receive_all().empty());
     EXPECT_TRUE(log.contains("Client identity disagreement, params say"));
+    EXPECT_EQ(host.endpoint->get_drops().get_count(drop_reason::wrong_token), 1u);
+}
+
+TEST_F(handshake_test, AFloodOfSpoofedRequestsAddsOnlyAFewLogLines)
+{
+    // A thousand requests whose token belongs to another address, all in
+    // one second, then a thousand more a minute later: each burst adds at
+    // most the drop log's burst of lines, one saying how many went unlogged.
+    ORVANE_LOG_ENABLE("notify_socket");
+    log_capture log;
+    side host(true);
+    raw_peer peer, spoofer;
+    ASSERT_TRUE(peer.challenge(host));
+    const bytes request = peer.connect_request({});
+    for(int burst = 0; burst < 2; burst++)
+    {
+        for(int i = 0; i < 1000; i++)
+        {
+            spoofer.send(host.bound, request);
+            if(i % 50 == 49)
+                host.pump(); // keeps the socket buffer from overflowing
+        }
+        host.pump();
+        fake_now += 60000;
+    }
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_EQ(host.endpoint->get_drops().get_count(drop_reason::wrong_token), 2000u);
+    size_t lines = 0;
+    for(const std::string& line : log.lines)
+        lines += line.find("Client identity disagreement") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 2 * datagram_drops::log_burst);
+    EXPECT_TRUE(log.contains("more drops not logged"));
 }
 
 TEST_F(handshake_test, DuplicateRequestsRaiseOneEventAndResendTheAcceptSparingly)

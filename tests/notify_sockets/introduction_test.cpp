@@ -364,25 +364,28 @@ TEST_F(introduced_side_test, IntroductionStartsPunchingUntilItTimesOut)
         raw_peer* sender;
         introduction_fields fields;
         uint32_t cut;
+        drop_reason reason;
     };
     introduction_fields wrong_nonce = good, wrong_remote = good, port_zero = good;
     wrong_nonce.nonce++;
     wrong_remote.other_index = 8;
     port_zero.other.set_port(0);
     const row ignored[] = {
-        {"from a stranger", &stranger, good, 0},
-        {"another nonce", &introducer, wrong_nonce, 0},
-        {"for another remote index", &introducer, wrong_remote, 0},
-        {"cut short", &introducer, good, 1},
-        {"naming port 0", &introducer, port_zero, 0},
+        {"from a stranger", &stranger, good, 0, drop_reason::no_connection},
+        {"another nonce", &introducer, wrong_nonce, 0, drop_reason::wrong_nonces},
+        {"for another remote index", &introducer, wrong_remote, 0, drop_reason::no_introduction},
+        {"cut short", &introducer, good, 1, drop_reason::truncated},
+        {"naming port 0", &introducer, port_zero, 0, drop_reason::unpunchable_address},
     };
     for(const row& r : ignored)
     {
         SCOPED_TRACE(r.what);
+        const uint64_t before = a->endpoint->get_drops().get_count(r.reason);
         const bytes datagram = introduction(r.fields);
         r.sender->send(a->bound, bytes(datagram.begin(), datagram.end() - r.cut));
         a->pump();
         EXPECT_TRUE(other.receive_all().empty());
+        EXPECT_EQ(a->endpoint->get_drops().get_count(r.reason), before + 1) << drop_reason_text(r.reason);
     }
 
     // Each ignored introduction left the record asking: this one is taken.

@@ -621,6 +621,34 @@ TEST(notify_connection_test, silence_brings_five_pings_then_the_time_out)
     EXPECT_EQ(timed_out_at, 36000);
 }
 
+TEST(notify_connection_test, a_clock_set_back_keeps_the_silence_clock_running)
+{
+    // Ten seconds of silence, then the wall clock is set back an hour: the
+    // wait counts as over at once (a ping), and the rest runs on the new
+    // clock, so the silent peer still times out about 30 s later, not an
+    // hour and 30 s later.
+    const int64_t t0 = 10000000;
+    const int64_t step_back = 3600 * 1000;
+    link l({0xFFFFFFFFu, 0});
+    EXPECT_FALSE(l.a.check_timeout(orvane::time(t0)));
+    EXPECT_FALSE(l.a.check_timeout(orvane::time(t0 + 6000)));
+    EXPECT_EQ(l.a_end->take_outbox().size(), 1u);
+    std::vector<int64_t> ping_times;
+    int64_t timed_out_at = -1;
+    for(int64_t offset = 7500; offset <= 60000 && timed_out_at < 0; offset += 1500)
+    {
+        if(l.a.check_timeout(orvane::time(t0 + offset - step_back)))
+            timed_out_at = offset;
+        for(const bytes& datagram : l.a_end->take_outbox())
+        {
+            EXPECT_EQ(decode(datagram).type, uint32_t(ping_packet));
+            ping_times.push_back(offset);
+        }
+    }
+    EXPECT_EQ(ping_times, (std::vector<int64_t>{7500, 13500, 19500, 25500}));
+    EXPECT_EQ(timed_out_at, 31500);
+}
+
 TEST(notify_connection_test, silence_limit_is_more_than_5000_ms_and_any_answer_restarts_it)
 {
     const int64_t t0 = 5000000;

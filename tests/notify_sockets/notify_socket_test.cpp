@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -78,28 +79,39 @@ TEST_F(endpoint_test, DispatchByFirstByte)
         const char* what;
         bytes datagram;
         bool raises_info_event;
+        drop_reason reason; // why it is dropped, unless it raises an event
     };
     const row rows[] = {
-        {"empty", {}, false},
-        {"connection packet from an unknown address", {0x80, 1, 2, 3, 4}, false},
-        {"connection packet with every top bit", {0xFF, 0, 0, 0}, false},
-        {"first ignored kind", {9, 1}, false},
-        {"kind 20", {20, 1, 2}, false},
-        {"last ignored kind", {31}, false},
-        {"introduction request", {6, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1}, false},
-        {"introduction", bytes(35, 7), false},
-        {"punch", bytes(17, 8), false},
-        {"challenge response from nobody", bytes(70, 1), false},
-        {"reject from nobody", bytes(21, 2), false},
-        {"accept from nobody", bytes(42, 4), false},
-        {"disconnect from nobody", bytes(40, 5), false},
-        {"first info kind", {32}, true},
-        {"info kind 33", {33, 0xAB, 0xCD, 0}, true},
-        {"info kind 127", {127, 5}, true},
+        {"empty", {}, false, drop_reason::empty},
+        {"connection packet from an unknown address", {0x80, 1, 2, 3, 4}, false, drop_reason::no_connection},
+        {"connection packet with every top bit", {0xFF, 0, 0, 0}, false, drop_reason::no_connection},
+        {"first ignored kind", {9, 1}, false, drop_reason::unknown_type},
+        {"kind 20", {20, 1, 2}, false, drop_reason::unknown_type},
+        {"last ignored kind", {31}, false, drop_reason::unknown_type},
+        {"challenge request to a non-host", bytes(17, 0), false, drop_reason::not_accepting},
+        {"connect request to a non-host", bytes(80, 3), false, drop_reason::not_accepting},
+        {"introduction request", {6, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1}, false, drop_reason::no_connection},
+        {"introduction request with a flag of 2", {6, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 2}, false,
+         drop_reason::bad_field},
+        {"short introduction request", {6, 1, 2}, false, drop_reason::truncated},
+        {"introduction", bytes(35, 7), false, drop_reason::no_connection},
+        {"punch", bytes(17, 8), false, drop_reason::no_introduction},
+        {"short punch", bytes(9, 8), false, drop_reason::truncated},
+        {"challenge response from nobody", bytes(70, 1), false, drop_reason::no_handshake},
+        {"reject from nobody", bytes(21, 2), false, drop_reason::no_handshake},
+        {"accept from nobody", bytes(42, 4), false, drop_reason::no_handshake},
+        {"disconnect from nobody", bytes(40, 5), false, drop_reason::no_connection},
+        {"short disconnect", bytes(10, 5), false, drop_reason::truncated},
+        {"first info kind", {32}, true, drop_reason::count},
+        {"info kind 33", {33, 0xAB, 0xCD, 0}, true, drop_reason::count},
+        {"info kind 127", {127, 5}, true, drop_reason::count},
     };
+    const datagram_drops& drops = endpoint->get_drops();
     for(const row& r : rows)
     {
         SCOPED_TRACE(r.what);
+        const uint64_t total_before = drops.get_total();
+        const uint64_t reason_before = r.raises_info_event ? 0 : drops.get_count(r.reason);
         peer.send(endpoint_address, r.datagram);
         const std::vector<event_copy> events = drain();
         if(r.raises_info_event)
@@ -108,10 +120,13 @@ TEST_F(endpoint_test, DispatchByFirstByte)
             EXPECT_EQ(events[0].kind, uint32_t(socket_packet_event));
             EXPECT_EQ(events[0].index, 0u);
             EXPECT_EQ(events[0].data, r.datagram);
+            EXPECT_EQ(drops.get_total(), total_before);
         }
         else
         {
             EXPECT_TRUE(events.empty());
+            EXPECT_EQ(drops.get_count(r.reason), reason_before + 1) << drop_reason_text(r.reason);
+            EXPECT_EQ(drops.get_total(), total_before + 1);
         }
         EXPECT_TRUE(peer.receive_all().empty()) << "nothing is ever answered";
     }
@@ -163,34 +178,80 @@ TEST(socket_event_queue_death_test, DequeueFromAnEmptyQueue)
     EXPECT_DEATH(queue.dequeue(), "_event_queue_head");
 }
 
-// A socket that always has another junk datagram waiting.
-struct endless_junk
+// A socket that always has another datagram waiting: size bytes of
+// first_byte, from 127.0.0.1:9.
+struct endless_flood
 {
     static inline uint32_t reads = 0;
+    static inline uint8_t first_byte = 20;
+    static inline uint32_t size = 1;
     static inline socket_system_calls table;
 
-    static int64_t recvfrom(int, void* buffer, uint64_t, int, sockaddr* source, uint32_t* source_size)
+    static int64_t recvfrom(int, void* buffer, uint64_t length, int, sockaddr* source, uint32_t* source_size)
     {
         reads++;
-        static_cast<uint8_t*>(buffer)[0] = 20;
+        memset(buffer, first_byte, size < length ? size : length);
         sockaddr_in from = {};
         address(named_address::localhost, 9).to_sockaddr(&from);
         memcpy(source, &from, sizeof(from));
         *source_size = sizeof(from);
-        return 1;
+        return size;
     }
+
+    // Routes the socket calls here until the object goes.
+    struct installed
+    {
+        const socket_system_calls* previous;
+        installed(uint8_t byte, uint32_t bytes)
+        {
+            first_byte = byte;
+            size = bytes;
+            reads = 0;
+            table = live_socket_system_calls();
+            table.recvfrom = &endless_flood::recvfrom;
+            previous = set_socket_system_calls(&table);
+        }
+        ~installed() { set_socket_system_calls(previous); }
+    };
 };
 
 TEST_F(endpoint_test, AFloodOfDatagramsIsReadInBoundedPasses)
 {
-    endless_junk::table = live_socket_system_calls();
-    endless_junk::table.recvfrom = &endless_junk::recvfrom;
-    endless_junk::reads = 0;
-    const socket_system_calls* const previous = set_socket_system_calls(&endless_junk::table);
+    endless_flood::installed flood(20, 1);
     net_socket_event* const event = endpoint->get_next_event();
-    set_socket_system_calls(previous);
     EXPECT_EQ(event, nullptr);
-    EXPECT_EQ(endless_junk::reads, notify_socket::max_datagrams_per_pass);
+    EXPECT_EQ(endless_flood::reads, notify_socket::max_datagrams_per_pass);
+}
+
+TEST_F(endpoint_test, AFloodOfInfoDatagramsEndsEachDrainWithinTheBoundAndMemoryStaysFlat)
+{
+    // Every datagram is a whole 1536 bytes starting with 'A', so each one
+    // raises an event that copies it. A drain, the manager's loop of
+    // get_next_event until null, still ends, within the pass bounds, and
+    // each drain gives all its memory back.
+    endless_flood::installed flood('A', udp_socket::max_datagram_size);
+    const uint32_t pages_before = endpoint->get_pages_used();
+    // Pages hold whole allocations, so a page may be left half used.
+    const uint32_t max_pass_pages = 2 * notify_socket::max_event_bytes_per_pass / page_allocator::page_size + 2;
+    for(int drain_number = 0; drain_number < 3; drain_number++)
+    {
+        SCOPED_TRACE(drain_number);
+        endless_flood::reads = 0;
+        uint32_t events = 0;
+        uint32_t most_pages = 0;
+        while(net_socket_event* const event = endpoint->get_next_event())
+        {
+            EXPECT_EQ(event->event_type, uint32_t(socket_packet_event));
+            EXPECT_EQ(event->data_size, udp_socket::max_datagram_size);
+            most_pages = std::max(most_pages, endpoint->get_pages_used());
+            if(++events > 100000)
+                break; // never ends: fails below
+        }
+        EXPECT_LE(events, notify_socket::max_datagrams_per_pass);
+        EXPECT_EQ(endless_flood::reads, events) << "each datagram read was handed out";
+        EXPECT_LE(most_pages, pages_before + max_pass_pages);
+        EXPECT_EQ(endpoint->get_pages_used(), pages_before) << "the end of the drain frees the events";
+    }
 }
 
 // ------------------------------------------------------------ accepting connections
@@ -254,6 +315,7 @@ TEST_F(endpoint_test, ChallengeAnswersAreRateLimitedPerHost)
         peer.send(endpoint_address, challenge_request(i));
     drain();
     EXPECT_EQ(peer.receive_all().size(), request_rate_limit::host_burst);
+    EXPECT_EQ(endpoint->get_drops().get_count(drop_reason::rate_limited), 3u);
 
     fake_now += 1000 / request_rate_limit::host_rate_per_second;
     peer.send(endpoint_address, challenge_request(100));
@@ -271,6 +333,30 @@ TEST(request_rate_limit_test, OverallCapHoldsAcrossHosts)
         allowed += limit.allow(0x0A000000 + host, now) ? 1 : 0;
     EXPECT_EQ(allowed, request_rate_limit::total_burst);
     EXPECT_TRUE(limit.allow(0x0B000001, now + orvane::time(1000)));
+}
+
+TEST(request_rate_limit_test, NoHostGetsMoreThanItsShareWhateverSharesItsBucket)
+{
+    // A spoofer alternates a victim's host with ever new hosts, a thousand
+    // requests a second for 20 s; some of them share the victim's bucket.
+    // The victim is still answered no more than its own rate allows.
+    const uint32_t victim = 0x0A000001;
+    const uint32_t seconds = 20;
+    for(uint64_t key : {uint64_t(0), uint64_t(0x0123456789ABCDEFull)})
+    {
+        SCOPED_TRACE(key);
+        request_rate_limit limit(key);
+        const int64_t start = 1000000;
+        uint32_t victim_answers = 0;
+        for(uint32_t step = 0; step < seconds * 1000; step++)
+        {
+            const orvane::time now(start + step);
+            const uint32_t host = step % 2 ? 0x0A000000 + step : victim;
+            if(limit.allow(host, now) && host == victim)
+                victim_answers++;
+        }
+        EXPECT_LE(victim_answers, request_rate_limit::host_burst + request_rate_limit::host_rate_per_second * seconds);
+    }
 }
 
 // ------------------------------------------------------------ retry clock
@@ -322,6 +408,33 @@ TEST_F(endpoint_test, UnansweredConnectRetriesOnTheCheckClockThenTimesOut)
             EXPECT_EQ(events[0].index, index);
         }
     }
+}
+
+TEST_F(endpoint_test, AClockSetBackLeavesNoRetryOrTimeOutFrozen)
+{
+    // A connect to a port where nobody answers times out about 15 s after it
+    // started. Here the wall clock is set back an hour a second in: the
+    // retry falls due at once, the later ones run on the new clock, and the
+    // time-out comes as many seconds after the step as it would have.
+    const uint32_t index = endpoint->connect(peer.bound, nullptr, 0);
+    EXPECT_EQ(peer.receive_all().size(), 1u);
+    fake_now += 1000;
+    drain();
+    fake_now -= 3600 * 1000;
+    const int64_t step = fake_now;
+    uint32_t requests = 0;
+    int64_t timed_out_after = -1;
+    for(int64_t after = 0; after <= 120000 && timed_out_after < 0; after += 500)
+    {
+        fake_now = step + after;
+        for(const event_copy& event : drain())
+            if(event.kind == connection_timed_out_event && event.index == index)
+                timed_out_after = after;
+        requests += uint32_t(peer.receive_all().size());
+    }
+    EXPECT_EQ(requests, notify_socket::challenge_retries) << "the four retries still go";
+    EXPECT_GE(timed_out_after, 10000);
+    EXPECT_LE(timed_out_after, 16000);
 }
 
 TEST_F(endpoint_test, ConnectionIndicesCountFromOne)

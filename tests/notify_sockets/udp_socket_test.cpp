@@ -3,7 +3,9 @@
 #include "notify_sockets/udp_socket.h"
 
 #include "core/journal.h"
+#include "core/log.h"
 #include "core/packet_stream.h"
+#include "notify_sockets/notify_socket.h"
 #include "notify_sockets/packet_io.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +102,10 @@ const socket_system_calls call_counter::table = {
     [](ifaddrs* list) {
         calls++;
         live().freeifaddrs(list);
+    },
+    [](int handle, int level, int option, void* value, uint32_t* size) {
+        calls++;
+        return live().getsockopt(handle, level, option, value, size);
     },
 };
 
@@ -250,6 +256,38 @@ TEST_F(UdpSocket, OversizedDatagramsAreDropped)
     }
 }
 
+// The lines of one channel written while it exists, with the channel on.
+struct channel_capture : log_consumer
+{
+    log_type_ref channel{"udp_socket"};
+    std::vector<std::string> lines;
+    channel_capture() { channel.type->enabled = true; }
+    ~channel_capture() override { channel.type->enabled = false; }
+    void log_c_str(const char* line) override { lines.emplace_back(line); }
+};
+
+TEST_F(UdpSocket, TheBufferSizesTheSystemGrantsAreLogged)
+{
+    channel_capture log;
+    udp_socket socket;
+    ASSERT_EQ(socket.bind(loopback_any_port, true, 0, false, 32768, 262144), bind_success);
+    socket.unbind();
+    bool receive_logged = false;
+    bool send_logged = false;
+    for(const std::string& line : log.lines)
+    {
+        int reported = 0;
+        if(sscanf(line.c_str(), "LOG:udp_socket receive buffer: 262144 bytes asked, the system reports %d",
+                  &reported) == 1)
+            receive_logged = reported > 0;
+        if(sscanf(line.c_str(), "LOG:udp_socket send buffer: 32768 bytes asked, the system reports %d",
+                  &reported) == 1)
+            send_logged = reported > 0;
+    }
+    EXPECT_TRUE(receive_logged);
+    EXPECT_TRUE(send_logged);
+}
+
 TEST_F(UdpSocket, PacketStreamGoesOutUpToItsNextByte)
 {
     udp_socket receiver, sender;
@@ -385,6 +423,12 @@ const socket_system_calls scripted_calls::table = {
         return answer("getifaddrs", 0);
     },
     [](ifaddrs*) { log.push_back("freeifaddrs"); },
+    [](int, int, int option, void* value, uint32_t* size) {
+        const int reported = 4608;
+        memcpy(value, &reported, sizeof reported);
+        *size = sizeof reported;
+        return answer("get " + option_name(option), 0);
+    },
 };
 
 class ScriptedUdpSocket : public testing::Test
@@ -418,6 +462,18 @@ TEST_F(ScriptedUdpSocket, BindSetsItsOptionsInOrder)
     EXPECT_EQ(scripted_calls::log.front(), "close"); // the first socket
     EXPECT_EQ(scripted_calls::log.back(), "SO_BROADCAST");
     EXPECT_EQ(scripted_calls::option_values, (std::vector<int>{2, 1, 0, 0}));
+}
+
+TEST_F(ScriptedUdpSocket, TheEndpointAsksFor256KiBToReceiveAnd32KiBToSend)
+{
+    // A server socket must hold what arrives between two ticks; the send
+    // buffer stays as it was.
+    ref_ptr<notify_socket> endpoint = new notify_socket();
+    scripted_calls::reset();
+    ASSERT_EQ(endpoint->bind(loopback_any_port), bind_success);
+    ASSERT_GE(scripted_calls::option_values.size(), 2u);
+    EXPECT_EQ(scripted_calls::option_values[0], 256 * 1024) << "SO_RCVBUF";
+    EXPECT_EQ(scripted_calls::option_values[1], 32768) << "SO_SNDBUF";
 }
 
 TEST_F(ScriptedUdpSocket, EachBindFailureHasItsCodeAndClosesTheSocket)

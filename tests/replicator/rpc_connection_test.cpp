@@ -334,6 +334,29 @@ TEST_F(RpcLink, OrderedWindowHolds126CallsBeyondTheLastDelivered)
     drain(initiator);
 }
 
+TEST_F(RpcLink, APeerThatLetsCallsPileUpLosesItsConnectionAtTheBudget)
+{
+    // The peer keeps the connection alive but reports every packet lost,
+    // so the guaranteed calls go again and again while new ones are made.
+    ORVANE_LOG_ENABLE("net_connection");
+    log_lines log;
+    test_connection& sender = *initiator.connection;
+    uint32_t most_queued = 0;
+    int tick = 0;
+    for(; tick < 2000 && initiator.owner.disconnects == 0; tick++)
+    {
+        for(int i = 0; i < 10; i++)
+            sender.call(&test_connection::guaranteed_blob, blob(100));
+        most_queued = std::max(most_queued, sender.get_queued_call_count());
+        send(initiator, false);
+        report_all(initiator);
+    }
+    EXPECT_EQ(initiator.owner.disconnects, 1) << "after " << tick << " ticks";
+    EXPECT_LE(most_queued, rpc_connection::max_queued_calls);
+    EXPECT_TRUE(log.contains("more calls held unsent than a connection may hold; disconnecting"));
+    EXPECT_TRUE(host.connection->ran.empty());
+}
+
 TEST_F(RpcLink, ProtocolErrorsEndTheConnectionWithoutRunningAnything)
 {
     const std::string earlier_calls = unordered(guaranteed_call, 1);
