@@ -1,0 +1,74 @@
+#pragma once
+// Line-of-sight shadows. A shadow_volume holds, for every direction around
+// the viewer, the nearest edge among the view's border and the walls near
+// the view: a list of edges sorted by angle. Everything beyond those edges,
+// as seen from the viewer, is hidden.
+//
+// Points are relative to the viewer. Angles are radians in [0, 2 pi), with
+// an edge that ends on the positive x axis ending at 2 pi. Invariant of the
+// list: edges in increasing angle, each starting at a smaller angle than it
+// ends, neighbours not overlapping; once the border is in, the edges cover
+// the whole circle from 0 to 2 pi, each starting where the one before ends.
+//
+// Lifetime: one per frame. The client's drawing builds it empty, adds the
+// border and then the wall edges, draws the shadows and the outline, and
+// drops it at the end of the frame.
+//
+// Numerical trouble while merging (an edge clipped to a reversed angle range,
+// a crossing outside both edges) is reported on the log channel
+// "shadow_volume", which is on from the start, and the merge goes on with the
+// values it has.
+
+#include "core/array.h"
+#include "core/vector_math.h"
+
+namespace orvane
+{
+
+class shadow_volume
+{
+public:
+    struct shadow_edge
+    {
+        polar_point start;
+        polar_point end;
+
+        // Leaves both points unset.
+        shadow_edge() {}
+        shadow_edge(const polar_point& start_, const polar_point& end_) : start(start_), end(end_) {}
+    };
+
+    // Adds the segment from a to b. An edge that faces away from the viewer
+    // (the viewer on its left, going from a to b) is dropped; one crossing the
+    // positive x axis is split there. border is true for the sides of the
+    // view, false for walls: a wall edge only ever replaces a farther edge
+    // already in the list, a border edge also fills the gaps.
+    void add_edge(vec2 a, vec2 b, bool border);
+
+    // Merges an edge with a.angle < b.angle into the list; a and b are
+    // changed while it works.
+    void add_shadow_edge(polar_point& a, polar_point& b, bool border);
+
+    // out = the point of the segment p-q in the direction of ray, with its
+    // angle set to ray's exactly. The segment must cross the ray's line.
+    static void clip_intersect(const polar_point& p, const polar_point& q, const polar_point& ray,
+                               polar_point& out);
+
+    const array<shadow_edge>& edges() const { return _edges; }
+
+private:
+    // Merges the part a-b of a new edge, which lies within the angles of e,
+    // the edge at index i; returns the index of the last edge it placed.
+    uint32_t merge_overlap(uint32_t i, const shadow_edge& e, const polar_point& a, const polar_point& b);
+
+    array<shadow_edge> _edges; // sorted by angle; see the invariant above
+};
+
+// Edges are plain floats: the list moves them as bytes.
+template<>
+struct is_trivial_type<shadow_volume::shadow_edge>
+{
+    using type = true_type;
+};
+
+} // namespace orvane
