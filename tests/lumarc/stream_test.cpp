@@ -46,7 +46,10 @@ protected:
     {
         const std::string file = path(name);
         FILE* out = fopen(file.c_str(), "wb");
-        EXPECT_EQ(fwrite(content.data(), 1, content.size(), out), content.size());
+        if(!content.empty())
+        {
+            EXPECT_EQ(fwrite(content.data(), 1, content.size(), out), content.size());
+        }
         fclose(out);
         return file;
     }
