@@ -1,8 +1,12 @@
-// Building one frame's shadow volume: the view's border and then the edges of
-// the walls in view, all relative to the viewer. Walls are small boxes, wound
-// so that their near sides face the viewer, scattered over an 800 by 600
-// view; the figure is the time to merge every edge into the list.
+// One frame's shadow volume: the view's border and then the edges of the
+// walls in view, all relative to the viewer. Walls are small boxes, wound so
+// that their near sides face the viewer, scattered over an 800 by 600 view.
+// The build figure is the time to merge every edge into the list; the frame
+// figure adds both draws (shadows and outline) through the canvas, with the
+// GL recorder counting calls in place of GL.
+#include "lumarc/canvas.h"
 #include "lumarc/shadow_volume.h"
+#include "tests/lumarc/gl_recorder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,6 +68,22 @@ void BM_shadow_volume_build(benchmark::State& state)
     state.counters["list_edges"] = double(edges);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+void BM_shadow_volume_frame(benchmark::State& state)
+{
+    const std::vector<segment> walls = wall_edges(int(state.range(0)));
+    orvane::test::gl_recorder gl(false);
+    orvane::canvas C;
+    for(auto _ : state)
+    {
+        orvane::shadow_volume volume;
+        build(volume, walls);
+        volume.render_shadows(C, vec2(400, 300), 500);
+        volume.render(C, vec2(400, 300));
+    }
+    state.counters["vertices"] = double(gl.count(orvane::test::gl_entry::glVertex2f)) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
 } // namespace
 
 BENCHMARK(BM_shadow_volume_build)->Arg(150)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_shadow_volume_frame)->Arg(150)->Arg(500)->Unit(benchmark::kMicrosecond);

@@ -11,8 +11,9 @@
 // the whole circle from 0 to 2 pi, each starting where the one before ends.
 //
 // Lifetime: one per frame. The client's drawing builds it empty, adds the
-// border and then the wall edges, draws the shadows and the outline, and
-// drops it at the end of the frame.
+// border (the visible rectangle widened by 10 units) and then the edges of
+// the walls in view, draws the shadows after the background and the outline
+// after the objects, and drops it at the end of the frame.
 //
 // Numerical trouble while merging (an edge clipped to a reversed angle range,
 // a crossing outside both edges) is reported on the log channel
@@ -24,6 +25,8 @@
 
 namespace orvane
 {
+
+class canvas;
 
 class shadow_volume
 {
@@ -53,6 +56,18 @@ public:
     // angle set to ray's exactly. The segment must cross the ray's line.
     static void clip_intersect(const polar_point& p, const polar_point& q, const polar_point& ray,
                                polar_point& out);
+
+    // Paints black, through C as one run of GL_QUADS, the region behind each
+    // edge: its four corners are viewer + start, viewer + end, and the same
+    // two directions out to radius. The caller passes for radius the
+    // distance from the view centre to a corner of the view, so the quads
+    // reach the edge of the view.
+    void render_shadows(canvas& C, vec2 viewer, float radius) const;
+    // Draws the edges as GL_LINES through C in (0.5, 0.5, 1); where an edge
+    // starts at the angle at which the one before it ends but at another
+    // distance, a connecting line in (0.2, 0.2, 0.7) joins the two first.
+    // The last edge comes before the first, its end at 2 pi meeting 0.
+    void render(canvas& C, vec2 viewer) const;
 
     const array<shadow_edge>& edges() const { return _edges; }
 

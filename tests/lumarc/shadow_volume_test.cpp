@@ -3,6 +3,8 @@
 #include "lumarc/shadow_volume.h"
 
 #include "core/log.h"
+#include "lumarc/canvas.h"
+#include "tests/lumarc/gl_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,8 @@ struct segment
     vec2 a;
     vec2 b;
 };
+
+using test::gl_entry;
 
 // The sides of the rectangle x0..x1, y0..y1 around the viewer, counter-
 // clockwise so that they face it.
@@ -302,4 +306,83 @@ TEST(ShadowVolume, TroubleIsReportedOnItsChannelWhichIsOnFromTheStart)
     volume.add_shadow_edge(a, b, false);
     ASSERT_EQ(trouble.lines.size(), 1u);
     EXPECT_EQ(trouble.lines[0], "Problem!");
+}
+
+// Drawing, on the GL recorder with a canvas whose matrices are the identity,
+// so the positions reach GL unchanged.
+TEST(ShadowVolumeDrawing, ShadowsAreOneRunOfBlackQuadsOutToTheRadius)
+{
+    shadow_volume volume;
+    add(volume, border(-40, -30, 40, 30), true);
+    volume.add_edge(vec2(-10, 10), vec2(-10, -10), false);
+    test::gl_recorder gl;
+    canvas C;
+    const vec2 viewer(100, 200);
+    volume.render_shadows(C, viewer, 500);
+
+    EXPECT_EQ(gl.count(gl_entry::glBegin), 1u);
+    EXPECT_EQ(gl.count(gl_entry::glEnd), 1u);
+    ASSERT_EQ(gl.of(gl_entry::glColor4f).size(), 1u);
+    EXPECT_TRUE(gl.of(gl_entry::glColor4f)[0].is(gl_entry::glColor4f, 0, 0, 0, 1));
+    EXPECT_TRUE(gl.of(gl_entry::glBegin)[0].is(gl_entry::glBegin, GL_QUADS));
+    const std::vector<vec2> corners = gl.vertices();
+    ASSERT_EQ(corners.size(), 4 * volume.edges().size());
+    for(uint32_t i = 0; i < volume.edges().size(); i++)
+    {
+        const shadow_volume::shadow_edge& e = volume.edges()[i];
+        EXPECT_EQ(corners[4 * i], viewer + e.start.point);
+        EXPECT_EQ(corners[4 * i + 1], viewer + e.end.point);
+        EXPECT_NEAR((corners[4 * i + 2] - viewer).len(), 500, 1e-3);
+        EXPECT_NEAR((corners[4 * i + 3] - viewer).len(), 500, 1e-3);
+        EXPECT_NEAR((corners[4 * i + 3] - viewer).dot(e.start.perp), 0, 1e-3);
+    }
+}
+
+TEST(ShadowVolumeDrawing, OutlineConnectsNeighboursAtDifferentDistances)
+{
+    shadow_volume volume;
+    add(volume, border(-40, -30, 40, 30), true);
+    canvas C;
+    {
+        // The border alone meets itself everywhere, also across angle 0.
+        test::gl_recorder gl;
+        volume.render(C, vec2());
+        EXPECT_EQ(gl.count(gl_entry::glBegin), 1u);
+        EXPECT_TRUE(gl.of(gl_entry::glBegin)[0].is(gl_entry::glBegin, GL_LINES));
+        EXPECT_EQ(gl.vertices().size(), 2 * volume.edges().size());
+    }
+    // A wall left of the viewer: the border ends where the wall starts, at
+    // another distance, and starts again where the wall ends.
+    volume.add_edge(vec2(-10, 10), vec2(-10, -10), false);
+    test::gl_recorder gl;
+    volume.render(C, vec2());
+    const std::vector<vec2> points = gl.vertices();
+    EXPECT_EQ(points.size(), 2 * (volume.edges().size() + 2));
+    std::vector<vec2> connectors;
+    bool connector_colour = false;
+    for(const test::gl_call& call : gl.calls)
+    {
+        if(call.entry == gl_entry::glColor4f)
+        {
+            connector_colour = call.is(gl_entry::glColor4f, 0.2f, 0.2f, 0.7f, 1.0f);
+            EXPECT_TRUE(connector_colour || call.is(gl_entry::glColor4f, 0.5f, 0.5f, 1.0f, 1.0f)) << call.text();
+        }
+        if(call.entry == gl_entry::glVertex2f && connector_colour)
+            connectors.push_back(vec2(float(call.args[0]), float(call.args[1])));
+    }
+    ASSERT_EQ(connectors.size(), 4u);
+    EXPECT_NEAR(connectors[0].x, -30, 1e-4); // from the border above the wall
+    EXPECT_NEAR(connectors[0].y, 30, 1e-4);
+    EXPECT_NEAR(connectors[1].x, -10, 1e-4); // to the wall's start
+    EXPECT_NEAR(connectors[2].x, -10, 1e-4); // from the wall's end
+    EXPECT_NEAR(connectors[3].y, -30, 1e-4); // back to the border below
+}
+
+TEST(ShadowVolumeDrawing, AnEmptyVolumeDrawsNoOutline)
+{
+    shadow_volume volume;
+    test::gl_recorder gl;
+    canvas C;
+    volume.render(C, vec2());
+    EXPECT_EQ(gl.count(gl_entry::glVertex2f), 0u);
 }
