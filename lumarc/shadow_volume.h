@@ -42,10 +42,12 @@ public:
     };
 
     // Adds the segment from a to b. An edge that faces away from the viewer
-    // (the viewer on its left, going from a to b) is dropped; one crossing the
-    // positive x axis is split there. border is true for the sides of the
-    // view, false for walls: a wall edge only ever replaces a farther edge
-    // already in the list, a border edge also fills the gaps.
+    // (with x right and y up, the viewer on its right going from a to b, or
+    // on its line) is dropped; one that faces it goes counter-clockwise
+    // around the viewer, and is split where it crosses the positive x axis.
+    // border is true for the sides of the view, false for walls: a wall edge
+    // only ever replaces a farther edge already in the list, a border edge
+    // also fills the gaps.
     void add_edge(vec2 a, vec2 b, bool border);
 
     // Merges an edge with a.angle < b.angle into the list; a and b are
