@@ -1,0 +1,820 @@
+#pragma once
+// Property-test harness of the polygon decomposition library: polygon sets to
+// feed it, and brute-force oracles to judge what it returns. Header-only and free of GoogleTest, so the triangulation and
+// level-geometry tests and the benchmarks include it too.
+//
+// Sets:
+// - randomPolygonSet: seeded sets of a few polygons with small integer
+//   coordinates, so collinear edges, shared corners, touching edges, repeated
+//   points and spikes come up often;
+// - degenerateSets: a hand-made table of degenerate cases (collinear,
+//   touching, repeated points, spikes, the void rectangle's repeated first
+//   index, a corner on another polygon's edge...);
+// - levelLikeSet: a level of about N edges built the way the barrier code
+//   fills the level polygon set (the void rectangle, voids, closed and open
+//   walls), for the benchmarks and the end-to-end tests.
+//
+// Oracles:
+// - linksOf / loopLinksOf: the directed links of the graph and of the loops,
+//   as sorted lists, so "the loops partition the links" is one comparison;
+// - loopsCrossing: two loops that cross properly (away from their vertices,
+//   beyond a tolerance);
+// - expectedParents / treeParents: the nesting a brute-force point-in-polygon
+//   test (an interior point of each loop against every larger loop) gives,
+//   against the one the trees hold, for the loops it can place unambiguously;
+// - checkAreaTrees: the areas with holes against the nesting trees.
+
+#include "core/log.h"
+#include "decomposition/polygon-decomposition.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace decomposition_test
+{
+
+using decomposition::IndexList;
+using decomposition::Points;
+using decomposition::Polygon;
+using decomposition::PolygonTree;
+using decomposition::PolygonWithHolesTree;
+using glm::dvec2;
+
+struct PolygonSet
+{
+    std::string name;
+    Points points;
+    std::vector<IndexList> polygons;
+
+    // Appends the points as new indices and a polygon over them.
+    void addPolygon(const std::vector<dvec2>& corners)
+    {
+        IndexList polygon;
+        for(const dvec2& p : corners)
+        {
+            polygon.push_back(int32_t(points.size()));
+            points.push_back(p);
+        }
+        polygons.push_back(polygon);
+    }
+    size_t edgeCount() const
+    {
+        size_t edges = 0;
+        for(const IndexList& polygon : polygons)
+            edges += polygon.size();
+        return edges;
+    }
+};
+
+// A small, fully specified generator (splitmix64), so a seed gives the same
+// set on every platform and standard library.
+class SmallRandom
+{
+public:
+    explicit SmallRandom(uint64_t seed) : _state(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    uint64_t next()
+    {
+        uint64_t z = (_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // Uniform in [low, high].
+    int range(int low, int high) { return low + int(next() % uint64_t(high - low + 1)); }
+    double unit() { return double(next() >> 11) / double(1ull << 53); }
+    bool chance(int percent) { return range(0, 99) < percent; }
+
+private:
+    uint64_t _state;
+};
+
+// ---- sets -------------------------------------------------------------------
+
+// 1 to 4 polygons of 2 to 8 corners on a grid of 0..grid. Corners are new
+// points, or (sometimes) points of earlier polygons; a corner may repeat the
+// previous one, a polygon may repeat its first index at its end (as the void
+// rectangle does) or turn back on itself (a spike).
+//
+// With `oneIndexPerPlace`, a corner that falls where a point already lies takes
+// that point's index, so no two indices share a place.
+inline PolygonSet randomPolygonSet(uint64_t seed, int grid = 6, bool oneIndexPerPlace = false)
+{
+    SmallRandom random(seed);
+    PolygonSet set;
+    set.name = "random seed " + std::to_string(seed);
+    const int polygonCount = random.range(1, 4);
+    for(int j = 0; j < polygonCount; j++)
+    {
+        IndexList polygon;
+        const int corners = random.range(2, 8);
+        for(int c = 0; c < corners; c++)
+        {
+            if(!polygon.empty() && random.chance(8))
+                polygon.push_back(polygon.back()); // repeated point
+            else if(polygon.size() >= 2 && random.chance(6))
+                polygon.push_back(polygon[polygon.size() - 2]); // spike back
+            else if(!set.points.empty() && random.chance(15))
+                polygon.push_back(int32_t(random.range(0, int(set.points.size()) - 1))); // shared point
+            else
+            {
+                const dvec2 p(random.range(0, grid), random.range(0, grid));
+                const auto same = std::find(set.points.begin(), set.points.end(), p);
+                if(oneIndexPerPlace && same != set.points.end())
+                    polygon.push_back(int32_t(same - set.points.begin()));
+                else
+                {
+                    polygon.push_back(int32_t(set.points.size()));
+                    set.points.push_back(p);
+                }
+            }
+        }
+        if(random.chance(10))
+            polygon.push_back(polygon.front()); // first index repeated at the end
+        set.polygons.push_back(polygon);
+    }
+    return set;
+}
+
+// The convex hull of the points, listed so that its winding (the library's
+// signed area) is +1; collinear points dropped.
+inline std::vector<dvec2> convexHullWindingPositive(std::vector<dvec2> points)
+{
+    std::sort(points.begin(), points.end(), [](dvec2 a, dvec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    if(points.size() < 3)
+        return points;
+    auto cross = [](dvec2 o, dvec2 a, dvec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    std::vector<dvec2> hull(2 * points.size());
+    size_t k = 0;
+    for(size_t i = 0; i < points.size(); i++)
+    {
+        while(k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            k--;
+        hull[k++] = points[i];
+    }
+    for(size_t i = points.size() - 1, t = k + 1; i > 0; i--)
+    {
+        while(k >= t && cross(hull[k - 2], hull[k - 1], points[i - 1]) <= 0)
+            k--;
+        hull[k++] = points[i - 1];
+    }
+    hull.resize(k - 1);
+    std::reverse(hull.begin(), hull.end()); // counter-clockwise in y-up axes is winding -1 here
+    return hull;
+}
+
+// Sets shaped like a level's: 1 to 6 convex polygons of winding +1 (walls and
+// voids) on a grid of 0..grid, so they overlap, touch, share corners and run
+// along each other; in half the sets a void rectangle of winding -1 around
+// them, listed 0, 1, 2, 3, 0 as the barrier code lists it.
+//
+// With `oneIndexPerPlace`, a corner where a point already lies takes its index.
+inline PolygonSet randomSimpleSet(uint64_t seed, int grid = 8, bool oneIndexPerPlace = false)
+{
+    SmallRandom random(seed);
+    PolygonSet set;
+    set.name = "simple random seed " + std::to_string(seed);
+    const bool frame = random.chance(50);
+    if(frame)
+    {
+        set.points = {{-3, -3}, {grid + 3.0, -3}, {grid + 3.0, grid + 3.0}, {-3, grid + 3.0}};
+        set.polygons.push_back({0, 1, 2, 3, 0});
+    }
+    const int count = random.range(1, 6);
+    for(int j = 0; j < count; j++)
+    {
+        std::vector<dvec2> corners;
+        const int n = random.range(3, 6);
+        for(int c = 0; c < n; c++)
+            corners.push_back(dvec2(random.range(0, grid), random.range(0, grid)));
+        std::vector<dvec2> hull = convexHullWindingPositive(corners);
+        if(hull.size() < 3)
+            continue;
+        if(random.chance(30))
+            hull.push_back(hull.front()); // closed by its first point, as voids are
+        if(!oneIndexPerPlace)
+        {
+            set.addPolygon(hull);
+            continue;
+        }
+        IndexList polygon;
+        for(const dvec2& p : hull)
+        {
+            const auto same = std::find(set.points.begin() + (frame ? 4 : 0), set.points.end(), p);
+            polygon.push_back(int32_t(same - set.points.begin()));
+            if(same == set.points.end())
+                set.points.push_back(p);
+        }
+        set.polygons.push_back(polygon);
+    }
+    return set;
+}
+
+inline std::vector<dvec2> square(double x, double y, double side)
+{
+    return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+}
+
+inline std::vector<dvec2> reversed(std::vector<dvec2> corners)
+{
+    std::reverse(corners.begin(), corners.end());
+    return corners;
+}
+
+// The hand-made degenerate table.
+inline std::vector<PolygonSet> degenerateSets()
+{
+    std::vector<PolygonSet> sets;
+    auto add = [&](std::string name, std::vector<std::vector<dvec2>> polygons) {
+        PolygonSet set;
+        set.name = std::move(name);
+        for(const auto& corners : polygons)
+            set.addPolygon(corners);
+        sets.push_back(std::move(set));
+    };
+    add("single square", {square(0, 0, 4)});
+    add("single square reversed", {reversed(square(0, 0, 4))});
+    add("two overlapping squares", {square(0, 0, 4), square(2, 2, 4)});
+    add("two overlapping squares, opposite windings", {square(0, 0, 4), reversed(square(2, 2, 4))});
+    add("identical squares", {square(0, 0, 4), square(0, 0, 4)});
+    add("identical squares, opposite windings", {square(0, 0, 4), reversed(square(0, 0, 4))});
+    add("squares sharing an edge", {square(0, 0, 4), square(4, 0, 4)});
+    add("squares sharing part of an edge", {square(0, 0, 4), square(4, 2, 4)});
+    add("squares touching at a corner", {square(0, 0, 4), square(4, 4, 4)});
+    add("square inside square", {square(0, 0, 8), square(2, 2, 4)});
+    add("square inside square, opposite winding", {square(0, 0, 8), reversed(square(2, 2, 4))});
+    add("inner square touching the outer edge", {square(0, 0, 8), square(0, 2, 4)});
+    add("inner square sharing a corner", {square(0, 0, 8), square(0, 0, 4)});
+    add("collinear overlapping edges", {{{0, 0}, {6, 0}, {6, 2}, {0, 2}}, {{2, 0}, {8, 0}, {8, -2}, {2, -2}}});
+    add("corner on another edge", {square(0, 0, 4), {{2, 4}, {3, 6}, {1, 6}}});
+    add("corner crossing another edge", {square(0, 0, 4), {{2, 4}, {4, 6}, {3, 8}, {0, 6}}});
+    add("edge through a corner", {square(0, 0, 4), {{-2, -2}, {2, -1}, {6, 6}, {-1, 2}}});
+    add("bow tie", {{{0, 0}, {4, 4}, {4, 0}, {0, 4}}});
+    add("star", {{{0, 0}, {4, 8}, {8, 0}, {-1, 5}, {9, 5}}});
+    add("spike", {{{0, 0}, {4, 0}, {4, 4}, {8, 4}, {4, 4}, {0, 4}}});
+    add("collinear points", {{{0, 0}, {2, 0}, {4, 0}, {4, 4}, {2, 4}, {0, 4}}});
+    add("flat polygon", {{{0, 0}, {2, 0}, {4, 0}}});
+    add("two points", {{{0, 0}, {3, 1}}});
+    add("all points equal", {{{1, 1}, {1, 1}, {1, 1}}});
+    add("repeated corner", {{{0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}}});
+    add("closing point repeated under another index", {{{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}}});
+    add("three lines through one point", {{{0, 0}, {6, 6}, {6, 0}, {0, 6}}, {{3, -1}, {3, 7}, {4, 7}}});
+    add("many crossings of one edge", {{{0, 0}, {10, 0}, {10, 1}, {0, 1}}, {{1, -1}, {2, 2}, {3, -1}, {4, 2}, {5, -1}, {6, 2}}});
+
+    // The void rectangle as the barrier code lays it: four points, the
+    // polygon 0, 1, 2, 3, 0, then voids closed by their first point again.
+    {
+        PolygonSet set;
+        set.name = "void rectangle with two voids";
+        set.points = {{-10, -10}, {20, -10}, {20, 20}, {-10, 20}};
+        set.polygons.push_back({0, 1, 2, 3, 0});
+        set.addPolygon({{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}});
+        set.addPolygon({{6, 6}, {6, 9}, {9, 9}, {9, 6}, {6, 6}});
+        sets.push_back(set);
+    }
+    {
+        PolygonSet set;
+        set.name = "void rectangle, a wall through a void's first point";
+        set.points = {{-10, -10}, {20, -10}, {20, 20}, {-10, 20}};
+        set.polygons.push_back({0, 1, 2, 3, 0});
+        set.addPolygon({{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}});
+        set.addPolygon({{-2, -1}, {2, 1}, {2, 2}, {-2, 0}});
+        sets.push_back(set);
+    }
+    {
+        PolygonSet set;
+        set.name = "void rectangle, a wall crossing a void corner";
+        set.points = {{-10, -10}, {20, -10}, {20, 20}, {-10, 20}};
+        set.polygons.push_back({0, 1, 2, 3, 0});
+        set.addPolygon({{0, 0}, {0, 6}, {6, 6}, {6, 0}, {0, 0}});
+        set.addPolygon(square(4, 4, 4));
+        sets.push_back(set);
+    }
+    {
+        PolygonSet set;
+        set.name = "void rectangle at the origin (not yet moved)";
+        set.points = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+        set.polygons.push_back({0, 1, 2, 3, 0});
+        set.addPolygon(square(1, 1, 2));
+        sets.push_back(set);
+    }
+    {
+        PolygonSet set;
+        set.name = "shared-index polygons";
+        set.points = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {2, 2}, {6, 2}};
+        set.polygons = {{0, 1, 2, 3}, {4, 1, 5, 2}, {0, 4, 3}};
+        sets.push_back(set);
+    }
+    {
+        PolygonSet set;
+        set.name = "refused polygons (too short, bad index, not finite)";
+        set.points = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {NAN, 1}, {INFINITY, 2}};
+        set.polygons = {{0}, {}, {0, 1, 9}, {0, -1, 2}, {0, 4, 2}, {5, 1, 2}, {0, 1, 2, 3}};
+        sets.push_back(set);
+    }
+    return sets;
+}
+
+// A level of about `edges` edges, laid out as the barrier code fills the level
+// polygon set: the void rectangle, voids closed by their first
+// point, closed walls as loops with the first index repeated, open walls as the
+// outline of a thick polyline; walls cross each other and the voids. The void
+// rectangle is moved to the bounding box widened by 1060 and 795, as the client
+// game does.
+inline PolygonSet levelLikeSet(uint64_t seed, size_t edges)
+{
+    SmallRandom random(seed);
+    PolygonSet set;
+    set.name = "level of about " + std::to_string(edges) + " edges, seed " + std::to_string(seed);
+    set.points.assign(4, dvec2(0, 0));
+    set.polygons.push_back({0, 1, 2, 3, 0});
+    const double size = 8000.0 * std::sqrt(double(edges) / 2000.0);
+
+    auto winding = [&](std::vector<dvec2>& corners) {
+        double area = 0;
+        for(size_t i = 0; i < corners.size(); i++)
+        {
+            const dvec2 a = corners[i], b = corners[(i + 1) % corners.size()];
+            area += (b.x - a.x) * (a.y + b.y) / 2;
+        }
+        if(area < 0)
+            std::reverse(corners.begin(), corners.end());
+    };
+    auto snap = [](double v) { return std::round(v * 4.0) / 4.0; }; // level files hold short decimals
+
+    while(set.edgeCount() < edges)
+    {
+        const int kind = random.range(0, 9);
+        const dvec2 centre(snap(random.unit() * size), snap(random.unit() * size));
+        if(kind < 2) // a void: an irregular polygon, first point repeated
+        {
+            const int corners = random.range(5, 12);
+            const double radius = 150 + random.unit() * 450;
+            std::vector<dvec2> outline;
+            for(int c = 0; c < corners; c++)
+            {
+                const double angle = 6.283185307179586 * c / corners;
+                const double r = radius * (0.6 + 0.4 * random.unit());
+                outline.push_back(dvec2(snap(centre.x + r * std::cos(angle)), snap(centre.y + r * std::sin(angle))));
+            }
+            winding(outline);
+            outline.push_back(outline.front());
+            set.addPolygon(outline);
+        }
+        else if(kind < 6) // a closed wall: a rotated rectangle, first index repeated
+        {
+            const double angle = random.unit() * 3.141592653589793;
+            const double length = 100 + random.unit() * 700, width = 20 + random.unit() * 40;
+            const dvec2 along(std::cos(angle) * length / 2, std::sin(angle) * length / 2);
+            const dvec2 across(-std::sin(angle) * width / 2, std::cos(angle) * width / 2);
+            std::vector<dvec2> outline = {centre - along - across, centre + along - across, centre + along + across,
+                                          centre - along + across};
+            for(dvec2& p : outline)
+                p = dvec2(snap(p.x), snap(p.y));
+            winding(outline);
+            const int32_t first = int32_t(set.points.size());
+            set.addPolygon(outline);
+            set.polygons.back().push_back(first);
+        }
+        else // an open wall: the outline of a zig-zag polyline of 2 to 5 points
+        {
+            const int count = random.range(2, 5);
+            std::vector<dvec2> line{centre};
+            for(int i = 1; i < count; i++)
+                line.push_back(dvec2(snap(line.back().x + (random.unit() - 0.5) * 800),
+                                     snap(line.back().y + (random.unit() - 0.5) * 800)));
+            const double half = 10 + random.unit() * 20;
+            std::vector<dvec2> left, right;
+            for(size_t i = 0; i < line.size(); i++)
+            {
+                const dvec2 d = glm::normalize(i + 1 < line.size() ? line[i + 1] - line[i] : line[i] - line[i - 1]);
+                const dvec2 n(-d.y * half, d.x * half);
+                left.push_back(line[i] + n);
+                right.push_back(line[i] - n);
+            }
+            std::vector<dvec2> outline = left;
+            outline.insert(outline.end(), right.rbegin(), right.rend());
+            set.addPolygon(outline);
+        }
+    }
+
+    dvec2 low(INFINITY, INFINITY), high(-INFINITY, -INFINITY);
+    for(size_t i = 4; i < set.points.size(); i++)
+    {
+        low = glm::min(low, set.points[i]);
+        high = glm::max(high, set.points[i]);
+    }
+    set.points[0] = dvec2(low.x - 1060, low.y - 795);
+    set.points[1] = dvec2(high.x + 1060, low.y - 795);
+    set.points[2] = dvec2(high.x + 1060, high.y + 795);
+    set.points[3] = dvec2(low.x - 1060, high.y + 795);
+    return set;
+}
+
+// ---- oracles ----------------------------------------------------------------
+
+using Link = std::pair<int32_t, int32_t>;
+
+// The graph's directed links (walked or not), sorted.
+inline std::vector<Link> linksOf(const std::vector<decomposition::VertexLinkage>& linkages)
+{
+    std::vector<Link> links;
+    for(size_t v = 0; v < linkages.size(); v++)
+        for(int32_t i = 0; i < linkages[v].pathsNumber; i++)
+            links.push_back({int32_t(v), linkages[v].getPath(i).target});
+    std::sort(links.begin(), links.end());
+    return links;
+}
+
+// The loops' directed links, each loop closed back to its first point, sorted.
+inline std::vector<Link> loopLinksOf(const std::vector<Polygon>& loops)
+{
+    std::vector<Link> links;
+    for(const Polygon& loop : loops)
+        for(size_t i = 0; i < loop.indices.size(); i++)
+            links.push_back({loop.indices[i], loop.indices[(i + 1) % loop.indices.size()]});
+    std::sort(links.begin(), links.end());
+    return links;
+}
+
+inline double signedArea(const Points& points, const IndexList& loop)
+{
+    return decomposition::signedLoopArea(points, loop);
+}
+
+// The sum of |coordinate| over the loop's edges' products: the scale of the
+// rounding error of its signed area.
+inline double areaScale(const Points& points, const IndexList& loop)
+{
+    double scale = 0;
+    for(size_t i = 0; i < loop.size(); i++)
+    {
+        const dvec2 a = points[size_t(loop[i])], b = points[size_t(loop[(i + 1) % loop.size()])];
+        scale += (std::abs(a.x) + std::abs(b.x)) * (std::abs(a.y) + std::abs(b.y));
+    }
+    return scale;
+}
+
+// Which side of line a -> b point p lies on, 0 within `tolerance` (a distance).
+inline int sideOf(dvec2 a, dvec2 b, dvec2 p, double tolerance)
+{
+    const dvec2 d = b - a;
+    const double length = glm::length(d);
+    if(length == 0)
+        return 0;
+    const double cross = (d.x * (p.y - a.y) - d.y * (p.x - a.x)) / length;
+    return cross > tolerance ? 1 : cross < -tolerance ? -1 : 0;
+}
+
+// Segments that cross at a point inside both, each strictly separating the
+// other's ends by more than the tolerance.
+inline bool segmentsCrossProperly(dvec2 a, dvec2 b, dvec2 c, dvec2 d, double tolerance)
+{
+    const int c1 = sideOf(a, b, c, tolerance), c2 = sideOf(a, b, d, tolerance);
+    const int c3 = sideOf(c, d, a, tolerance), c4 = sideOf(c, d, b, tolerance);
+    return c1 * c2 < 0 && c3 * c4 < 0;
+}
+
+// The first pair of edges of two loops that cross properly, described, or
+// nothing.
+inline std::optional<std::string> loopsCrossing(const Points& points, const Polygon& p, const Polygon& q,
+                                                double tolerance = 1e-7)
+{
+    const size_t n = p.indices.size(), m = q.indices.size();
+    for(size_t i = 0; i < n; i++)
+    {
+        const int32_t a = p.indices[i], b = p.indices[(i + 1) % n];
+        for(size_t j = 0; j < m; j++)
+        {
+            const int32_t c = q.indices[j], d = q.indices[(j + 1) % m];
+            if(a == c || a == d || b == c || b == d)
+                continue;
+            if(segmentsCrossProperly(points[size_t(a)], points[size_t(b)], points[size_t(c)], points[size_t(d)],
+                                     tolerance))
+                return "edge " + std::to_string(a) + "-" + std::to_string(b) + " crosses edge " + std::to_string(c) +
+                       "-" + std::to_string(d);
+        }
+    }
+    return std::nullopt;
+}
+
+// Two points at one place: equal within 1e-9 (the same crossing computed from
+// two pairs of edges lands a rounding error apart).
+inline bool samePlace(dvec2 a, dvec2 b)
+{
+    return std::abs(a.x - b.x) <= 1e-9 && std::abs(a.y - b.y) <= 1e-9;
+}
+
+// Whether the two loops cross at a point they share: at a shared place (one
+// index, or two indices at the same place) the arriving and leaving rays of one loop strictly separate those of the
+// other in angular order. (The decomposition's walk can pair a point's links
+// this way where several polygons meet at one point; segments then meet only
+// at the shared point, which loopsCrossing does not see.)
+inline bool loopsCrossAtAPoint(const Points& points, const Polygon& p, const Polygon& q)
+{
+    // The rays to the nearest points before and after position `at` that lie
+    // at another place (a loop may pass one place under several indices).
+    auto rays = [&](const Polygon& loop, size_t at, double& in, double& out) {
+        const size_t n = loop.indices.size();
+        const dvec2 here = points[size_t(loop.indices[at])];
+        size_t back = 1, ahead = 1;
+        while(back < n && samePlace(points[size_t(loop.indices[(at + n - back) % n])], here))
+            back++;
+        while(ahead < n && samePlace(points[size_t(loop.indices[(at + ahead) % n])], here))
+            ahead++;
+        if(back == n || ahead == n)
+            return false;
+        const dvec2 before = points[size_t(loop.indices[(at + n - back) % n])];
+        const dvec2 after = points[size_t(loop.indices[(at + ahead) % n])];
+        in = std::atan2(before.y - here.y, before.x - here.x);
+        out = std::atan2(after.y - here.y, after.x - here.x);
+        return in != out;
+    };
+    auto between = [](double from, double to, double angle) { // strictly inside the CCW arc from -> to
+        const double span = std::remainder(to - from, 2 * M_PI), at = std::remainder(angle - from, 2 * M_PI);
+        const double s = span <= 0 ? span + 2 * M_PI : span, a = at <= 0 ? at + 2 * M_PI : at;
+        return a > 1e-12 && a < s - 1e-12;
+    };
+    if(p.indices.size() < 2 || q.indices.size() < 2)
+        return false;
+    for(size_t i = 0; i < p.indices.size(); i++)
+    {
+        for(size_t j = 0; j < q.indices.size(); j++)
+        {
+            if(!samePlace(points[size_t(p.indices[i])], points[size_t(q.indices[j])]))
+                continue;
+            double pIn, pOut, qIn, qOut;
+            if(!rays(p, i, pIn, pOut) || !rays(q, j, qIn, qOut))
+                continue;
+            if(between(pIn, pOut, qIn) != between(pIn, pOut, qOut) && qIn != pIn && qIn != pOut && qOut != pIn &&
+               qOut != pOut)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The pairs of loops that cross at a shared point.
+inline size_t pointCrossings(const Points& points, const std::vector<Polygon>& loops)
+{
+    size_t crossings = 0;
+    for(size_t i = 0; i < loops.size(); i++)
+        for(size_t j = i + 1; j < loops.size(); j++)
+            crossings += loopsCrossAtAPoint(points, loops[i], loops[j]) ? 1 : 0;
+    return crossings;
+}
+
+// Distance from p to segment a-b.
+inline double distanceToSegment(dvec2 p, dvec2 a, dvec2 b)
+{
+    const dvec2 d = b - a;
+    const double lengthSquared = glm::dot(d, d);
+    const double t = lengthSquared == 0 ? 0 : std::clamp(glm::dot(p - a, d) / lengthSquared, 0.0, 1.0);
+    return glm::length(p - (a + d * t));
+}
+
+// Even-odd ray cast: whether p lies inside the loop (p must be off its
+// boundary).
+inline bool insideByRayCast(const Points& points, const IndexList& loop, dvec2 p)
+{
+    bool inside = false;
+    for(size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++)
+    {
+        const dvec2 a = points[size_t(loop[i])], b = points[size_t(loop[j])];
+        if((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// Whether p lies farther than `margin` from every edge of the loop.
+inline bool clearOfBoundary(const Points& points, const IndexList& loop, dvec2 p, double margin)
+{
+    for(size_t i = 0; i < loop.size(); i++)
+        if(distanceToSegment(p, points[size_t(loop[i])], points[size_t(loop[(i + 1) % loop.size()])]) <= margin)
+            return false;
+    return true;
+}
+
+// Up to `wanted` points strictly inside the loop, each farther than `margin`
+// from its boundary, spread over its box; none for a loop without interior or
+// one that passes through one place twice.
+inline std::vector<dvec2> interiorSamples(const Points& points, const Polygon& loop, double margin, size_t wanted = 6)
+{
+    std::vector<dvec2> samples;
+    if(loop.indices.size() < 3 || loop.getArea() <= margin)
+        return samples;
+    std::vector<dvec2> places;
+    for(const int32_t index : loop.indices)
+        places.push_back(points[size_t(index)]);
+    for(size_t i = 0; i < places.size(); i++)
+        for(size_t j = i + 1; j < places.size(); j++)
+            if(samePlace(places[i], places[j]))
+                return samples; // the loop touches itself: not a simple region
+    constexpr size_t side = 24, cells = side * side;
+    const dvec2 low = loop.aabb.min, extent = loop.aabb.max - loop.aabb.min;
+    for(size_t k = 0; k < cells && samples.size() < wanted; k++)
+    {
+        const size_t cell = (k * 337) % cells; // a spread-out visiting order
+        const dvec2 p = low + extent * dvec2((double(cell % side) + 0.37) / side, (double(cell / side) + 0.61) / side);
+        if(insideByRayCast(points, loop.indices, p) && clearOfBoundary(points, loop.indices, p, margin))
+            samples.push_back(p);
+    }
+    return samples;
+}
+
+// For every loop the brute-force test can place, the expected nesting parent:
+// among the other loops whose region holds a point of this loop's interior,
+// the one of smallest area (an empty list when there is none). Loops never
+// cross, so for a loop O of larger area, one interior point of loop I decides
+// whether I lies inside O; it is taken clear of O's boundary. Left out: loops
+// without interior (points, spikes, flat loops), and loops with a container
+// of equal area (a duplicated region) or two containers of equal area.
+// Loops must not cross, not even at a shared point (pointCrossings): where
+// two loops do, the nesting has no answer, and the caller skips the set.
+inline std::map<IndexList, IndexList> expectedParents(const Points& points, const std::vector<Polygon>& loops,
+                                                      double margin = 1e-4)
+{
+    std::map<IndexList, IndexList> expected;
+    for(size_t i = 0; i < loops.size(); i++)
+    {
+        const std::vector<dvec2> samples = interiorSamples(points, loops[i], margin);
+        if(samples.empty())
+            continue;
+        bool decided = true;
+        const Polygon* parent = nullptr;
+        for(size_t j = 0; j < loops.size() && decided; j++)
+        {
+            if(i == j || loops[j].indices.size() < 3)
+                continue;
+
+            const auto sample = std::find_if(samples.begin(), samples.end(), [&](dvec2 p) {
+                return clearOfBoundary(points, loops[j].indices, p, margin);
+            });
+            if(sample == samples.end())
+            {
+                decided = false;
+                break;
+            }
+            if(!insideByRayCast(points, loops[j].indices, *sample))
+                continue;
+            if(loops[j].getArea() <= loops[i].getArea() + margin || (parent && loops[j].getArea() == parent->getArea()))
+                decided = false;
+            else if(!parent || loops[j].getArea() < parent->getArea())
+                parent = &loops[j];
+        }
+        if(decided)
+            expected[loops[i].indices] = parent ? parent->indices : IndexList{};
+    }
+    return expected;
+}
+
+// The nesting parent of every loop as the trees hold it: the parent's point
+// list, or an empty list for a root. Keyed by the loop's point list; loops
+// with the same list (only from duplicated links) share an entry.
+inline std::multimap<IndexList, IndexList> treeParents(const std::vector<PolygonTree>& roots)
+{
+    std::multimap<IndexList, IndexList> parents;
+    std::vector<std::pair<const PolygonTree*, const PolygonTree*>> stack;
+    for(const PolygonTree& root : roots)
+        stack.push_back({&root, nullptr});
+    while(!stack.empty())
+    {
+        auto [node, parent] = stack.back();
+        stack.pop_back();
+        parents.insert({node->indices, parent ? parent->indices : IndexList{}});
+        for(const PolygonTree& child : node->children)
+            stack.push_back({&child, node});
+    }
+    return parents;
+}
+
+// Checks the areas with holes against the nesting trees they were read from;
+// returns the first fault found, or nothing.
+//  - every loop of the trees appears exactly once, as an outer boundary or a hole;
+//  - a hole has the opposite winding of its area, a child area the same;
+//  - both lie below the area's outer boundary in the nesting (not always
+//    directly: loops inside a hole of a same-winding child are handed back to
+//    the parent);
+//  - an area's holes are direct children of its outer boundary when the area
+//    has no child areas.
+inline std::optional<std::string> checkAreaTrees(const std::vector<PolygonTree>& roots,
+                                                 const std::vector<PolygonWithHolesTree>& areas)
+{
+    const std::multimap<IndexList, IndexList> parents = treeParents(roots);
+    std::map<IndexList, int> expectedCount, seenCount;
+    for(const auto& [loop, parent] : parents)
+        expectedCount[loop]++;
+
+    auto isBelow = [&](const IndexList& loop, const IndexList& ancestor) {
+        IndexList walk = loop;
+        for(size_t steps = 0; steps <= parents.size(); steps++)
+        {
+            const auto found = parents.find(walk);
+            if(found == parents.end() || found->second.empty())
+                return false;
+            if(found->second == ancestor)
+                return true;
+            walk = found->second;
+        }
+        return false;
+    };
+
+    std::vector<const PolygonWithHolesTree*> stack;
+    for(const PolygonWithHolesTree& area : areas)
+        stack.push_back(&area);
+    while(!stack.empty())
+    {
+        const PolygonWithHolesTree* area = stack.back();
+        stack.pop_back();
+        seenCount[area->indices]++;
+        for(const Polygon& hole : area->holes)
+        {
+            seenCount[hole.indices]++;
+            if(int(hole.getWinding()) * int(area->getWinding()) >= 0)
+                return std::string("a hole with the winding of its area");
+            const auto range = parents.equal_range(hole.indices);
+            bool direct = false;
+            for(auto it = range.first; it != range.second; ++it)
+                direct = direct || it->second == area->indices;
+            if(!direct && (area->children.empty() || !isBelow(hole.indices, area->indices)))
+                return std::string("a hole that is not below its area's outer boundary");
+        }
+        for(const PolygonWithHolesTree& child : area->children)
+        {
+            if(int(child.getWinding()) * int(area->getWinding()) <= 0)
+                return std::string("a child area of the opposite winding");
+            if(!isBelow(child.indices, area->indices))
+                return std::string("a child area that is not nested below its parent");
+            stack.push_back(&child);
+        }
+    }
+    if(seenCount != expectedCount)
+        return std::string("the areas do not hold every loop exactly once");
+    return std::nullopt;
+}
+
+// ---- progress capture ---------------------------------------------------------
+
+// Records the messages of one log channel while it lives (the "<prefix>:<channel> "
+// start of each line removed).
+class ChannelCapture : public orvane::log_consumer
+{
+public:
+    explicit ChannelCapture(std::string channel) : _start(":" + std::move(channel) + " ") {}
+    void log_c_str(const char* line) override
+    {
+        const std::string text(line);
+        const size_t at = text.find(_start);
+        if(at != std::string::npos && text.find(' ') == at + _start.size() - 1)
+            lines.push_back(text.substr(at + _start.size()));
+    }
+    size_t count(const std::string& message) const { return size_t(std::count(lines.begin(), lines.end(), message)); }
+    size_t countStartingWith(const std::string& start) const
+    {
+        return size_t(std::count_if(lines.begin(), lines.end(),
+                                    [&](const std::string& line) { return line.rfind(start, 0) == 0; }));
+    }
+
+    std::vector<std::string> lines;
+
+private:
+    std::string _start;
+};
+
+// ---- the pipeline, step by step ---------------------------------------------
+
+// Everything the first four steps produce for one set, kept for the oracles.
+struct DecompositionRun
+{
+    Points points;                                   // the set's points plus the Steiner vertices
+    std::vector<decomposition::VertexLinkage> graph; // the links before the walk
+    std::vector<Polygon> loops;                      // a copy of the loops before nesting
+    std::vector<PolygonTree> roots;                  // a copy of the nesting before the areas
+    std::vector<PolygonWithHolesTree> areas;
+};
+
+inline DecompositionRun runDecomposition(const PolygonSet& set)
+{
+    DecompositionRun run;
+    run.points = set.points;
+    std::vector<decomposition::VertexLinkage> linkages =
+        decomposition::insertSteinerVerticesForPolygons(run.points, set.polygons);
+    run.graph = linkages;
+    run.loops = decomposition::decomposePolygonGraph(run.points, std::move(linkages));
+    std::vector<Polygon> loops = run.loops;
+    run.roots = decomposition::buildPolygonTrees(run.points, std::move(loops));
+    std::vector<PolygonTree> roots = run.roots;
+    run.areas = decomposition::buildPolygonAreaTrees(std::move(roots));
+    return run;
+}
+
+} // namespace decomposition_test
