@@ -22,12 +22,17 @@
 // - expectedParents / treeParents: the nesting a brute-force point-in-polygon
 //   test (an interior point of each loop against every larger loop) gives,
 //   against the one the trees hold, for the loops it can place unambiguously;
-// - checkAreaTrees: the areas with holes against the nesting trees.
+// - checkAreaTrees: the areas with holes against the nesting trees;
+// - isSimpleArea / checkTriangles: whether an area is what the triangulation
+//   is made for, and its triangles against the area (total area, winding,
+//   coverage of a grid of samples).
 
 #include "core/log.h"
 #include "decomposition/polygon-decomposition.h"
+#include "decomposition/triangulation.h"
 
 #include <glm/geometric.hpp>
+#include <glm/vec3.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -104,8 +109,11 @@ private:
 // rectangle does) or turn back on itself (a spike).
 //
 // With `oneIndexPerPlace`, a corner that falls where a point already lies takes
-// that point's index, so no two indices share a place.
-inline PolygonSet randomPolygonSet(uint64_t seed, int grid = 6, bool oneIndexPerPlace = false)
+// that point's index, so no two indices share a place. With `offGrid`, every
+// new point moves by up to 0.3 in x and y, so no three points are collinear
+// and no two coincide (points in general position; repeats and shared indices
+// stay).
+inline PolygonSet randomPolygonSet(uint64_t seed, int grid = 6, bool oneIndexPerPlace = false, bool offGrid = false)
 {
     SmallRandom random(seed);
     PolygonSet set;
@@ -125,7 +133,9 @@ inline PolygonSet randomPolygonSet(uint64_t seed, int grid = 6, bool oneIndexPer
                 polygon.push_back(int32_t(random.range(0, int(set.points.size()) - 1))); // shared point
             else
             {
-                const dvec2 p(random.range(0, grid), random.range(0, grid));
+                dvec2 p(random.range(0, grid), random.range(0, grid));
+                if(offGrid)
+                    p += dvec2(random.unit() - 0.5, random.unit() - 0.5) * 0.6;
                 const auto same = std::find(set.points.begin(), set.points.end(), p);
                 if(oneIndexPerPlace && same != set.points.end())
                     polygon.push_back(int32_t(same - set.points.begin()));
@@ -176,8 +186,9 @@ inline std::vector<dvec2> convexHullWindingPositive(std::vector<dvec2> points)
 // along each other; in half the sets a void rectangle of winding -1 around
 // them, listed 0, 1, 2, 3, 0 as the barrier code lists it.
 //
-// With `oneIndexPerPlace`, a corner where a point already lies takes its index.
-inline PolygonSet randomSimpleSet(uint64_t seed, int grid = 8, bool oneIndexPerPlace = false)
+// With `oneIndexPerPlace`, a corner where a point already lies takes its index;
+// with `offGrid`, every corner moves by up to 0.3 in x and y (before the hull).
+inline PolygonSet randomSimpleSet(uint64_t seed, int grid = 8, bool oneIndexPerPlace = false, bool offGrid = false)
 {
     SmallRandom random(seed);
     PolygonSet set;
@@ -194,7 +205,11 @@ inline PolygonSet randomSimpleSet(uint64_t seed, int grid = 8, bool oneIndexPerP
         std::vector<dvec2> corners;
         const int n = random.range(3, 6);
         for(int c = 0; c < n; c++)
+        {
             corners.push_back(dvec2(random.range(0, grid), random.range(0, grid)));
+            if(offGrid)
+                corners.back() += dvec2(random.unit() - 0.5, random.unit() - 0.5) * 0.6;
+        }
         std::vector<dvec2> hull = convexHullWindingPositive(corners);
         if(hull.size() < 3)
             continue;
@@ -759,6 +774,176 @@ inline std::optional<std::string> checkAreaTrees(const std::vector<PolygonTree>&
     }
     if(seenCount != expectedCount)
         return std::string("the areas do not hold every loop exactly once");
+    return std::nullopt;
+}
+
+// ---- triangles ----------------------------------------------------------------
+
+// The signed area of a triangle in the library's convention (winding +1 for
+// a non-negative area).
+inline double triangleArea(const Points& points, glm::ivec3 t)
+{
+    return signedArea(points, {t.x, t.y, t.z});
+}
+
+// Whether p lies inside the area: inside its outer boundary and in no hole
+// (p must be off every boundary).
+inline bool insideArea(const Points& points, const decomposition::PolygonWithHoles& area, dvec2 p)
+{
+    if(!insideByRayCast(points, area.indices, p))
+        return false;
+    for(const Polygon& hole : area.holes)
+        if(hole.indices.size() >= 3 && insideByRayCast(points, hole.indices, p))
+            return false;
+    return true;
+}
+
+// How many triangles hold p strictly inside (p must be off their edges).
+inline int coverageAt(const Points& points, const std::vector<glm::ivec3>& triangles, dvec2 p)
+{
+    int covered = 0;
+    for(const glm::ivec3& t : triangles)
+        covered += insideByRayCast(points, {t.x, t.y, t.z}, p) ? 1 : 0;
+    return covered;
+}
+
+// Whether segments a-b and c-d share any point (closed segments, within a
+// distance tolerance).
+inline bool segmentsTouch(dvec2 a, dvec2 b, dvec2 c, dvec2 d, double tolerance)
+{
+    if(segmentsCrossProperly(a, b, c, d, 0.0))
+        return true;
+    return distanceToSegment(a, c, d) <= tolerance || distanceToSegment(b, c, d) <= tolerance ||
+           distanceToSegment(c, a, b) <= tolerance || distanceToSegment(d, a, b) <= tolerance;
+}
+
+// Whether the area is what the triangulation is made for: an outer boundary
+// and holes that are simple polygons (consecutive repeats aside) and touch
+// neither themselves nor each other anywhere but at a ring's own neighbouring
+// edges. A hole of a single point (the void rectangle's) may stand on one
+// corner of the outer boundary, alone.
+inline bool isSimpleArea(const Points& points, const decomposition::PolygonWithHoles& area, double tolerance = 1e-7)
+{
+    struct Edge
+    {
+        dvec2 a, b;
+        size_t ring, position, ringSize;
+    };
+    std::vector<Edge> edges;
+    auto addRing = [&](const IndexList& loop, size_t ring) {
+        std::vector<dvec2> corners;
+        for(const int32_t i : loop)
+            if(corners.empty() || glm::length(points[size_t(i)] - corners.back()) > tolerance)
+                corners.push_back(points[size_t(i)]);
+        while(corners.size() > 1 && glm::length(corners.front() - corners.back()) <= tolerance)
+            corners.pop_back();
+        if(corners.size() < 3)
+            return corners.size() <= 1 && ring > 0; // a one-point hole is allowed
+        for(size_t k = 0; k < corners.size(); k++)
+            edges.push_back({corners[k], corners[(k + 1) % corners.size()], ring, k, corners.size()});
+        return true;
+    };
+    if(!addRing(area.indices, 0))
+        return false;
+    for(size_t h = 0; h < area.holes.size(); h++)
+        if(!addRing(area.holes[h].indices, h + 1))
+            return false;
+    // A one-point hole (the void rectangle's) sits alone, at most on one corner.
+    std::vector<dvec2> onePointHoles;
+    for(const Polygon& hole : area.holes)
+    {
+        if(edges.empty() || hole.getArea() > 0)
+            continue;
+        const dvec2 p = points[size_t(hole.indices[0])];
+        bool alone = true;
+        for(const dvec2& q : onePointHoles)
+            alone = alone && glm::length(p - q) > tolerance;
+        onePointHoles.push_back(p);
+        size_t corners = 0;
+        for(const int32_t i : area.indices)
+            corners += glm::length(points[size_t(i)] - p) <= tolerance ? 1 : 0;
+        if(!alone || corners > 1)
+            return false;
+    }
+    for(size_t i = 0; i < edges.size(); i++)
+    {
+        for(size_t j = i + 1; j < edges.size(); j++)
+        {
+            const Edge &e = edges[i], &f = edges[j];
+            const bool neighbours = e.ring == f.ring && (f.position == (e.position + 1) % e.ringSize ||
+                                                         e.position == (f.position + 1) % e.ringSize);
+            if(neighbours)
+            {
+                // Neighbours share one end; they must not fold back over each other.
+                const dvec2 shared = f.position == (e.position + 1) % e.ringSize ? e.b : e.a;
+                const dvec2 u = (shared == e.a ? e.b : e.a) - shared, v = (shared == f.a ? f.b : f.a) - shared;
+                if(std::abs(u.x * v.y - u.y * v.x) <= tolerance * glm::length(u) * glm::length(v) && glm::dot(u, v) > 0)
+                    return false;
+                continue;
+            }
+            if(segmentsTouch(e.a, e.b, f.a, f.b, tolerance))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Checks the triangles of one area: valid indices, the area's winding (or
+// none), total area |outer| - sum |holes|, and on a jittered grid of samples
+// clear of every edge, exactly one triangle inside the area and none outside.
+// Returns the first fault, or nothing.
+inline std::optional<std::string> checkTriangles(const Points& points, const decomposition::PolygonWithHoles& area,
+                                                 const std::vector<glm::ivec3>& triangles, int grid = 12)
+{
+    double expected = area.getArea(), total = 0, scale = 1 + areaScale(points, area.indices);
+    for(const Polygon& hole : area.holes)
+    {
+        expected -= hole.getArea();
+        scale += areaScale(points, hole.indices);
+    }
+    for(const glm::ivec3& t : triangles)
+    {
+        for(int i = 0; i < 3; i++)
+            if(t[i] < 0 || size_t(t[i]) >= points.size())
+                return std::string("a triangle index outside the points");
+        const double a = triangleArea(points, t);
+        if(a * double(area.getWinding()) < -1e-9 * (1 + areaScale(points, {t.x, t.y, t.z})))
+            return "a triangle wound against its area (area " + std::to_string(a) + ")";
+        total += std::abs(a);
+    }
+    if(std::abs(total - expected) > 1e-9 * scale)
+        return "triangles cover " + std::to_string(total) + " instead of " + std::to_string(expected);
+
+    const double margin = 1e-6 * (1 + glm::length(area.aabb.max - area.aabb.min));
+    std::vector<std::pair<dvec2, dvec2>> edges;
+    auto addLoop = [&](const IndexList& loop) {
+        for(size_t i = 0; i < loop.size(); i++)
+            edges.push_back({points[size_t(loop[i])], points[size_t(loop[(i + 1) % loop.size()])]});
+    };
+    addLoop(area.indices);
+    for(const Polygon& hole : area.holes)
+        addLoop(hole.indices);
+    for(const glm::ivec3& t : triangles)
+        addLoop({t.x, t.y, t.z});
+    const dvec2 low = area.aabb.min, extent = area.aabb.max - area.aabb.min;
+    for(int i = 0; i < grid; i++)
+    {
+        for(int j = 0; j < grid; j++)
+        {
+            const dvec2 p = low + extent * dvec2((i + 0.31 + 0.37 * ((i * 7 + j * 3) % 5) / 5.0) / grid,
+                                                 (j + 0.53 + 0.29 * ((i * 3 + j * 5) % 7) / 7.0) / grid);
+            bool clear = true;
+            for(const auto& [a, b] : edges)
+                clear = clear && distanceToSegment(p, a, b) > margin;
+            if(!clear)
+                continue;
+            const int expectedCover = insideArea(points, area, p) ? 1 : 0;
+            const int cover = coverageAt(points, triangles, p);
+            if(cover != expectedCover)
+                return "the point (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") is covered " +
+                       std::to_string(cover) + " times instead of " + std::to_string(expectedCover);
+        }
+    }
     return std::nullopt;
 }
 

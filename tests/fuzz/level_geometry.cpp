@@ -1,15 +1,17 @@
 // Level geometry from outside: the wall and void point lists a server sends
 // become the level polygon set, which runs through the polygon decomposition
-// library. The input is read as a polygon set on a small
-// grid, so corners coincide, edges run along each other and polygons cross
-// themselves; no input may assert, crash or hang, the loops must use every
-// link exactly once and keep the signed area.
+// library, down to the triangles of every area. The input is read as a
+// polygon set on a small grid, so corners coincide, edges run along each other
+// and polygons cross themselves; no input may assert, crash or hang, the loops
+// must use every link exactly once and keep the signed area, and every
+// triangle must name points of the set.
 //
 // Input: [polygons][corners][corner]... (each count taken mod 6 + 1 and mod 10 + 1)
 //   corner 0xFF         a new point that is not a number
 //   corner 0x80 | i     point i (mod the points so far) again
 //   corner otherwise    a new point (bits 0-3, bits 4-6) on a 16 by 8 grid
 #include "decomposition/polygon-decomposition.h"
+#include "decomposition/triangulation.h"
 #include "tests/decomposition/polygon_harness.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -89,5 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         loops += loop.area;
     if(std::abs(loops - input) > 1e-9 * scale)
         abort(); // the loops lost or gained area
+
+    for(const decomposition::PolygonWithHolesTree& area : run.areas)
+        for(const decomposition::Triangle& t : decomposition::triangulatePolygonWithHoles(run.points, area))
+            for(int i = 0; i < 3; i++)
+                if(t[i] < 0 || size_t(t[i]) >= run.points.size())
+                    abort(); // a triangle over a point that does not exist
     return 0;
 }
