@@ -189,7 +189,7 @@ std::vector<Triangle> triangulatePolygonWithHoles(const Points& points, const Po
     }
     if(triangles)
         return std::move(*triangles);
-    internal::faultLine("Area of %zu points and %zu holes left without triangles: %s (point %d)", area.indices.size(),
+    faultLine("Area of %zu points and %zu holes left without triangles: %s (point %d)", area.indices.size(),
                         area.holes.size(), fault.what, fault.point);
     return {};
 }

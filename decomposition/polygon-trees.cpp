@@ -201,7 +201,7 @@ std::vector<PolygonTree> buildPolygonTrees(const Points& points, std::vector<Pol
     // A loop without points (never cut from a graph) has nothing to nest.
     const auto kept = std::remove_if(loops.begin(), loops.end(), [](const Polygon& loop) { return loop.indices.empty(); });
     if(kept != loops.end())
-        internal::faultLine("Dropped %zu loops without points before nesting", size_t(loops.end() - kept));
+        faultLine("Dropped %zu loops without points before nesting", size_t(loops.end() - kept));
     loops.erase(kept, loops.end());
 
     std::sort(loops.begin(), loops.end(),

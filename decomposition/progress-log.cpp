@@ -78,6 +78,7 @@ void progressBlankLine()
 {
     progressLine("%s", "");
 }
+} // namespace internal
 
 void faultLine(const char* format, ...)
 {
@@ -89,6 +90,5 @@ void faultLine(const char* format, ...)
     writeLine(channel, format, arguments);
     va_end(arguments);
 }
-} // namespace internal
 
 } // namespace decomposition

@@ -25,14 +25,16 @@ bool progressOutputEnabled();
 void setFaultOutput(bool on);
 bool faultOutputEnabled();
 
+// One line on "level_geometry", printf-style; for the level geometry built on
+// this library too. Formats nothing while the channel is off.
+void faultLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 namespace internal
 {
 // One progress line, printf-style; formats nothing while the channel is off.
 void progressLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The blank line printed before each stage: an empty message.
 void progressBlankLine();
-// One fault line on "level_geometry".
-void faultLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 } // namespace internal
 
 } // namespace decomposition
