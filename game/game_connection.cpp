@@ -1,0 +1,63 @@
+#include "game/game_connection.h"
+
+namespace orvane
+{
+
+namespace
+{
+GameConnection* gFirstClient = nullptr;
+} // namespace
+
+GameConnection::~GameConnection()
+{
+    unlinkFromClientList();
+}
+
+void GameConnection::on_connection_established()
+{
+    replicant_connection::on_connection_established();
+    if(is_connection_host())
+        linkToClientList();
+}
+
+GameConnection* GameConnection::getClientList()
+{
+    return gFirstClient;
+}
+
+void GameConnection::linkToClientList()
+{
+    if(isInClientList())
+        return;
+    mPrevClient = nullptr;
+    mNextClient = gFirstClient;
+    if(gFirstClient)
+        gFirstClient->mPrevClient = this;
+    gFirstClient = this;
+}
+
+bool GameConnection::isInClientList() const
+{
+    return gFirstClient == this || mPrevClient != nullptr;
+}
+
+void GameConnection::unlinkFromClientList()
+{
+    if(!isInClientList())
+        return;
+    if(mPrevClient)
+        mPrevClient->mNextClient = mNextClient;
+    else
+        gFirstClient = mNextClient;
+    if(mNextClient)
+        mNextClient->mPrevClient = mPrevClient;
+    mNextClient = mPrevClient = nullptr;
+}
+
+void GameConnection::addToTimeCredit(uint32_t ms)
+{
+    const uint32_t room = max_move_time_credit - mMoveTimeCredit;
+    mMoveTimeCredit += ms < room ? ms : room;
+}
+
+} // namespace orvane

@@ -1,0 +1,12 @@
+#include "game/game_services.h"
+
+namespace orvane
+{
+
+GameServices& gameServices()
+{
+    static GameServices services;
+    return services;
+}
+
+} // namespace orvane

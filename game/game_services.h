@@ -1,0 +1,60 @@
+#pragma once
+// The doors from the game world to what the application owns: the type
+// database (also the level loader's class factory), the program's random
+// generator, the settings the game reads, the bot system, the player of game
+// sounds, and the one client game and one server game of the process. The application fills them at
+// start-up and whenever it creates or deletes a game; a door left null means
+// "none here" (no bots, no client game), and tests fill them as they need.
+// Main thread only.
+
+#include "notify_sockets/address.h"
+
+#include <cstdint>
+
+namespace orvane
+{
+
+class Game;
+class GameSoundPlayer;
+class random_generator;
+class type_database;
+
+// What the game reads of the application's settings.
+struct GameSettings
+{
+    // The master server; "none" (host 0, port 0) when none is used.
+    address masterAddress = address(named_address::none, 0);
+    // Every level's bot target per team before its "BotsPerTeam" line.
+    uint32_t defaultBotsPerTeam = 3;
+};
+
+// The bot system, as the game world drives it.
+class BotSystem
+{
+public:
+    virtual ~BotSystem() = default;
+    // The bot switch: level objects get bot objectives only while it is on.
+    virtual bool botsEnabled() = 0;
+    // Once per server tick, after the socket is read.
+    virtual void tick(float milliseconds) = 0;
+    // After each level load, before the clients join it again.
+    virtual void initialize(Game* game) = 0;
+};
+
+struct GameServices
+{
+    type_database* typeDatabase = nullptr;
+    // Every game draw (the clients' re-join order among them) comes from it,
+    // so a journal replays them.
+    random_generator* random = nullptr;
+    GameSettings settings;
+    BotSystem* bots = nullptr;
+    // Clients only.
+    GameSoundPlayer* sounds = nullptr;
+    Game* clientGame = nullptr;
+    Game* serverGame = nullptr;
+};
+
+GameServices& gameServices();
+
+} // namespace orvane

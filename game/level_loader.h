@@ -1,0 +1,76 @@
+#pragma once
+// LevelLoader: the tokenizer of level files. The server game and the level
+// editor derive from it and take each line's arguments in
+// processLevelLoadLine.
+//
+// Level text, as read here:
+// - At most the first 32,768 bytes of a file; a NUL ends the text.
+// - Carriage returns are dropped wherever they stand; a line feed ends a line.
+// - Spaces and tabs separate arguments.
+// - A double quote starts a quoted argument that runs to the next unescaped
+//   double quote and may hold blanks and '#'. Inside it a backslash escapes
+//   the next character: \n gives a line feed, \t a tab, \\ a backslash, any
+//   other character itself. A line end inside quotes ends the argument and
+//   the line. "" is an empty argument.
+// - A double quote right after unquoted characters ends that argument and
+//   starts a quoted one; characters right after a closing quote start a new
+//   argument.
+// - A '#' where an argument could start makes the rest of the line a comment;
+//   inside an unquoted argument it is an ordinary character.
+// - An argument keeps at most 99 characters and a line at most 128
+//   arguments; the rest is dropped without a word. Lines without arguments
+//   are skipped.
+//
+// No allocation per line or argument: the arguments live in fixed buffers,
+// valid only during the processLevelLoadLine call.
+
+#include <cstdint>
+
+namespace orvane
+{
+
+class LevelLoader
+{
+public:
+    static constexpr uint32_t max_args = 128;
+    static constexpr uint32_t max_arg_length = 99;
+    static constexpr uint32_t max_file_size = 32768;
+
+    virtual ~LevelLoader() = default;
+
+    // One line with at least one argument.
+    virtual void processLevelLoadLine(int32_t argc, const char** argv) = 0;
+
+    // Reads and parses the file; a file that cannot be opened is logged
+    // ("Unable to open level file %s!!") and gives no lines.
+    void initLevelFromFile(const char* path);
+    // Parses NUL-terminated text line by line; returns 0.
+    int32_t parseArgs(const char* text);
+
+private:
+    enum class State
+    {
+        LineStart,
+        Unquoted,
+        Quoted,
+        Escape,
+        Comment,
+    };
+
+    // The next character, skipping carriage returns.
+    char getNextChar();
+    void addCharToArg(char c);
+    void addArg();
+    // Hands the line on when it has arguments and starts the next.
+    void endLine();
+    // One character in a state; returns the state for the next.
+    State step(State state, char c);
+
+    char* mArgv[max_args];
+    char mArgBuffer[max_args][max_arg_length + 1];
+    uint32_t mArgc = 0;
+    uint32_t mArgLen = 0;
+    const char* mChar = nullptr;
+};
+
+} // namespace orvane

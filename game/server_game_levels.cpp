@@ -1,0 +1,237 @@
+// The server game's levels: reading a level file's lines, loading a level,
+// the level list and the rotation through it.
+#include "game/server_game.h"
+
+#include "core/context.h"
+#include "core/log.h"
+#include "core/memory_functions.h"
+#include "core/random_generator.h"
+#include "core/type_database.h"
+#include "game/game_connection.h"
+#include "game/game_object.h"
+#include "game/game_services.h"
+#include "game/game_type.h"
+#include "game/net_class_registry.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+
+namespace orvane
+{
+
+namespace
+{
+
+indexed_string intern(const char* text)
+{
+    return indexed_string(context::get_current()->get_string_table(), text);
+}
+
+// Whether the class is derived_from or descends from it.
+bool descendsFrom(type_database::type_rep* rep, type_database::type_rep* derived_from)
+{
+    for(; rep; rep = rep->super)
+        if(rep == derived_from)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void ServerGame::processLevelLoadLine(int32_t argc, const char** argv)
+{
+    if(processSettingLine(argc, argv))
+        return;
+    GameType* const game_type = getGameType();
+    if(game_type && game_type->processLevelItem(argc, argv))
+        return;
+    createLevelObject(argc, argv);
+}
+
+bool ServerGame::processSettingLine(int32_t argc, const char** argv)
+{
+    if(!strcasecmp(argv[0], "GridSize"))
+    {
+        if(argc >= 2)
+            setGridSize(argv[1]);
+        return true;
+    }
+    if(!strcasecmp(argv[0], "BotsPerTeam"))
+    {
+        if(argc >= 2)
+            setBotsPerTeam(argv[1]);
+        return true;
+    }
+    return false;
+}
+
+void ServerGame::setGridSize(const char* text)
+{
+    // Text that is no number gives 0, as it always has; only a size that no
+    // coordinate can be multiplied by is refused.
+    const double size = atof(text);
+    if(!std::isfinite(float(size)))
+    {
+        ORVANE_LOG("orvane_game", "GridSize %s is not a finite number; the line is ignored", text);
+        return;
+    }
+    mGridSize = float(size);
+}
+
+void ServerGame::setBotsPerTeam(const char* text)
+{
+    errno = 0;
+    const long asked = strtol(text, nullptr, 10);
+    const long kept = asked < 0 ? 0 : (asked > long(max_bots_per_team) ? long(max_bots_per_team) : asked);
+    if(kept != asked || errno == ERANGE)
+        ORVANE_LOG("orvane_game", "BotsPerTeam %s is out of range 0..%u; using %ld", text, max_bots_per_team,
+                   kept);
+    mBotsPerTeam = uint32_t(kept);
+}
+
+void ServerGame::createLevelObject(int32_t argc, const char** argv)
+{
+    type_database* const db = gameServices().typeDatabase;
+    type_database::type_rep* const rep = db ? db->find_type(argv[0]) : nullptr;
+    type_database::type_rep* const game_object = db ? db->find_type(get_global_type_record<GameObject>()) : nullptr;
+    if(!rep || !descendsFrom(rep, game_object) || !rep->type->construct || !netClassHasLevelFileForm(argv[0]))
+    {
+        ORVANE_LOG("orvane_game", "Invalid object type in level file: %s", argv[0]);
+        return;
+    }
+    if(getGameType() && descendsFrom(rep, db->find_type(get_global_type_record<GameType>())))
+    {
+        ORVANE_LOG("orvane_game", "Second game type in level file: %s; the line is ignored", argv[0]);
+        return;
+    }
+    void* const storage = mem_alloc_r(rep->type->size, __FILE__, __LINE__);
+    GameObject* const object = static_cast<GameObject*>(rep->type->construct(storage));
+    object->addToGame(this);
+    object->processArguments(argc - 1, argv + 1);
+    if(gameServices().bots && gameServices().bots->botsEnabled())
+        object->addBotObjective(this);
+}
+
+void ServerGame::addDefaultGameType()
+{
+    GameType* const game_type = new(__FILE__, __LINE__) GameType();
+    Team team;
+    team.name = intern("Foo!");
+    team.color = Color(1, 0, 0);
+    team.spawnPoints.push_back(vec2(0, 0));
+    mScoreboard.addTeam(team);
+    game_type->addToGame(this);
+}
+
+void ServerGame::loadLevel(const char* file_name)
+{
+    mBotsPerTeam = gameServices().settings.defaultBotsPerTeam;
+    mGridSize = default_grid_size;
+    char path[256];
+    snprintf(path, sizeof path, "levels/%s", file_name);
+    initLevelFromFile(path);
+    if(!getGameType())
+        addDefaultGameType();
+}
+
+void ServerGame::setLevelList(const char* list)
+{
+    const uint32_t first_new = mLevelList.size();
+    for(const char* name = list; *name;)
+    {
+        const char* end = name;
+        while(*end && *end != ' ')
+            end++;
+        if(end > name)
+            mLevelList.push_back(
+                indexed_string(context::get_current()->get_string_table(), name, uint32_t(end - name)));
+        name = *end ? end + 1 : end;
+    }
+    for(uint32_t i = first_new; i < mLevelList.size(); i++)
+    {
+        loadLevel(mLevelList[i].c_str());
+        readLevelNameAndType();
+        deleteAllObjects();
+        mScoreboard.clear();
+        mScopeAlwaysList.clear();
+        ORVANE_LOG("orvane_game", "Added level %s of type %s", mLevelNames.last().c_str(), mLevelTypes.last().c_str());
+    }
+    if(mLevelList.is_empty())
+        return;
+    mCurrentLevelIndex = int32_t(mLevelList.size()) - 1;
+    cycleLevel(-1);
+}
+
+void ServerGame::readLevelNameAndType()
+{
+    GameType* const game_type = getGameType();
+    mLevelNames.push_back(game_type ? game_type->getLevelName() : indexed_string());
+    mLevelTypes.push_back(game_type ? game_type->getGameTypeString() : indexed_string());
+}
+
+void ServerGame::cycleLevel(int32_t index)
+{
+    if(mLevelList.is_empty())
+    {
+        ORVANE_LOG("orvane_game", "No level to load: the level list is empty");
+        return;
+    }
+    endLevel();
+    if(index >= 0)
+        mCurrentLevelIndex = index;
+    else
+        mCurrentLevelIndex++;
+    if(mCurrentLevelIndex < 0 || uint32_t(mCurrentLevelIndex) >= mLevelList.size())
+        mCurrentLevelIndex = 0;
+    loadLevel(mLevelList[uint32_t(mCurrentLevelIndex)].c_str());
+    if(BotSystem* const bots = gameServices().bots)
+        bots->initialize(this);
+    rejoinClientsInRandomOrder();
+    setupAllClientScoreboards();
+    balanceAIs();
+}
+
+void ServerGame::rejoinClientsInRandomOrder()
+{
+    array<GameConnection*> waiting;
+    for(GameConnection* connection = GameConnection::getClientList(); connection;
+        connection = connection->getNextClient())
+        waiting.push_back(connection);
+    while(!waiting.is_empty())
+    {
+        random_generator* const random = gameServices().random;
+        core_assert(random != nullptr);
+        const uint32_t pick = random->random_integer() % waiting.size();
+        GameConnection* const connection = waiting[pick];
+        waiting.erase(pick);
+        if(GameType* const game_type = getGameType())
+            game_type->serverAddClient(connection, -1);
+        connection->activate_replicating();
+    }
+}
+
+void ServerGame::endLevel()
+{
+    if(GameType* const game_type = getGameType())
+        game_type->clearClientLoadouts();
+    removeAllBots();
+    processDeleteList(0xFFFFFFFF);
+    deleteAllObjects();
+    mScopeAlwaysList.clear();
+    for(GameConnection* connection = GameConnection::getClientList(); connection;
+        connection = connection->getNextClient())
+        connection->reset_replicating();
+    mScoreboard.clear();
+}
+
+indexed_string ServerGame::getLevelName(int32_t index) const
+{
+    if(index < 0 || uint32_t(index) >= mLevelNames.size())
+        return indexed_string();
+    return mLevelNames[uint32_t(index)];
+}
+
+} // namespace orvane

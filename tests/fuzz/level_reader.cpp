@@ -1,0 +1,62 @@
+// The level reader over outside text: the tokenizer, the settings lines, the
+// game type's claims and the creation of classes by name, on a server game
+// with every class registered. Each input is one level's text; the level is
+// ended after it, and nothing may be left in the game or its grid.
+#include "core/random_generator.h"
+#include "core/type_database.h"
+#include "game/game_services.h"
+#include "game/grid_database.h"
+#include "game/net_class_registry.h"
+#include "game/server_game.h"
+#include "tests/fuzz/fuzz_support.h"
+
+using namespace orvane;
+
+namespace
+{
+
+context* engine;
+ServerGame* server;
+
+std::vector<fuzz::bytes> make_seeds()
+{
+    const char* const levels[] = {
+        ("CTFGameType 10 3\nLevelName \"Twin \\\"Bases\\\"\"\nTeam Blue 0 0 1\nSpawn 0 -10 0\n"
+         "BarrierMaker 50 -12 -8 12 -8 12 8 -12 8 -12 -8\nFlagItem 0 -9 0\n"),
+        "GridSize 128\r\nBotsPerTeam -1\r\nGameType 5 # comment\r\nGameType 7\nwo#rd \"x\"y\n",
+        "Team Early 1 0 0\nGameType\n\"unterminated\nRepairItem 1e999 nan\n",
+    };
+    std::vector<fuzz::bytes> seeds;
+    for(const char* level : levels)
+        seeds.emplace_back(level, level + strlen(level));
+    return seeds;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzz::start_with_context(engine, *argc, *argv, make_seeds);
+    ORVANE_LOG_ENABLE("orvane_game");
+    static type_database db(engine);
+    static random_generator random;
+    register_orvane_net_classes(db);
+    gameServices().typeDatabase = &db;
+    gameServices().random = &random;
+    server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 128, "fuzz");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if(size > LevelLoader::max_file_size)
+        return 0;
+    std::string text(reinterpret_cast<const char*>(data), size);
+    server->loadLevel("none");
+    server->parseArgs(text.c_str());
+    server->idle(10);
+    server->endLevel();
+    if(!server->getGameObjectList().is_empty() || server->getGridDatabase()->getNodeCount() != 0)
+        abort(); // the level left something behind
+    return 0;
+}

@@ -1,0 +1,120 @@
+#include "game/level_loader.h"
+
+#include "tests/game/game_test_support.h"
+
+#include <cstdio>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+using namespace game_test;
+
+namespace
+{
+
+using Line = std::vector<std::string>;
+
+class RecordingLoader : public LevelLoader
+{
+public:
+    void processLevelLoadLine(int32_t argc, const char** argv) override { lines.emplace_back(argv, argv + argc); }
+    std::vector<Line> lines;
+};
+
+std::vector<Line> parse(const std::string& text)
+{
+    RecordingLoader loader;
+    loader.parseArgs(text.c_str());
+    return loader.lines;
+}
+
+TEST(LevelTokenizer, Table)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::vector<Line> lines;
+    } const cases[] = {
+        {"plain words", "Team Blue 0 0 1\n", {{"Team", "Blue", "0", "0", "1"}}},
+        {"blanks and tabs", " \t GridSize\t\t128  \n", {{"GridSize", "128"}}},
+        {"empty and comment lines", "\n   \n# all comment\n  # indented\nA\n", {{"A"}}},
+        {"quoted text", "LevelName \"My Level\"", {{"LevelName", "My Level"}}},
+        {"escaped quotes", "LevelName \"say \\\"hi\\\"\"", {{"LevelName", "say \"hi\""}}},
+        {"escapes", "X \"a\\nb\\tc\\\\d\\qe\"", {{"X", "a\nb\tc\\dqe"}}},
+        {"empty quotes", "X \"\" Y", {{"X", "", "Y"}}},
+        {"quote after a word", "abc\"def ghi\"", {{"abc", "def ghi"}}},
+        {"word after a closing quote", "\"ab\"cd", {{"ab", "cd"}}},
+        {"hash inside a word", "wo#rd #comment here", {{"wo#rd"}}},
+        {"hash inside quotes", "X \"a # b\"", {{"X", "a # b"}}},
+        {"hash after a closing quote", "X \"a\"# gone", {{"X", "a"}}},
+        {"line end inside quotes", "X \"open\nY", {{"X", "open"}, {"Y"}}},
+        {"line end after a backslash", "X \"ab\\\nY", {{"X", "ab"}, {"Y"}}},
+        {"carriage returns dropped", "A B\r\nC\"x\ry\"\r\n", {{"A", "B"}, {"C", "xy"}}},
+        {"no final line end", "A\nB", {{"A"}, {"B"}}},
+    };
+    for(const Case& c : cases)
+        EXPECT_EQ(parse(c.text), c.lines) << c.name;
+}
+
+TEST(LevelTokenizer, LongArgumentsAndLinesAreCut)
+{
+    const std::string long_word(120, 'w');
+    EXPECT_EQ(parse(long_word + " next"), (std::vector<Line>{{std::string(99, 'w'), "next"}}));
+    EXPECT_EQ(parse("X \"" + long_word + "\""), (std::vector<Line>{{"X", std::string(99, 'w')}}));
+
+    std::string many;
+    for(int i = 0; i < 200; i++)
+        many += std::to_string(i) + " ";
+    const std::vector<Line> lines = parse(many + "\nAfter");
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines[0].size(), 128u);
+    EXPECT_EQ(lines[0][127], "127");
+    EXPECT_EQ(lines[1], Line{"After"});
+}
+
+class LevelFile : public testing::Test
+{
+protected:
+    LevelFile() { snprintf(path, sizeof path, "/tmp/orvane_level_test_%d.txt", int(getpid())); }
+    ~LevelFile() override { remove(path); }
+
+    void write_file(const std::string& text)
+    {
+        FILE* const file = fopen(path, "wb");
+        fwrite(text.data(), 1, text.size(), file);
+        fclose(file);
+    }
+
+    char path[128];
+};
+
+TEST_F(LevelFile, OnlyTheFirst32768BytesAreRead)
+{
+    // 40,000 bytes of 7-byte lines "L nnnn": 4681 whole lines fit, and the
+    // next is cut after its first byte.
+    std::string text;
+    for(int i = 0; text.size() < 40000; i++)
+    {
+        char line[16];
+        snprintf(line, sizeof line, "L %04d\n", i);
+        text += line;
+    }
+    write_file(text);
+    RecordingLoader loader;
+    loader.initLevelFromFile(path);
+    ASSERT_EQ(loader.lines.size(), 4682u);
+    EXPECT_EQ(loader.lines[4680], (Line{"L", "4680"}));
+    EXPECT_EQ(loader.lines[4681], Line{"L"});
+}
+
+TEST_F(LevelFile, MissingFileIsLogged)
+{
+    GameLog log;
+    RecordingLoader loader;
+    loader.initLevelFromFile("/nonexistent/levels/x.txt");
+    EXPECT_TRUE(loader.lines.empty());
+    EXPECT_TRUE(log.has("Unable to open level file /nonexistent/levels/x.txt!!"));
+}
+
+} // namespace

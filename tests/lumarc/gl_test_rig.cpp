@@ -1,0 +1,413 @@
+#include "tests/lumarc/gl_test_rig.h"
+
+#include "core/scalar_math.h"
+#include "lumarc/gl_api.h"
+#include "lumarc/gl_extensions.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cerrno>
+#include <dlfcn.h>
+#include <link.h>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace orvane::test
+{
+
+namespace
+{
+// ---- The Xvfb of this process ----
+
+// Started once per process; DISPLAY then names it. Xvfb picks a free display
+// number itself and reports it through -displayfd once it accepts clients.
+class xvfb_server
+{
+public:
+    bool start(std::string& error);
+    ~xvfb_server() { stop(); }
+
+private:
+    void stop();
+    bool read_display(int fd, std::string& display, std::string& error);
+
+    pid_t pid = -1;
+    std::string log_path;
+};
+
+bool xvfb_server::start(std::string& error)
+{
+    int report[2];
+    if(pipe(report) != 0)
+    {
+        error = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
+    char log_template[] = "/tmp/orvane-xvfb-XXXXXX";
+    const int log_fd = mkstemp(log_template);
+    log_path = log_fd >= 0 ? log_template : "";
+    char fd_text[16];
+    std::snprintf(fd_text, sizeof fd_text, "%d", report[1]);
+
+    pid = fork();
+    if(pid == 0)
+    {
+        // Only async-signal-safe calls until exec.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        close(report[0]);
+        const int null_fd = open("/dev/null", O_RDWR);
+        dup2(null_fd, 0);
+        dup2(null_fd, 1);
+        dup2(log_fd >= 0 ? log_fd : null_fd, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd_text, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(report[1]);
+    if(log_fd >= 0)
+        close(log_fd);
+    if(pid < 0)
+    {
+        close(report[0]);
+        error = std::string("fork: ") + std::strerror(errno);
+        return false;
+    }
+    std::string display;
+    const bool ok = read_display(report[0], display, error);
+    close(report[0]);
+    if(!ok)
+    {
+        error += " (is the xvfb package installed? Xvfb's messages: " + log_path + ")";
+        stop();
+        return false;
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    return true;
+}
+
+// Reads the display number Xvfb writes, up to a newline, within 20 s.
+bool xvfb_server::read_display(int fd, std::string& display, std::string& error)
+{
+    std::string number;
+    for(int waited_ms = 0; waited_ms < 20000;)
+    {
+        pollfd p = {fd, POLLIN, 0};
+        const int ready = poll(&p, 1, 100);
+        waited_ms += 100;
+        if(ready <= 0)
+            continue;
+        char c;
+        if(read(fd, &c, 1) != 1)
+        {
+            error = "Xvfb ended without reporting a display";
+            return false;
+        }
+        if(c == '\n')
+        {
+            display = ":" + number;
+            return !number.empty();
+        }
+        number += c;
+    }
+    error = "Xvfb reported no display within 20 s";
+    return false;
+}
+
+void xvfb_server::stop()
+{
+    if(pid > 0)
+    {
+        kill(pid, SIGTERM);
+        int status;
+        for(int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; i++)
+            usleep(20000);
+        if(waitpid(pid, &status, WNOHANG) == 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        pid = -1;
+    }
+    if(!log_path.empty())
+        unlink(log_path.c_str());
+    log_path.clear();
+}
+
+// The server outlives the window: it is made first and destroyed last.
+xvfb_server& the_server()
+{
+    static xvfb_server server;
+    return server;
+}
+
+// Mesa unloads its DRI driver when the display closes at exit, before
+// LeakSanitizer looks: the driver's allocations would then come from an
+// unknown module that no suppression can name. Marking every loaded DRI
+// driver "never unload" keeps its name on those stacks.
+void keep_drivers_loaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if(name.find("_dri.so") != std::string::npos)
+                dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+std::string& the_start_error()
+{
+    static std::string error;
+    return error;
+}
+
+// ---- Failure pictures ----
+
+std::string program_directory()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if(length <= 0)
+        return ".";
+    path[length] = 0;
+    std::string text = path;
+    const size_t slash = text.rfind('/');
+    return slash == std::string::npos ? "." : text.substr(0, slash);
+}
+
+std::string failure_picture_path()
+{
+    const char* chosen = std::getenv("ORVANE_PIXEL_FAILURES");
+    const std::string directory = chosen && *chosen ? chosen : program_directory() + "/pixel-failures";
+    mkdir(directory.c_str(), 0755);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    for(char& c : name)
+        if(c == '/')
+            c = '_';
+    return directory + "/" + name + ".png";
+}
+} // namespace
+
+// ---- Images ----
+
+bool rgba_image::is_ink(int x, int y, int threshold) const
+{
+    const uint8_t* p = at(x, y);
+    return p[0] > threshold || p[1] > threshold || p[2] > threshold;
+}
+
+ink_box find_ink(const rgba_image& image, int threshold)
+{
+    ink_box box;
+    for(int y = 0; y < image.height; y++)
+        for(int x = 0; x < image.width; x++)
+        {
+            if(!image.is_ink(x, y, threshold))
+                continue;
+            if(box.empty)
+            {
+                box = {false, x, y, x, y};
+                continue;
+            }
+            box.min_x = std::min(box.min_x, x);
+            box.max_x = std::max(box.max_x, x);
+            box.min_y = std::min(box.min_y, y);
+            box.max_y = std::max(box.max_y, y);
+        }
+    return box;
+}
+
+int count_ink(const rgba_image& image, int threshold)
+{
+    int count = 0;
+    for(int y = 0; y < image.height; y++)
+        for(int x = 0; x < image.width; x++)
+            count += image.is_ink(x, y, threshold);
+    return count;
+}
+
+bool write_png(const rgba_image& image, const std::string& path, std::string& error)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(image.pixels.data()), image.width, image.height, 32, image.width * 4,
+        SDL_PIXELFORMAT_RGBA32);
+    if(!surface)
+    {
+        error = SDL_GetError();
+        return false;
+    }
+    const bool written = IMG_SavePNG(surface, path.c_str()) == 0;
+    if(!written)
+        error = IMG_GetError();
+    SDL_FreeSurface(surface);
+    return written;
+}
+
+// ---- The window ----
+
+gl_window* gl_window::get()
+{
+    static gl_window* the_window = nullptr;
+    static bool tried = false;
+    if(tried)
+        return the_window;
+    tried = true;
+    if(!the_server().start(the_start_error()))
+        return nullptr;
+    static gl_window window;
+    if(!window.open(the_start_error()))
+        return nullptr;
+    the_window = &window;
+    return the_window;
+}
+
+const std::string& gl_window::start_error()
+{
+    return the_start_error();
+}
+
+bool gl_window::open(std::string& error)
+{
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if(SDL_Init(SDL_INIT_VIDEO) != 0)
+    {
+        error = std::string("SDL_Init: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    window = SDL_CreateWindow("orvane pixel test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if(!window)
+    {
+        error = std::string("SDL_CreateWindow: ") + SDL_GetError();
+        return false;
+    }
+    context = SDL_GL_CreateContext(static_cast<SDL_Window*>(window));
+    if(!context || SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), context) != 0)
+    {
+        error = std::string("SDL_GL_CreateContext: ") + SDL_GetError();
+        return false;
+    }
+    renderer_text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    version_text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if(renderer_text.find("llvmpipe") == std::string::npos)
+    {
+        error = "the context's renderer is " + renderer_text + ", not Mesa's llvmpipe";
+        return false;
+    }
+    // What the platform layer does once the context exists.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    extensions_loaded = loadGLExtensions(&SDL_GL_GetProcAddress);
+    keep_drivers_loaded();
+    glReadBuffer(GL_BACK);
+    glDrawBuffer(GL_BACK);
+    return true;
+}
+
+gl_window::~gl_window()
+{
+    if(context)
+        SDL_GL_DeleteContext(context);
+    if(window)
+        SDL_DestroyWindow(static_cast<SDL_Window*>(window));
+    SDL_Quit();
+}
+
+rgba_image gl_window::read_pixels() const
+{
+    rgba_image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(static_cast<size_t>(width) * height * 4);
+    std::vector<uint8_t> bottom_up(image.pixels.size());
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    const size_t row = static_cast<size_t>(width) * 4;
+    for(int y = 0; y < height; y++)
+        std::memcpy(&image.pixels[y * row], &bottom_up[(height - 1 - y) * row], row);
+    return image;
+}
+
+// ---- Canvas mappings ----
+
+void load_screen_view(canvas& C)
+{
+    const float canvas_width = 800, canvas_height = 600;
+    C.set_viewport(0, 0, gl_window::width, gl_window::height);
+    const double top = std::tan(30.0 * M_PI / 180.0) * 100;
+    const double right = top * canvas_width / canvas_height;
+    C.projection.set(mat4::frustum(-right, right, -top, top, 100, 5000));
+    const float distance =
+        static_cast<float>((canvas_width * 0.5 / (canvas_width / canvas_height)) / std::tan(30.0 * M_PI / 180.0));
+    C.modelView.identity();
+    C.modelView.scale(1, -1, 1);
+    C.modelView.translate(-canvas_width * 0.5f, -canvas_height * 0.5f, -distance);
+}
+
+void load_pixel_view(canvas& C)
+{
+    C.set_viewport(0, 0, gl_window::width, gl_window::height);
+    C.projection.identity();
+    C.modelView.identity();
+    C.modelView.translate(-1, 1, 0);
+    C.modelView.scale(2.0f / gl_window::width, -2.0f / gl_window::height, 1);
+}
+
+// ---- The fixture ----
+
+void gl_pixel_test::SetUp()
+{
+    window = gl_window::get();
+    ASSERT_NE(window, nullptr) << "no GL context for pixel tests: " << gl_window::start_error();
+    // GL state as a fresh context has it, whatever an earlier test left.
+    gl_install(nullptr);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+    C.set_viewport(0, 0, gl_window::width, gl_window::height);
+    C.clear();
+}
+
+void gl_pixel_test::TearDown()
+{
+    if(!HasFailure() || !frame_read)
+        return;
+    const std::string path = failure_picture_path();
+    std::string error;
+    if(write_png(frame, path, error))
+        std::printf("pixel check failed: the frame is in %s\n", path.c_str());
+    else
+        std::printf("pixel check failed; writing %s failed: %s\n", path.c_str(), error.c_str());
+}
+
+const rgba_image& gl_pixel_test::read_frame()
+{
+    frame = window->read_pixels();
+    frame_read = true;
+    return frame;
+}
+
+} // namespace orvane::test
