@@ -15,8 +15,8 @@
 // of each vertex left as default-constructed.
 //
 // Both are templates over the vertex type they fill; polytron_vertex<T> says
-// how to write and read a vertex of type T (the vec2 instance below; the
-// canvas's vertex records add their own). Lifetime: owned by their user
+// how to write and read a vertex of type T (below for vec2 and the canvas's
+// RenderVertex2CT and RenderVertex3T). Lifetime: owned by their user
 // (the client game keeps one band and one fill for its own life), rebuilt
 // whole by every set().
 
@@ -24,6 +24,7 @@
 #include "core/core_assert.h"
 #include "core/vector_math.h"
 #include "lumarc/polytron.h"
+#include "lumarc/render_vertex.h"
 
 #include <cstdint>
 
@@ -41,6 +42,28 @@ struct polytron_vertex<vec2>
     static void set_position(vec2& v, const vec2& p) { v = p; }
     static void set_tex_coords(vec2&, float, float) {}
     static vec2 position(const vec2& v) { return v; }
+};
+
+// The glow band along the walls: position and (s, t); the colour is the owner's.
+template <>
+struct polytron_vertex<RenderVertex2CT>
+{
+    static void set_position(RenderVertex2CT& v, const vec2& p) { v.pos = p; }
+    static void set_tex_coords(RenderVertex2CT& v, float s, float t) { v.tex.set(s, t); }
+    static vec2 position(const RenderVertex2CT& v) { return v.pos; }
+};
+
+// The wall tops: x and y; z and the texture coordinates are the owner's.
+template <>
+struct polytron_vertex<RenderVertex3T>
+{
+    static void set_position(RenderVertex3T& v, const vec2& p)
+    {
+        v.pos.x = p.x;
+        v.pos.y = p.y;
+    }
+    static void set_tex_coords(RenderVertex3T& v, float s, float t) { v.tex.set(s, t); }
+    static vec2 position(const RenderVertex3T& v) { return vec2(v.pos.x, v.pos.y); }
 };
 
 template <typename T>
