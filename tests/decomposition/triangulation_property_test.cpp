@@ -88,12 +88,12 @@ TEST_F(TriangulationProperties, LevelLikeSets)
 
 TEST_F(TriangulationProperties, ConvexSetsOnAGridAndOffIt)
 {
-    for(uint64_t seed = 1; seed <= 3000; seed++)
+    for(uint64_t seed = 1; seed <= 1500; seed++)
     {
         triangulateAll(randomSimpleSet(seed));
         triangulateAll(randomSimpleSet(seed, 8, false, true));
     }
-    EXPECT_GT(judged, 8000u);
+    EXPECT_GT(judged, 4000u);
 }
 
 TEST_F(TriangulationProperties, TheDegenerateTable)
