@@ -4,7 +4,10 @@
 // polygon set on a small grid, so corners coincide, edges run along each other
 // and polygons cross themselves; no input may assert, crash or hang, the loops
 // must use every link exactly once and keep the signed area, and every
-// triangle must name points of the set.
+// triangle must name points of the set. The same polygons then go in as the
+// barrier and void records of a level (widths -1, 0, 20, 40 in turn) and the
+// client's wall meshes are built; every index of every mesh must name one of
+// its vertices.
 //
 // Input: [polygons][corners][corner]... (each count taken mod 6 + 1 and mod 10 + 1)
 //   corner 0xFF         a new point that is not a number
@@ -12,6 +15,7 @@
 //   corner otherwise    a new point (bits 0-3, bits 4-6) on a 16 by 8 grid
 #include "decomposition/polygon-decomposition.h"
 #include "decomposition/triangulation.h"
+#include "lumarc/level_walls.h"
 #include "tests/decomposition/polygon_harness.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -46,6 +50,33 @@ decomposition_test::PolygonSet decode(const uint8_t* data, size_t size)
         set.polygons.push_back(polygon);
     }
     return set;
+}
+
+template <typename List>
+void checkIndices(const orvane::array<uint32_t>& indices, const List& vertices)
+{
+    for(uint32_t i = 0; i < indices.size(); i++)
+        if(indices[i] >= vertices.size())
+            abort(); // an index past the mesh's vertices
+}
+
+void buildLevelWalls(const decomposition_test::PolygonSet& set)
+{
+    static const float widths[] = {-1.0f, 0.0f, 20.0f, 40.0f};
+    orvane::level_walls walls;
+    for(size_t j = 0; j < set.polygons.size(); j++)
+    {
+        orvane::array<orvane::vec2> points;
+        for(const int32_t i : set.polygons[j])
+            points.push_back(orvane::vec2(float(set.points[size_t(i)].x * 100), float(set.points[size_t(i)].y * 100)));
+        walls.add_barrier(points, widths[j % 4]);
+    }
+    walls.construct_polytron_barriers();
+    checkIndices(walls.mesh.indices, walls.mesh.verts);
+    checkIndices(walls.outline.indices, walls.outline.verts);
+    checkIndices(walls.fill.indices, walls.fill.verts);
+    checkIndices(walls.upper_indices, walls.side_vertices);
+    checkIndices(walls.lower_line_indices, walls.side_vertices);
 }
 
 std::vector<fuzz::bytes> make_seeds()
@@ -97,5 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for(int i = 0; i < 3; i++)
                 if(t[i] < 0 || size_t(t[i]) >= run.points.size())
                     abort(); // a triangle over a point that does not exist
+
+    buildLevelWalls(set);
     return 0;
 }
