@@ -39,6 +39,7 @@
     X(void, glLoadIdentity, (), ())                                                                  \
     X(void, glDepthFunc, (GLenum func), (func))                                                      \
     X(void, glDepthMask, (GLboolean flag), (flag))                                                   \
+    X(void, glCullFace, (GLenum mode), (mode))                                                       \
     X(void, glFlush, (), ())                                                                         \
     X(void, glFinish, (), ())                                                                        \
     X(GLenum, glGetError, (), ())                                                                    \

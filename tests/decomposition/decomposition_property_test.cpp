@@ -1,0 +1,218 @@
+// The first four decomposition steps against brute-force oracles, on seeded random polygon
+// sets with small integer coordinates and on the hand-made degenerate table:
+// the loops partition the links, keep the signed area, never cross; the
+// nesting matches a point-in-polygon oracle; the areas hold every loop once.
+// None of it may assert, crash or hang.
+#include "decomposition/polygon-decomposition-internal.h"
+#include "decomposition/progress-log.h"
+#include "tests/decomposition/polygon_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace decomposition;
+using namespace decomposition_test;
+
+namespace
+{
+
+class DecompositionProperties : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setProgressOutput(false);
+        setFaultOutput(false);
+    }
+    void TearDown() override
+    {
+        setProgressOutput(true);
+        setFaultOutput(true);
+    }
+};
+
+// The signed area of the polygons that may enter the graph.
+double inputArea(const PolygonSet& set, double& scale)
+{
+    double area = 0;
+    for(size_t j = 0; j < set.polygons.size(); j++)
+    {
+        const IndexList& polygon = set.polygons[j];
+        bool usable = polygon.size() >= 2;
+        for(int32_t i : polygon)
+            usable = usable && i >= 0 && size_t(i) < set.points.size() && std::isfinite(set.points[size_t(i)].x) &&
+                     std::isfinite(set.points[size_t(i)].y);
+        if(!usable)
+            continue;
+        area += signedArea(set.points, polygon);
+        scale += areaScale(set.points, polygon);
+    }
+    return area;
+}
+
+// How much the oracles judged, so a test can tell they were not vacuous.
+struct Judged
+{
+    size_t loops = 0;
+    size_t nestedDecided = 0;
+    size_t nestedInside = 0;
+    size_t steinerVertices = 0;
+    size_t sets = 0;
+    size_t setsWithPointCrossings = 0;
+};
+
+void checkProperties(const PolygonSet& set, Judged* judged = nullptr)
+{
+    SCOPED_TRACE(set.name);
+    const DecompositionRun run = runDecomposition(set);
+
+    // Every link in exactly one loop.
+    ASSERT_EQ(loopLinksOf(run.loops), linksOf(run.graph));
+
+    // The signed area is kept.
+    double scale = 1;
+    const double area = inputArea(set, scale);
+    double loopArea = 0;
+    for(const Polygon& loop : run.loops)
+    {
+        loopArea += loop.area;
+        EXPECT_NEAR(loop.area, signedArea(run.points, loop.indices), 1e-9 * (1 + areaScale(run.points, loop.indices)));
+    }
+    EXPECT_NEAR(loopArea, area, 1e-9 * scale);
+
+    // No two loops cross.
+    for(size_t i = 0; i < run.loops.size(); i++)
+        for(size_t j = i + 1; j < run.loops.size(); j++)
+            if(const auto crossing = loopsCrossing(run.points, run.loops[i], run.loops[j]))
+                ADD_FAILURE() << "loops " << i << " and " << j << ": " << *crossing;
+
+    // Nesting against the brute-force oracle, where it can decide. Loops that
+    // cross at a shared point (a pairing of links the walk can make in
+    // self-crossing input, see the issue note) have no nesting to check.
+    const size_t crossings = pointCrossings(run.points, run.loops);
+    if(judged)
+    {
+        judged->sets++;
+        judged->setsWithPointCrossings += crossings ? 1 : 0;
+    }
+    const auto parents = treeParents(run.roots);
+    const auto expected = crossings ? std::map<IndexList, IndexList>{} : expectedParents(run.points, run.loops);
+    if(judged)
+    {
+        judged->loops += run.loops.size();
+        judged->nestedDecided += expected.size();
+        judged->steinerVertices += run.points.size() - set.points.size();
+        for(const auto& [loop, parent] : expected)
+            judged->nestedInside += parent.empty() ? 0 : 1;
+    }
+    for(const auto& [loop, parent] : expected)
+    {
+        const auto range = parents.equal_range(loop);
+        ASSERT_NE(range.first, range.second);
+        bool matched = false;
+        for(auto it = range.first; it != range.second; ++it)
+            matched = matched || it->second == parent;
+        EXPECT_TRUE(matched) << "a loop of " << loop.size() << " points nested under the wrong parent";
+    }
+
+    // The areas against the trees.
+    const auto fault = checkAreaTrees(run.roots, run.areas);
+    EXPECT_FALSE(fault) << *fault;
+}
+
+TEST_F(DecompositionProperties, SeededRandomSetsOnASmallGrid)
+{
+    Judged judged;
+    for(uint64_t seed = 1; seed <= 3000; seed++)
+    {
+        checkProperties(randomPolygonSet(seed, 6, true), &judged);
+        if(HasFatalFailure())
+            return;
+    }
+    // The oracles had real work: many Steiner vertices, many loops placed.
+    EXPECT_GT(judged.steinerVertices, 3000u);
+    EXPECT_GT(judged.nestedDecided, judged.loops / 4);
+    EXPECT_GT(judged.nestedInside, 300u);
+    EXPECT_LT(judged.setsWithPointCrossings, judged.sets / 10);
+    std::printf("%zu sets (%zu with loops crossing at a point), %zu loops, %zu placed by the oracle (%zu inside "
+                "another), %zu Steiner vertices\n",
+                judged.sets, judged.setsWithPointCrossings, judged.loops, judged.nestedDecided, judged.nestedInside,
+                judged.steinerVertices);
+}
+
+TEST_F(DecompositionProperties, SeededRandomSetsOnALargerGrid)
+{
+    Judged judged;
+    for(uint64_t seed = 1; seed <= 1000; seed++)
+    {
+        checkProperties(randomPolygonSet(seed + 100000, 40), &judged);
+        if(HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(judged.nestedInside, 100u);
+    EXPECT_LT(judged.setsWithPointCrossings, judged.sets / 10);
+    std::printf("%zu sets (%zu with loops crossing at a point), %zu loops, %zu placed by the oracle (%zu inside "
+                "another), %zu Steiner vertices\n",
+                judged.sets, judged.setsWithPointCrossings, judged.loops, judged.nestedDecided, judged.nestedInside,
+                judged.steinerVertices);
+}
+
+TEST_F(DecompositionProperties, SeededConvexSetsOnAGrid)
+{
+    // Convex polygons of one winding, as a level's walls and voids are, inside
+    // an optional void rectangle, on a grid so that corners coincide and lie
+    // on other edges. Where several polygons meet at one point, the walk can
+    // pair that point's links so that two loops cross there (see the issue
+    // note); such sets are counted, and their nesting is not judged.
+    Judged judged;
+    for(uint64_t seed = 1; seed <= 3000; seed++)
+    {
+        checkProperties(randomSimpleSet(seed), &judged);
+        if(HasFatalFailure())
+            return;
+    }
+    EXPECT_LT(judged.setsWithPointCrossings, judged.sets / 10);
+    EXPECT_GT(judged.nestedInside, 1000u);
+    std::printf("%zu sets (%zu with loops crossing at a point), %zu loops, %zu placed by the oracle (%zu inside "
+                "another), %zu Steiner vertices\n",
+                judged.sets, judged.setsWithPointCrossings, judged.loops, judged.nestedDecided, judged.nestedInside,
+                judged.steinerVertices);
+}
+
+TEST_F(DecompositionProperties, TheDegenerateTable)
+{
+    for(const PolygonSet& set : degenerateSets())
+        checkProperties(set);
+}
+
+TEST_F(DecompositionProperties, LevelLikeSetsNeverCrossAtAPoint)
+{
+    // Levels laid out as the barrier code lays them, with coordinates off any
+    // grid: no two polygons share a point, and no two loops cross anywhere.
+    Judged judged;
+    for(uint64_t seed = 1; seed <= 20; seed++)
+        checkProperties(levelLikeSet(seed, 300), &judged);
+    checkProperties(levelLikeSet(99, 2000), &judged);
+    EXPECT_EQ(judged.setsWithPointCrossings, 0u);
+    EXPECT_GT(judged.nestedInside, 200u);
+    std::printf("%zu sets, %zu loops, %zu placed by the oracle (%zu inside another), %zu Steiner vertices\n",
+                judged.sets, judged.loops, judged.nestedDecided, judged.nestedInside, judged.steinerVertices);
+}
+
+TEST_F(DecompositionProperties, LevelAreasAreTheVoidRectangleAndTheWallsInsideVoids)
+{
+    // Voids only: one area, the void rectangle, holding the voids (and its
+    // one-point loop) as holes.
+    const std::vector<PolygonSet> sets = degenerateSets();
+    const auto found = std::find_if(sets.begin(), sets.end(),
+                                    [](const PolygonSet& s) { return s.name == "void rectangle with two voids"; });
+    ASSERT_NE(found, sets.end());
+    const PolygonSet& set = *found;
+    const DecompositionRun run = runDecomposition(set);
+    ASSERT_EQ(run.areas.size(), 1u);
+    EXPECT_EQ(run.areas[0].getWinding(), WindingNegative);
+    EXPECT_EQ(run.areas[0].holes.size(), 3u);
+}
+
+} // namespace
