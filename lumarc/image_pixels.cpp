@@ -71,6 +71,8 @@ bool repack_image(image_layout layout, uint32_t width, uint32_t height, uint32_t
     if(row_bytes > pitch || padded_row * height > UINT32_MAX)
         return false;
     out.resize(uint32_t(padded_row * height));
+    if(out.is_empty())
+        return true; // no pixels: nothing to copy, and no block to copy into
     const channel_shifts shifts = shifts_of(layout);
     for(uint32_t y = 0; y < height; y++)
     {

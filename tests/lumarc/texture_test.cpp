@@ -171,6 +171,8 @@ TEST(ImagePixels, APitchShorterThanARowIsRefused)
         << "a copy beyond 4 GiB";
     EXPECT_TRUE(repack_image(image_layout::abgr8888, 0, 0, 0, nullptr, out)) << "an empty image is empty";
     EXPECT_TRUE(out.is_empty());
+    EXPECT_TRUE(repack_image(image_layout::rgb24, 0, 3, 0, bytes, out)) << "rows without pixels";
+    EXPECT_TRUE(out.is_empty());
 }
 
 // ---- Render surfaces ----
