@@ -88,6 +88,9 @@ void createPolyLineProgram(const array<vec2>& points, array<vec2>& offsets, arra
     if(n < 2)
         return;
     array<vec2> directions;
+    directions.reserve(n);
+    offsets.reserve(n);
+    marks.reserve(n);
     measure_segments(points, directions, arcLengths);
 
     // One direction per point: a closed path wraps its first segment round
@@ -135,8 +138,13 @@ void extrudePolyLineProgram_TriangleList(const array<vec2>& points, float width,
                                          const array<uint8_t>& marks, const array<float>& arcLengths,
                                          array<vec2>& vertices, array<vec2>& texCoords)
 {
-    vertices.clear();
-    texCoords.clear();
+    // Emptied but kept: a stroke re-extruded at every width change reuses
+    // its blocks.
+    const uint32_t most = points.size() > 1 ? 6 * (points.size() - 1) : 0;
+    vertices.resize(0);
+    texCoords.resize(0);
+    vertices.reserve(most);
+    texCoords.reserve(most);
     const float h = width / 2;
     for(uint32_t i = 0; i + 1 < points.size() && marks[i] == 0; i++)
     {
