@@ -72,7 +72,7 @@ ref_ptr<TextureObject> TextureManager::loadTexture(const char* path)
     const bool accepted = surface->w >= 0 && surface->h >= 0 && surface->pitch >= 0 &&
                           repack_surface(surface, layout, pixels);
     if(!accepted)
-        ORVANE_LOG("vantel", "Image \"%s\" not loaded: no texture is made from pixel format %s", path,
+        ORVANE_LOG("vantel", "Image \"%s\" not loaded: no texture is made from its pixels (format %s)", path,
                    SDL_GetPixelFormatName(surface->format->format));
     const unsigned width = unsigned(surface->w), height = unsigned(surface->h);
     SDL_FreeSurface(surface);
