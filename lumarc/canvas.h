@@ -21,6 +21,8 @@
 #include "core/array.h"
 #include "core/color.h"
 #include "core/matrix.h"
+#include "core/rect.h"
+#include "core/ref_object.h"
 #include "core/vector_math.h"
 #include "lumarc/matrix_stack.h"
 #include "lumarc/render_vertex.h"
@@ -39,6 +41,23 @@ enum BlendMode : int32_t
     blend_mode_additive_alpha = 2, // GL_SRC_ALPHA, GL_ONE
     blend_mode_additive = 3,       // GL_ONE, GL_ONE
 };
+
+// Mirroring of draw_bitmap_stretch_SR's source rectangle; bits may be combined.
+enum BitmapFlipMode : uint32_t
+{
+    BitmapFlipNone = 0,
+    BitmapFlipHorizontal = 1, // swaps the source's left and right
+    BitmapFlipVertical = 2,   // swaps the source's top and bottom
+};
+
+// Accepted by draw_bitmap_stretch_SR, which always filters linearly.
+enum GFXTextureFilterType : uint32_t
+{
+    GFXTextureFilterNearest = 0,
+    GFXTextureFilterLinear = 1,
+};
+
+class TextureObject;
 
 // glColor4f(c.r, c.g, c.b, alpha), leaving every canvas's stored colour alone.
 void glColor(const Color& c, float alpha);
@@ -97,6 +116,17 @@ public:
     // corner, corner + (size.x, 0), corner + size, corner + (0, size.y), as
     // GL_LINE_LOOP.
     void draw_rect(const vec2& corner, const vec2& size);
+
+    // A textured quad in the current colour (GL_MODULATE), alpha-blended:
+    // the destination corners p0, p1, p2, p3 receive the source corners
+    // (min.x, min.y), (max.x, min.y), (min.x, max.y), (max.x, max.y), after
+    // the flip. The source is in the texture's own coordinates (0..1 for a 2-D
+    // texture, texels for a rectangle texture); depth is every corner's z.
+    // Filters linearly with clamped edges whatever filter says; the last flag
+    // has no effect. Leaves the texture target disabled and the blend mode
+    // set to off for the next draw. An empty texture draws nothing.
+    void draw_bitmap_stretch_SR(const ref_ptr<TextureObject>& texture, vec2 p0, vec2 p1, vec2 p2, vec2 p3,
+                                Rect source, float depth, BitmapFlipMode flip, GFXTextureFilterType filter, bool);
 
     // One transformed vertex, for callers inside their own glBegin/glEnd
     // (after draw_prepare).

@@ -386,6 +386,10 @@ void gl_pixel_test::SetUp()
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_RECTANGLE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if(gl_libgl().glBindFramebuffer)
+        gl_libgl().glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glColor4f(1, 1, 1, 1);
     C.set_viewport(0, 0, gl_window::width, gl_window::height);
     C.clear();
