@@ -19,7 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <thread>
@@ -146,6 +151,54 @@ public:
     bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
     int count(const std::string& line) const { return int(std::count(lines.begin(), lines.end(), line)); }
     std::vector<std::string> lines;
+};
+
+// A bare UDP socket on 127.0.0.1, as a script would use one: sends bytes
+// and takes whatever has arrived, never waiting.
+class RawSocket
+{
+public:
+    RawSocket()
+    {
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+        fcntl(fd, F_SETFL, O_NONBLOCK);
+    }
+    ~RawSocket() { close(fd); }
+    RawSocket(const RawSocket&) = delete;
+    RawSocket& operator=(const RawSocket&) = delete;
+
+    address getAddress() const
+    {
+        sockaddr_in local{};
+        socklen_t size = sizeof local;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size);
+        address bound;
+        bound.from_sockaddr(reinterpret_cast<sockaddr*>(&local));
+        return bound;
+    }
+    void send(const address& to, const std::vector<uint8_t>& bytes) const
+    {
+        sockaddr_in destination{};
+        to.to_sockaddr(&destination);
+        EXPECT_EQ(sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&destination),
+                         sizeof destination),
+                  ssize_t(bytes.size()));
+    }
+    // Every datagram waiting, oldest first.
+    std::vector<std::vector<uint8_t>> receiveAll() const
+    {
+        std::vector<std::vector<uint8_t>> datagrams;
+        uint8_t buffer[2048];
+        for(ssize_t size; (size = recv(fd, buffer, sizeof buffer, 0)) >= 0;)
+            datagrams.emplace_back(buffer, buffer + size);
+        return datagrams;
+    }
+
+    int fd;
 };
 
 // Runs step until done holds, for at most limit_ms of real time (client
