@@ -10,7 +10,6 @@
 #include "game/server_game.h"
 #include "notify_sockets/notify_socket.h"
 
-#include <cstring>
 
 namespace orvane
 {
@@ -72,7 +71,7 @@ void GameNetInterface::handlePing(const address& source, bit_stream& stream)
     PingInfo ping;
     if(!readPing(stream, ping))
         return drop(readFailure(stream), PingPacket, source);
-    if(strcmp(ping.version, orvane_version_string) != 0)
+    if(!isThisVersion(ping))
         return drop(drop_reason::wrong_version, PingPacket, source);
     const uint32_t token = get_socket()->compute_client_identity_token(source, ping.nonce);
     packet_stream response(packet_stream::max_datagram_size);

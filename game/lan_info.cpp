@@ -3,6 +3,8 @@
 #include "core/base_type_io.h"
 #include "core/bit_stream.h"
 
+#include <cstring>
+
 namespace orvane
 {
 
@@ -42,8 +44,13 @@ void writeQueryResponse(bit_stream& stream, uint64_t nonce, const char* hostName
 bool readPing(bit_stream& stream, PingInfo& info)
 {
     read(stream, info.nonce);
-    stream.read_c_str(info.version, PingInfo::max_version_length);
+    info.versionLength = stream.read_c_str(info.version, PingInfo::max_version_length);
     return !stream.was_error_detected();
+}
+
+bool isThisVersion(const PingInfo& ping)
+{
+    return ping.versionLength == strlen(orvane_version_string) && strcmp(ping.version, orvane_version_string) == 0;
 }
 
 bool readPingResponse(bit_stream& stream, PingResponseInfo& info)

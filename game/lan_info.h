@@ -45,8 +45,13 @@ struct PingInfo
 {
     static constexpr uint32_t max_version_length = 255;
     uint64_t nonce = 0;
+    // The text as read: versionLength bytes, which may hold a zero byte.
     char version[max_version_length + 1] = "";
+    uint32_t versionLength = 0;
 };
+
+// True when the ping carries this program's version, byte for byte.
+bool isThisVersion(const PingInfo& ping);
 
 struct PingResponseInfo
 {

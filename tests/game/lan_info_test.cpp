@@ -163,6 +163,7 @@ TEST_F(LanInfo, WhatIsNotAnsweredIsDroppedWithItsReason)
         {"only letter case differs", ping(9, "Orvane Core 1.5"), drop_reason::wrong_version, &script},
         {"one character more", ping(9, "ORVANE CORE 1.5 "), drop_reason::wrong_version, &script},
         {"no version", ping(9, ""), drop_reason::wrong_version, &script},
+        {"more after a zero byte", ping(9, std::string("ORVANE CORE 1.5\0x", 17)), drop_reason::wrong_version, &script},
         {"version cut short", Bytes{32} + little(9, 8) + Bytes{15, 'O', 'R'}, drop_reason::truncated, &script},
         {"ping without a nonce", Bytes{32, 1, 2}, drop_reason::truncated, &script},
         {"token of another nonce", query(10, token), drop_reason::wrong_token, &script},
