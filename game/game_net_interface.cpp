@@ -10,7 +10,6 @@
 #include "game/server_game.h"
 #include "notify_sockets/notify_socket.h"
 
-
 namespace orvane
 {
 
