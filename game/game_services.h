@@ -17,6 +17,8 @@ namespace orvane
 class Game;
 class GameSoundPlayer;
 class random_generator;
+class ClientSession;
+class ServerBrowser;
 class type_database;
 
 // What the game reads of the application's settings.
@@ -26,6 +28,11 @@ struct GameSettings
     address masterAddress = address(named_address::none, 0);
     // Every level's bot target per team before its "BotsPerTeam" line.
     uint32_t defaultBotsPerTeam = 3;
+    // A hosted server is dedicated (-dedicated); LAN queries report it.
+    bool dedicated = false;
+    // The server password (-password); null when none is set. Not copied:
+    // the setting it points at outlives the games.
+    const char* serverPassword = nullptr;
 };
 
 // The bot system, as the game world drives it.
@@ -49,6 +56,10 @@ struct GameServices
     random_generator* random = nullptr;
     GameSettings settings;
     BotSystem* bots = nullptr;
+    // Where a client game runs: the server browser, and the player's session
+    // as the master-server client reaches it.
+    ServerBrowser* serverBrowser = nullptr;
+    ClientSession* clientSession = nullptr;
     // Clients only.
     GameSoundPlayer* sounds = nullptr;
     Game* clientGame = nullptr;

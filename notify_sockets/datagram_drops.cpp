@@ -29,39 +29,20 @@ const char* drop_reason_text(drop_reason reason)
     case drop_reason::no_secret: return "handshake has no secret to check it by";
     case drop_reason::unpunchable_address: return "introduced address cannot be punched";
     case drop_reason::no_introduction: return "nothing arranged or asked for that it answers";
+    case drop_reason::wrong_version: return "another version of the game";
+    case drop_reason::not_serving: return "no game is hosted here";
+    case drop_reason::unsolicited: return "an answer to nothing asked for";
     case drop_reason::count: break;
     }
     return "unknown reason";
 }
 
-datagram_drops::datagram_drops() : _counts{}, _line_tokens(log_burst), _last_refill(0), _unlogged(0) {}
+datagram_drops::datagram_drops() : _counts{}, _lines(log_burst, log_interval_ms) {}
 
 bool datagram_drops::count(drop_reason reason, time now, uint64_t& skipped)
 {
     _counts[uint32_t(reason)]++;
-    // One line token per interval, up to the burst; a clock set back
-    // restarts the interval.
-    const int64_t elapsed = (now - _last_refill).get_milliseconds();
-    if(elapsed < 0 || elapsed >= log_interval_ms * log_burst)
-    {
-        _line_tokens = log_burst;
-        _last_refill = now;
-    }
-    else if(elapsed >= log_interval_ms)
-    {
-        const int64_t refills = elapsed / log_interval_ms;
-        _line_tokens = uint32_t(_line_tokens + refills < log_burst ? _line_tokens + refills : log_burst);
-        _last_refill = _last_refill + time(refills * log_interval_ms);
-    }
-    if(_line_tokens == 0)
-    {
-        _unlogged++;
-        return false;
-    }
-    _line_tokens--;
-    skipped = _unlogged;
-    _unlogged = 0;
-    return true;
+    return _lines.allow(now, skipped);
 }
 
 uint64_t datagram_drops::get_total() const

@@ -8,6 +8,7 @@
 // A member of the endpoint, which counts every refused datagram here and
 // writes the line when count() allows one. Main thread only.
 
+#include "core/log_budget.h"
 #include "core/time.h"
 
 #include <cstdint>
@@ -39,6 +40,9 @@ enum class drop_reason : uint32_t
     no_secret,           // the handshake has no secret to check a sealed datagram by
     unpunchable_address, // an introduction names an address no single peer can own
     no_introduction,     // nothing was arranged or asked for that it could answer
+    wrong_version,       // an info request from another version of the game
+    not_serving,         // an info request to a program that hosts no game
+    unsolicited,         // an answer to nothing this program asks for
     count,
 };
 
@@ -49,8 +53,8 @@ class datagram_drops
 {
 public:
     // Lines: up to log_burst at once, then one per log_interval_ms.
-    static constexpr uint32_t log_burst = 8;
-    static constexpr int64_t log_interval_ms = 1000;
+    static constexpr uint32_t log_burst = log_budget::default_burst;
+    static constexpr int64_t log_interval_ms = log_budget::default_interval_ms;
 
     datagram_drops();
 
@@ -64,9 +68,7 @@ public:
 
 private:
     uint64_t _counts[uint32_t(drop_reason::count)];
-    uint32_t _line_tokens;
-    time _last_refill;
-    uint64_t _unlogged; // drops counted without a line since the last line
+    log_budget _lines;
 };
 
 } // namespace orvane

@@ -268,7 +268,7 @@ void notify_socket::handle_challenge_request(const address& source, packet_strea
     if(!read(stream, initiator_nonce) || !read(stream, host_nonce))
         return drop(drop_reason::truncated, type, source);
     take_introduced_challenge(source, initiator_nonce, host_nonce);
-    const uint32_t token = compute_client_identity_token(source, initiator_nonce, _identity_secret);
+    const uint32_t token = compute_client_identity_token(source, initiator_nonce);
     packet_stream response(packet_stream::max_datagram_size);
     write(response, uint8_t(connect_challenge_response_packet));
     write(response, initiator_nonce);
@@ -351,7 +351,7 @@ bool notify_socket::check_connect_request_puzzle(const address& source, packet_s
         return false;
     }
     const uint32_t expected_token =
-        compute_client_identity_token(source, request.initiator_nonce, _identity_secret);
+        compute_client_identity_token(source, request.initiator_nonce);
     if(request.token != expected_token)
     {
         drop(drop_reason::wrong_token, type, source, "Client identity disagreement, params say %i, I say %i",

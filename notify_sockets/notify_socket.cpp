@@ -97,6 +97,11 @@ address notify_socket::get_first_bound_interface_address()
     return bound;
 }
 
+uint32_t notify_socket::compute_client_identity_token(const address& source, uint64_t nonce) const
+{
+    return orvane::compute_client_identity_token(source, nonce, _identity_secret);
+}
+
 void notify_socket::ban_host(const address& host)
 {
     if(!is_banned(host))

@@ -248,6 +248,18 @@ public:
 
     // Every datagram refused so far, by reason.
     const datagram_drops& get_drops() const { return _drops; }
+    // Counts a refused datagram of the given type and logs why, within the
+    // log budget of the drops; the second form adds a detail to the line.
+    // The layers above drop the info datagrams they refuse through it too.
+    void drop(drop_reason reason, uint8_t packet_type, const address& source);
+    void drop(drop_reason reason, uint8_t packet_type, const address& source, const char* detail_format, ...)
+        __attribute__((format(printf, 5, 6)));
+
+    // The identity token of (source, nonce) under this endpoint's secret, as
+    // a challenge response carries it: an answer that only the holder of
+    // source can have received, which the endpoint can check again later
+    // without keeping anything.
+    uint32_t compute_client_identity_token(const address& source, uint64_t nonce) const;
     // Pages of the endpoint's allocator in use: the event memory and the
     // puzzle tables. For tests and diagnostics.
     uint32_t get_pages_used() const { return _page_allocator.get_pages_used(); }
@@ -276,11 +288,6 @@ private:
     bool receive_and_dispatch();
     void dispatch(const address& source, packet_stream& stream);
     bool is_banned(const address& source) const;
-    // Counts a refused datagram of the given type and logs why, within the
-    // log budget of _drops; the second form adds a detail to the line.
-    void drop(drop_reason reason, uint8_t packet_type, const address& source);
-    void drop(drop_reason reason, uint8_t packet_type, const address& source, const char* detail_format, ...)
-        __attribute__((format(printf, 5, 6)));
     void log_drop(drop_reason reason, uint8_t packet_type, const address& source, const char* detail,
                   uint64_t skipped);
 
