@@ -69,12 +69,17 @@ bool has_ip_prefix(const char* text)
     return strncasecmp(text, "IP:", 3) == 0;
 }
 
-// "host" or "host:port" with a non-empty host and a port of 1 to 5 digits.
+// "host" or "host:port": the host of letters, digits, dots and hyphens,
+// starting with a letter or digit (so a swallowed option such as "-levels"
+// never reaches the resolver), and a port of 1 to 5 digits.
 bool address_form_is_good(const char* text)
 {
     const char* const host = has_ip_prefix(text) ? text + 3 : text;
     const char* const colon = strchr(host, ':');
-    if(host[0] == 0 || colon == host)
+    const size_t host_length = colon ? size_t(colon - host) : strlen(host);
+    const size_t host_characters =
+        strspn(host, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-");
+    if(host_length == 0 || host_characters < host_length || !isalnum((unsigned char)host[0]))
         return false;
     if(!colon)
         return true;

@@ -24,7 +24,8 @@
 //
 // The optional addresses default to the settings' (a host binds any
 // interface on port 28000). An address is "[IP:]host[:port]", the host being
-// any, localhost, broadcast, a dotted quad or a name the resolver knows.
+// any, localhost, broadcast, a dotted quad or a name the resolver knows; text
+// that cannot be a host name is refused before any lookup.
 //
 // A bad address or number, an out-of-range number, a missing required value
 // or a blank level list is an error: it is logged on "orvane_game" naming
