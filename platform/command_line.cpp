@@ -255,7 +255,10 @@ bool readCommandLine(const array<string>& arguments, OrvaneSettings& settings, S
         step = 2;
         if(!rule)
         {
-            ORVANE_LOG("orvane_game", "Ignoring unknown option %s and the argument behind it", name);
+            // Behind a password option it may be a password: the log's rule.
+            const bool secret = i > 0 && isPasswordOption(arguments[i - 1].c_str());
+            ORVANE_LOG("orvane_game", "Ignoring unknown option %s and the argument behind it",
+                       secret ? "****" : name);
             continue;
         }
         if(rule->use == value_use::none)

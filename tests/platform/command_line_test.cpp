@@ -194,6 +194,12 @@ TEST(CommandLine, UnknownOptionsAreIgnoredWithTheArgumentBehindThem)
     ASSERT_TRUE(run.ok);
     EXPECT_TRUE(run.flags.client);
     EXPECT_TRUE(log.has("Ignoring unknown option -fullscreen and the argument behind it"));
+
+    // A password typed where the name swallowed the option: read as an
+    // unknown option, but shown as a password.
+    EXPECT_TRUE(read({"-name", "-password", "hunter2"}).ok);
+    EXPECT_TRUE(log.has("Ignoring unknown option **** and the argument behind it"));
+    EXPECT_FALSE(log.has("hunter2"));
 }
 
 TEST(CommandLine, TheGameSeesTheSettingsItReads)
