@@ -11,7 +11,7 @@ FUZZ_BUILD  ?= build-fuzz
 FUZZ_RUNS   ?= 20000
 FUZZ_TIME   ?= 20
 
-.PHONY: all deps build test test-release test-asan bench clean fuzz fuzz-smoke
+.PHONY: all deps build test test-release test-asan bench clean fuzz fuzz-smoke server
 
 all: build
 
@@ -28,6 +28,13 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: test-release test-asan fuzz-smoke
+
+# A dedicated server on port 28000 with the default levels, until Ctrl-C.
+# More options go in ARGS, e.g. ARGS='-hostname "My server" -maxplayers 16';
+# -dedicated comes last, as it takes the address behind it when there is one.
+server: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target orvane
+	$(BUILD)/orvane $(ARGS) -dedicated
 
 test-release: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600

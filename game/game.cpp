@@ -15,7 +15,7 @@ namespace orvane
 Game::Game(const address& bind_address) : mDatabase(nullptr)
 {
     mNetInterface = new(__FILE__, __LINE__) GameNetInterface(this);
-    mNetInterface->bind(bind_address);
+    mBound = mNetInterface->bind(bind_address) == bind_success;
     mDatabase = new(__FILE__, __LINE__) GridDatabase();
 }
 

@@ -55,6 +55,9 @@ public:
     virtual bool isServer() = 0;
     virtual void idle(uint32_t milliseconds) = 0;
 
+    // False when the bind address could not be bound: the game has no socket.
+    bool isBound() const { return mBound; }
+
     uint32_t getCurrentTime() const { return mCurrentTime; }
     float getGridSize() const { return mGridSize; }
     uint32_t getBotsPerTeam() const { return mBotsPerTeam; }
@@ -109,6 +112,7 @@ protected:
     safe_ptr<GameType> mGameType;
     Scoreboard mScoreboard;
     bool mShuttingDown = false;
+    bool mBound = false;
 };
 
 } // namespace orvane

@@ -28,11 +28,25 @@ struct GameSettings
     address masterAddress = address(named_address::none, 0);
     // Every level's bot target per team before its "BotsPerTeam" line.
     uint32_t defaultBotsPerTeam = 3;
-    // A hosted server is dedicated (-dedicated); LAN queries report it.
+    // Bot balancing raises the target to the largest human team.
+    bool botsFillToLargestTeam = true;
+
+    // Hosting: the server's name, the human players it admits and the level
+    // files it rotates through, separated by blanks. The texts are the
+    // application's, not copied; they outlive every game.
+    const char* hostName = "";
+    uint32_t maxPlayers = 128;
+    const char* levelList = "";
+    // A server without a local player (LAN query replies tell it).
     bool dedicated = false;
-    // The server password (-password); null when none is set. Not copied:
-    // the setting it points at outlives the games.
+    // Null: no password.
     const char* serverPassword = nullptr;
+    const char* adminPassword = nullptr;
+
+    // Joining: extra delay (ms) and share of packets dropped (0..1) on the
+    // connection to the server, to try bad networks.
+    uint32_t simulatedLag = 0;
+    float simulatedLoss = 0.0f;
 };
 
 // The bot system, as the game world drives it.

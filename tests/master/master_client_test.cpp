@@ -216,7 +216,9 @@ TEST_F(MasterClient, ServerListsOfDifferentLengthsArePairedUpToTheShorter)
         EXPECT_EQ(browser.listedIds, row.pairedIds);
         EXPECT_EQ(browser.listedAddresses, row.pairedAddresses);
         if(row.mismatchLine)
+        {
             EXPECT_TRUE(log.has(row.mismatchLine));
+        }
         EXPECT_TRUE(log.has("got a list of servers from the master: " + std::to_string(row.pairedIds.size()) +
                             " servers"));
     }

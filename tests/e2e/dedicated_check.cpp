@@ -1,0 +1,220 @@
+// End-to-end checks of the program as a dedicated server on 127.0.0.1.
+//
+//   e2e_dedicated_check stop   <orvane>   starts a server with two levels,
+//                                         stops it with SIGTERM: status 0
+//   e2e_dedicated_check replay <orvane>   records a server run, stops it with
+//                                         SIGTERM, replays the journal without
+//                                         a network: status 0, the same log
+//
+// The driver works in a fresh folder under /tmp, where each run writes its
+// orvane.log. The replay runs in a network namespace of its own with only a
+// loopback that is down (unshare -rn), so any live socket call would fail
+// and change the log; where unshare is refused, it runs here while the
+// driver holds the recorded port, so a live bind would fail instead.
+
+#include "tests/e2e/child_process.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const char* const levels = "ctf1.txt zm1.txt";
+
+int fail(const char* what)
+{
+    printf("FAIL: %s\n", what);
+    return 1;
+}
+
+std::vector<std::string> read_lines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for(std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool has_line_with(const std::vector<std::string>& lines, const std::string& text)
+{
+    for(const std::string& line : lines)
+        if(line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A UDP socket bound to 127.0.0.1 on port (0: any free one); -1 on failure.
+int bind_loopback(uint16_t port)
+{
+    const int handle = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    where.sin_port = htons(port);
+    if(handle < 0 || bind(handle, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0)
+    {
+        if(handle >= 0)
+            close(handle);
+        return -1;
+    }
+    return handle;
+}
+
+uint16_t free_port()
+{
+    const int handle = bind_loopback(0);
+    sockaddr_in where{};
+    socklen_t size = sizeof where;
+    getsockname(handle, reinterpret_cast<sockaddr*>(&where), &size);
+    close(handle);
+    return ntohs(where.sin_port);
+}
+
+// Waits (draining the child's output) until the log holds a line with text.
+bool wait_for_log(e2e::child_process& child, const std::string& text, int64_t deadline_ms)
+{
+    std::string line;
+    while(e2e::now_ms() < deadline_ms)
+    {
+        if(has_line_with(read_lines("orvane.log"), text))
+            return true;
+        child.read_line(line, e2e::now_ms() + 10);
+    }
+    return false;
+}
+
+// Lets a running server tick for ms while draining its output.
+void let_run(e2e::child_process& child, int64_t ms)
+{
+    std::string line;
+    const int64_t until = e2e::now_ms() + ms;
+    while(e2e::now_ms() < until)
+        child.read_line(line, until);
+}
+
+std::vector<std::string> server_arguments(const std::string& program, uint16_t port, uint16_t master_port)
+{
+    return {program, "-master", "IP:127.0.0.1:" + std::to_string(master_port), "-levels", levels,
+            "-hostname", "e2e", "-dedicated", "IP:127.0.0.1:" + std::to_string(port)};
+}
+
+int check_stop(const std::string& program)
+{
+    const uint16_t port = free_port();
+    e2e::child_process server("server");
+    if(!server.start(server_arguments(program, port, free_port())))
+        return fail("cannot start the server");
+    if(!wait_for_log(server, "Dedicated server \"e2e\" on localhost:" + std::to_string(port), e2e::now_ms() + 20000))
+        return fail("the server did not start");
+    if(bind_loopback(port) >= 0)
+        return fail("the server's port is free");
+    let_run(server, 300);
+    server.send_signal(SIGTERM);
+    if(server.wait_exit(e2e::now_ms() + 10000) != 0)
+        return fail("the server did not end with status 0 on SIGTERM");
+
+    const std::vector<std::string> log = read_lines("orvane.log");
+    if(log.empty() || log[0] != "------ Orvane Core Log File ------")
+        return fail("the log does not start with its header");
+    if(!has_line_with(log, "Added level") || has_line_with(log, "Error") ||
+       !has_line_with(log, "Disconnecting connections."))
+        return fail("the log misses the levels or the shut-down, or holds an error");
+    printf("PASS: the server started, ran and stopped on SIGTERM with status 0\n");
+    return 0;
+}
+
+// The log without what differs between a recording and its replay: the
+// lines of the start before the journaled start-up (the working directory
+// and the arguments, argument_count of them) and the journal's own notes.
+std::vector<std::string> journaled_part(const std::vector<std::string>& log, size_t argument_count)
+{
+    std::vector<std::string> kept;
+    for(size_t i = 1 + 2 + argument_count; i < log.size(); i++)
+        if(log[i].find("recording journal;") == std::string::npos &&
+           log[i].find("end of journal at bit") == std::string::npos)
+            kept.push_back(log[i]);
+    return kept;
+}
+
+bool unshare_works()
+{
+    return system("unshare -rn true >/dev/null 2>&1") == 0;
+}
+
+int check_replay(const std::string& program, const std::string& folder)
+{
+    const uint16_t port = free_port();
+    const std::string journal = folder + "/server.journal";
+    std::vector<std::string> recording = server_arguments(program, port, free_port());
+    recording.insert(recording.begin() + 1, {"-jsave", journal});
+    {
+        e2e::child_process server("recording");
+        if(!server.start(recording))
+            return fail("cannot start the recording server");
+        if(!wait_for_log(server, "Dedicated server", e2e::now_ms() + 20000))
+            return fail("the recording server did not start");
+        let_run(server, 500);
+        server.send_signal(SIGTERM);
+        if(server.wait_exit(e2e::now_ms() + 10000) != 0)
+            return fail("the recording server did not end with status 0 on SIGTERM");
+    }
+    const std::vector<std::string> recorded = read_lines("orvane.log");
+
+    std::vector<std::string> replaying = {program, "-jplay", journal};
+    const bool isolated = unshare_works();
+    if(isolated)
+        replaying.insert(replaying.begin(), {"/usr/bin/unshare", "-rn"});
+    else
+        printf("unshare refused: the replay runs here while the recorded port is held\n");
+    const int holder = bind_loopback(port);
+    e2e::child_process player("replay");
+    if(!player.start(replaying) || player.wait_exit(e2e::now_ms() + 60000) != 0)
+        return fail("the replay did not end with status 0");
+    if(holder >= 0)
+        close(holder);
+
+    const std::vector<std::string> replayed = read_lines("orvane.log");
+    if(!has_line_with(replayed, "end of journal at bit"))
+        return fail("the replay did not reach the end of the journal");
+    const std::vector<std::string> expected = journaled_part(recorded, recording.size());
+    const std::vector<std::string> got = journaled_part(replayed, 3);
+    if(expected.empty() || !has_line_with(expected, "Added level"))
+        return fail("the recording's log holds no start-up");
+    if(got != expected)
+    {
+        for(size_t i = 0; i < std::max(expected.size(), got.size()); i++)
+            printf("%c recorded: %s\n  replayed: %s\n", i < expected.size() && i < got.size() && expected[i] == got[i] ? ' ' : '!',
+                   i < expected.size() ? expected[i].c_str() : "", i < got.size() ? got[i].c_str() : "");
+        return fail("the replay's log differs from the recording's");
+    }
+    printf("PASS: the replay%s wrote the recorded log (%zu lines) and ended with status 0\n",
+           isolated ? ", without a network," : "", got.size());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if(argc != 3)
+    {
+        printf("usage: %s stop|replay <orvane program>\n", argv[0]);
+        return 2;
+    }
+    char pattern[] = "/tmp/orvane_dedicated_XXXXXX";
+    if(!mkdtemp(pattern) || chdir(pattern) != 0)
+        return fail("cannot make a working folder");
+    const std::string check = argv[1];
+    const int result = check == "stop" ? check_stop(argv[2]) : check_replay(argv[2], pattern);
+    system((std::string("rm -rf ") + pattern).c_str());
+    return result;
+}

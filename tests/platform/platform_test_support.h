@@ -1,0 +1,84 @@
+#pragma once
+// What the platform tests share: a sink that keeps log lines, argument
+// arrays from string lists, and a scratch folder per test.
+
+#include "core/array.h"
+#include "core/log.h"
+#include "core/string.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace platform_test
+{
+
+// Keeps every line logged while it lives, without the "<prefix>:" part.
+class LogLines : public orvane::log_consumer
+{
+public:
+    LogLines()
+    {
+        ORVANE_LOG_ENABLE("orvane_game");
+        ORVANE_LOG_ENABLE("vantel");
+    }
+    void log_c_str(const char* line) override
+    {
+        const char* const colon = strchr(line, ':');
+        lines.emplace_back(colon ? colon + 1 : line);
+    }
+    // Lines holding text anywhere.
+    size_t count(const std::string& text) const
+    {
+        return size_t(std::count_if(lines.begin(), lines.end(),
+                                    [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+    }
+    bool has(const std::string& text) const { return count(text) != 0; }
+    std::string all() const
+    {
+        std::string text;
+        for(const std::string& line : lines)
+            text += line + "\n";
+        return text;
+    }
+    std::vector<std::string> lines;
+};
+
+inline orvane::array<orvane::string> arguments(const std::vector<std::string>& list)
+{
+    orvane::array<orvane::string> out;
+    for(const std::string& argument : list)
+        out.push_back(orvane::string(argument.c_str()));
+    return out;
+}
+
+// A fresh folder under the test temporary directory, removed afterwards;
+// path is root/leaf.
+class ScratchFolder
+{
+public:
+    explicit ScratchFolder(const std::string& leaf = "")
+    {
+        std::string pattern = testing::TempDir() + "platform_XXXXXX";
+        if(mkdtemp(pattern.data()))
+            root = pattern;
+        path = leaf.empty() ? root : root + "/" + leaf;
+        std::filesystem::create_directories(path);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        if(!root.empty())
+            std::filesystem::remove_all(root, ignored);
+    }
+    std::string root;
+    std::string path;
+};
+
+} // namespace platform_test
