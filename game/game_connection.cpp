@@ -8,6 +8,13 @@ namespace
 GameConnection* gFirstClient = nullptr;
 } // namespace
 
+GameConnection::GameConnection(bool is_initiator) : replicant_connection(is_initiator)
+{
+    use_indexed_strings();
+    register_rpc(&GameConnection::rpc_s2cDisplayMessageE, rpc_guaranteed_ordered, rpc_direction_host_to_initiator);
+    register_rpc(&GameConnection::rpc_s2cDisplayMessage, rpc_guaranteed_ordered, rpc_direction_host_to_initiator);
+}
+
 GameConnection::~GameConnection()
 {
     unlinkFromClientList();
@@ -52,6 +59,13 @@ void GameConnection::unlinkFromClientList()
     if(mNextClient)
         mNextClient->mPrevClient = mPrevClient;
     mNextClient = mPrevClient = nullptr;
+}
+
+bool GameConnection::allowRefusalLog()
+{
+    net_connection_owner* const owner = get_interface();
+    const uint32_t now = owner ? uint32_t(owner->get_process_start_time().get_milliseconds()) : 0;
+    return mRefusalLog.allow(now);
 }
 
 void GameConnection::addToTimeCredit(uint32_t ms)

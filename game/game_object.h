@@ -56,6 +56,10 @@ public:
     // Team -1 means none.
     using TeamIndex = int_ranged<-1, 15>;
 
+    // The replication state whose bit is set in the update that creates a
+    // client's copy (which carries every state), and only there.
+    static constexpr uint32_t InitialState = 1;
+
     GameObject();
     // Member by member, except that the copy starts in no game and outside
     // the grid: the list and the grid hold the original, not the copy.
@@ -187,6 +191,11 @@ protected:
     Move mLastMove;
     Move mCurrentMove;
     TeamIndex mTeam;
+
+    // A client's check of a position and velocity its server sent: false,
+    // with a rate-limited log line, when either is not finite; the caller
+    // then keeps what it has.
+    bool acceptReplicatedMotion(const vec2& position, const vec2& velocity);
 
 private:
     void damageOneObject(GameObject* victim, const vec2& position, float inner_radius, float outer_radius,

@@ -2,10 +2,11 @@
 // The doors from the game world to what the application owns: the type
 // database (also the level loader's class factory), the program's random
 // generator, the settings the game reads, the bot system, the player of game
-// sounds, and the one client game and one server game of the process. The application fills them at
-// start-up and whenever it creates or deletes a game; a door left null means
-// "none here" (no bots, no client game), and tests fill them as they need.
-// Main thread only.
+// sounds, the visual effects, the client's screens, and the one client game
+// and one server game of the process. The application fills them at start-up
+// and whenever it creates or deletes a game; a door left null means "none
+// here" (no bots, no client game, nothing shown), and tests fill them as they
+// need. Main thread only.
 
 #include "notify_sockets/address.h"
 
@@ -14,7 +15,9 @@
 namespace orvane
 {
 
+class ClientScreens;
 class Game;
+class GameEffects;
 class GameSoundPlayer;
 class random_generator;
 class type_database;
@@ -51,6 +54,8 @@ struct GameServices
     BotSystem* bots = nullptr;
     // Clients only.
     GameSoundPlayer* sounds = nullptr;
+    GameEffects* effects = nullptr;
+    ClientScreens* screens = nullptr;
     Game* clientGame = nullptr;
     Game* serverGame = nullptr;
 };

@@ -13,8 +13,37 @@ namespace orvane
 // Rows of the game sound table that the game world starts.
 enum GameSoundRow : uint32_t
 {
+    // Row 1 in a message call means "no sound".
+    SFXNone = 1,
+    SFXPhaser = 2,
+    SFXPhaserImpact = 3,
+    SFXBounce = 4,
+    SFXBounceImpact = 5,
+    SFXTriple = 6,
+    SFXTripleImpact = 7,
+    SFXTurret = 8,
+    SFXTurretImpact = 9,
+    SFXGrenade = 10,
+    SFXMineDeploy = 11,
+    SFXMineArm = 12,
+    SFXMineExplode = 13,
+    SFXShipExplode = 14,
+    SFXShipHeal = 15,
+    SFXShipBoost = 16,
     SFXBounceWall = 17,
     SFXBounceObject = 18,
+    SFXBounceShield = 19,
+    SFXShipShield = 20,
+    SFXShipSensor = 21,
+    SFXShipRepair = 22,
+    SFXShipCloak = 23,
+    SFXTeleportIn = 29,
+    SFXUIBoop = 33,
+    SFXUICommUp = 34,
+    SFXUICommDown = 35,
+    SFXUIBoopQuiet = 36,
+    // Rows 0..36.
+    SFXRowCount = 37,
 };
 
 class GameSoundPlayer

@@ -10,6 +10,7 @@ namespace orvane
 GameType::GameType() : mGameTypeString(context::get_current()->get_string_table(), "KrizzMatch")
 {
     mObjectTypeMask = GameTypeType;
+    set_replicable();
 }
 
 void GameType::register_class(type_database& db)

@@ -40,6 +40,12 @@ public:
     // one owner (a player's own shots hurt the player) and with fewer than two
     // teams; otherwise only across teams.
     virtual bool objectCanDamageObject(GameObject* damager, GameObject* victim);
+    // A client's control object was destroyed by killer (may be null): the
+    // kill scoring of the match.
+    virtual void controlObjectForClientKilled(GameConnection* client, GameObject* clientObject,
+                                              GameObject* killerObject)
+    {
+    }
 
     bool isGameOver() const { return mGameOver; }
     // The mode's display name.
