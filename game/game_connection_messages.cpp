@@ -1,5 +1,5 @@
 // The game connection's messages: the server tells one player a line of text
-// with a colour and a sound; the client shows it.
+// with a colour and a sound, or who destroyed whom; the client shows it.
 #include "game/game_connection.h"
 
 #include "core/log.h"
@@ -15,6 +15,8 @@ namespace orvane
 
 namespace
 {
+
+const Color kill_color(1, 1, 0.8f);
 
 // Appends up to the room left; returns false once the output is full.
 bool append(char* output, uint32_t capacity, uint32_t& length, const char* text)
@@ -87,6 +89,15 @@ void GameConnection::showMessage(uint32_t color, uint32_t sound, const char* tex
         screens->displayMessage(color, sound, text);
 }
 
+void GameConnection::rpc_s2cDisplayMessageESI(MessageColorValue color, MessageSoundValue sound,
+                                              const indexed_string& format, const array<indexed_string>& eArgs,
+                                              const array<string>& sArgs, const array<int32_t>& iArgs)
+{
+    char text[message_capacity];
+    formatOutputString(text, sizeof text, format.c_str(), &eArgs, &sArgs, &iArgs);
+    showMessage(uint32_t(int(color)), uint32_t(int(sound)), text);
+}
+
 void GameConnection::rpc_s2cDisplayMessageE(MessageColorValue color, MessageSoundValue sound,
                                             const indexed_string& format, const array<indexed_string>& eArgs)
 {
@@ -101,6 +112,14 @@ void GameConnection::rpc_s2cDisplayMessage(MessageColorValue color, MessageSound
     char text[message_capacity];
     snprintf(text, sizeof text, "%s", message.c_str());
     showMessage(uint32_t(int(color)), uint32_t(int(sound)), text);
+}
+
+void GameConnection::rpc_s2cKillMessage(const indexed_string& victim, const indexed_string& killer)
+{
+    char text[message_capacity];
+    snprintf(text, sizeof text, "%s krizzed %s", killer.c_str(), victim.c_str());
+    if(ClientScreens* const screens = gameServices().screens)
+        screens->displayColoredMessage(kill_color, text);
 }
 
 void GameConnection::sendMessage(uint32_t color, uint32_t sound, const char* message)

@@ -8,6 +8,8 @@
 // here" (no bots, no client game, nothing shown), and tests fill them as they
 // need. Main thread only.
 
+#include "core/array.h"
+#include "core/string.h"
 #include "notify_sockets/address.h"
 
 #include <cstdint>
@@ -29,7 +31,17 @@ struct GameSettings
     address masterAddress = address(named_address::none, 0);
     // Every level's bot target per team before its "BotsPerTeam" line.
     uint32_t defaultBotsPerTeam = 3;
+    // The password a joining client must give (compared ignoring case), and
+    // the one that grants administrator rights (exact). Empty: none. Never
+    // logged.
+    string serverPassword;
+    string adminPassword;
 };
+
+// Builds the walls of a point list (x, y pairs, world units) in a game: the
+// barriers of the given width, or a void for a negative width. Filled by the
+// game modes, which own the wall class.
+using BarrierConstruction = void (*)(Game* game, const array<float>& points, float width);
 
 // The bot system, as the game world drives it.
 class BotSystem
@@ -56,6 +68,7 @@ struct GameServices
     GameSoundPlayer* sounds = nullptr;
     GameEffects* effects = nullptr;
     ClientScreens* screens = nullptr;
+    BarrierConstruction constructBarriers = nullptr;
     Game* clientGame = nullptr;
     Game* serverGame = nullptr;
 };

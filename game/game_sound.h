@@ -3,6 +3,8 @@
 // of the game sound table in the game services; without one (a dedicated
 // server, a test) sounds go nowhere. Main thread only.
 
+#include "core/byte_buffer.h"
+#include "core/ref_object.h"
 #include "core/vector_math.h"
 
 #include <cstdint>
@@ -46,15 +48,43 @@ enum GameSoundRow : uint32_t
     SFXRowCount = 37,
 };
 
+// A sound its starter keeps, such as a module's loop that follows its ship.
+class GameSound : public ref_object
+{
+public:
+    virtual void setMovementParams(const vec2& position, const vec2& velocity) = 0;
+    // Stops the sound; it cannot be started again.
+    virtual void stop() = 0;
+};
+
+// One remote player's voice on this client: decodes the voice data it is
+// handed and plays the samples.
+class VoicePlayback : public ref_object
+{
+public:
+    virtual void play(const byte_buffer& data) = 0;
+    // True while samples play (the game type lists the player as talking).
+    virtual bool isPlaying() = 0;
+};
+
 class GameSoundPlayer
 {
 public:
     virtual ~GameSoundPlayer() = default;
-    // Starts a row of the game sound table at a world position.
+    // Starts a row of the game sound table at a world position and forgets it.
     virtual void play(uint32_t row, const vec2& position, const vec2& velocity, float gain) = 0;
+    // The same, for a sound the caller keeps (and stops). May return null.
+    virtual ref_ptr<GameSound> start(uint32_t row, const vec2& position, const vec2& velocity, float gain) = 0;
+    // A clip of a voice pack (0..4; 5 the announcer). A clip the sound layer
+    // does not hold plays nothing.
+    virtual void playVoice(uint32_t pack, uint32_t clip, float gain) = 0;
+    // A new voice for one remote player. May return null.
+    virtual ref_ptr<VoicePlayback> makeVoicePlayback() = 0;
 };
 
 // Through the game services' sound player, when there is one.
 void playGameSound(uint32_t row, const vec2& position, const vec2& velocity, float gain);
+// Null without a sound player.
+ref_ptr<GameSound> startGameSound(uint32_t row, const vec2& position, const vec2& velocity, float gain);
 
 } // namespace orvane

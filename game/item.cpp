@@ -22,6 +22,7 @@ Item::Item(const vec2& position, bool collides, float radius, float mass)
     : MoveObject(position, radius, mass), _net_position(position), mIsCollideable(collides)
 {
     mObjectTypeMask = CommandMapVisType | ItemType | MoveableType;
+    updateExtent();
 }
 
 Item::~Item()

@@ -3,6 +3,7 @@
 #include "game/net_field.h"
 
 #include "core/type_database.h"
+#include "game/control_object_connection.h"
 #include "game/game.h"
 #include "game/game_sound.h"
 #include "game/grid_database.h"
@@ -73,6 +74,16 @@ GameObject* Mine::findTrigger()
             return candidate;
     }
     return nullptr;
+}
+
+bool Mine::isVisible()
+{
+    ControlObjectConnection* const connection = dynamic_cast<ControlObjectConnection*>(get_source_connection());
+    GameObject* const own = connection ? connection->getControlObject() : nullptr;
+    if(!own)
+        return false;
+    Ship* const ship = dynamic_cast<Ship*>(own);
+    return own->getTeam() == getTeam() || (ship && ship->isSensorActive());
 }
 
 bool Mine::collide(GameObject* other)

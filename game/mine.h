@@ -39,6 +39,9 @@ public:
     void renderItem(const vec2& position) override {}
 
     bool isArmed() const { return mArmed; }
+    // On a client: whether its pilot sees the mine bright (a control object
+    // of the mine's team, or one with its sensor on).
+    bool isVisible();
 
 private:
     // The first candidate close enough to set the mine off, or null.

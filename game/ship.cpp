@@ -37,7 +37,10 @@ Ship::Ship(indexed_string name, int32_t team, uint32_t colorIndex, const vec2& p
     updateExtent();
 }
 
-Ship::~Ship() = default;
+Ship::~Ship()
+{
+    stopModuleSounds();
+}
 
 void Ship::setSpawnFreeBee()
 {

@@ -16,6 +16,7 @@
 
 #include "core/array.h"
 #include "core/color.h"
+#include "game/game_sound.h"
 #include "core/compressed_types.h"
 #include "core/indexed_string.h"
 #include "core/ranged_values.h"
@@ -114,6 +115,36 @@ public:
     type_record* get_type_record() const override { return get_global_type_record(this); }
     static void register_class(type_database& db);
 
+    // ---- Replication and the control state ---------------------------------------
+    // The owner learns position, move and module flags from the control
+    // protocol: after the first update they are not sent to it.
+    bit_set filter_dirty_mask(replicant_connection* connection, bit_set mask) override;
+    void on_replicant_pre_update(replicant_connection* connection, bit_set mask) override;
+    void on_replicant_update(replicant_connection* connection, bit_set mask) override;
+    void on_replicant_remove() override;
+    // The 161-bit control state: actual position and velocity (raw floats),
+    // energy (0..100000), cooldown, the fire timer's remaining ms (0..2048)
+    // and the active slot (0..5).
+    void writeControlState(bit_stream& stream) override;
+    // Reads what writeControlState wrote. A slot of 3 or more keeps the
+    // current one and energy above the maximum is taken as the maximum. A
+    // position or velocity that is not finite changes nothing and raises the
+    // stream's error flag, so the caller drops the packet.
+    void readControlState(bit_stream& stream) override;
+    // After the pending moves were replayed on a correction: the drawn ship
+    // jumps when it is within 0.5 or more than 200 units away, else glides.
+    void controlMoveReplayComplete() override;
+
+    // ---- Client effects --------------------------------------------------------------
+    // Each active module's loop follows the ship; an inactive one stops.
+    void updateModuleSounds();
+    void emitMovementSparks();
+    void emitShipExplosion(const vec2& position);
+    // The game type's colour for this ship on the client, else colour 0.
+    Color getShipColor();
+    // Blue, red, yellow, green, orange; 5 or more gives blue.
+    static Color getDefaultShipColor(uint32_t index);
+
     // ---- Set-up --------------------------------------------------------------
     void setIsAIShip() { mIsAIShip = true; }
     bool isAIShip() const { return mIsAIShip; }
@@ -211,6 +242,10 @@ protected:
     void tellPilot(const char* message);
     // The thrust sparks and module sounds of a client's tick.
     void updateClientEffects();
+    // This ship is the control object of the connection it came from.
+    bool isClientsOwnShip(replicant_connection* connection) const;
+    void applyReplicatedMotion(replicant_connection* connection, bit_set mask);
+    void stopModuleSounds();
 
     Timer mFireTimer;
     Timer mWarpInTimer;
@@ -223,10 +258,13 @@ protected:
     fixed_array<enumeration<ModuleCount>, module_slots> mModule;
     fixed_array<bool, ModuleCount> mModuleActive;
     fixed_array<bool, ModuleCount> mLastModuleActive;
+    ref_ptr<GameSound> mModuleSound[ModuleCount];
     // Weapon types, by slot; only types below WeaponTurret are fitted.
     fixed_array<enumeration<WeaponCount>, weapon_slots> mWeapon;
     // The active slot 0..2 (a slot, not a weapon type).
     enumeration<WeaponCount> mActiveWeapon;
+    // The slot before a replication update (client).
+    uint32_t mLastActiveWeapon = 0;
     enumeration<5> mDefaultShipColor;
     bool mIsAIShip = false;
     Timer mSensorZoomTimer;

@@ -86,6 +86,14 @@ public:
     {
         shown.push_back({color, soundRow, text});
     }
+    void displayColoredMessage(const Color& color, const char* text) override { lines.push_back(text); }
+    const char* getServerPassword() override { return password.c_str(); }
+    void showMainMenu() override { screensShown.push_back("main menu"); }
+    void showPasswordEntry(const address& server) override { screensShown.push_back("password"); }
+    void receivedControlUpdate(bool corrected) override { corrections += corrected; }
+    void enterLoadout(bool gamepad) override { screensShown.push_back("loadout"); }
+    void cancelLoadout() override { screensShown.push_back("loadout closed"); }
+
     struct Shown
     {
         uint32_t color;
@@ -93,6 +101,11 @@ public:
         std::string text;
     };
     std::vector<Shown> shown;
+    // Coloured lines: chat, joins, kills.
+    std::vector<std::string> lines;
+    std::vector<std::string> screensShown;
+    std::string password;
+    uint32_t corrections = 0;
 };
 
 class ShipWorld : public GameFixture
