@@ -25,7 +25,7 @@ void ControlObjectConnection::setControlObject(GameObject* object)
         previous->setControllingClient(nullptr);
     mControlObject = object;
     if(object)
-        object->setControllingClient(dynamic_cast<GameConnection*>(this));
+        object->setControllingClient(this);
 }
 
 void ControlObjectConnection::addPendingMove(const Move& move)

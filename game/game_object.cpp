@@ -213,10 +213,10 @@ void GameObject::setOwner(GameConnection* owner)
 
 GameConnection* GameObject::getControllingClient() const
 {
-    return mControllingClient;
+    return dynamic_cast<GameConnection*>(mControllingClient.get_pointer());
 }
 
-void GameObject::setControllingClient(GameConnection* client)
+void GameObject::setControllingClient(ControlObjectConnection* client)
 {
     mControllingClient = client;
 }

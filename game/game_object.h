@@ -27,6 +27,7 @@
 namespace orvane
 {
 
+class ControlObjectConnection;
 class Game;
 class GameConnection;
 
@@ -151,8 +152,10 @@ public:
 
     GameConnection* getOwner() const;
     void setOwner(GameConnection* owner);
+    // The game connection whose player flies this object, or null (also for
+    // a connection of another kind).
     GameConnection* getControllingClient() const;
-    void setControllingClient(GameConnection* client);
+    void setControllingClient(ControlObjectConnection* client);
     // A controlling client is alive.
     bool isControlled() const;
 
@@ -179,7 +182,7 @@ public:
 protected:
     Game* mGame = nullptr;
     uint32_t mCreationTime = 0;
-    safe_ptr<GameConnection> mControllingClient;
+    safe_ptr<ControlObjectConnection> mControllingClient;
     safe_ptr<GameConnection> mOwner;
     int32_t mDisableCollisionCount = 0;
     bool mInDatabase = false;
