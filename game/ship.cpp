@@ -17,7 +17,7 @@ constexpr uint32_t just_teleported_ms = 4000;
 const int32_t Ship::gEnergyDrain[ModuleCount] = {27000, 15000, 8000, 15000, 0, 8000};
 
 Ship::Ship(indexed_string name, int32_t team, uint32_t colorIndex, const vec2& position, float mass)
-    : MoveObject(position, ship_radius, 1.0f), mPlayerName(name), mass(mass)
+    : MoveObject(position, ship_radius, 1.0f), mPlayerName(name), mass(mass), _net_pos(position)
 {
     mObjectTypeMask = CommandMapVisType | TurretTargetType | MoveableType | ShipType;
     set_replicable();
@@ -93,6 +93,7 @@ void Ship::processArguments(int32_t argc, const char** argv)
         state.pos = position;
         state.angle = 0;
     }
+    _net_pos = position;
     updateExtent();
 }
 

@@ -48,9 +48,21 @@ class TestShip : public Ship
 public:
     using Ship::Ship;
     type_record* get_type_record() const override { return get_global_type_record(this); }
+    // Takes the bot ship's row, so that tests can replicate one.
+    static void register_class(type_database& db)
+    {
+        db.begin_class("AIShip", get_global_type_record<TestShip>(), get_global_type_record<Ship>(), true);
+        db.end_class();
+    }
     void setEnergy(int32_t energy) { mEnergy = energy; }
     void setHealth(float health) { mHealth = health; }
     void setTeam(int32_t team) { mTeam = team; }
+    // A slot no ship holds, as a broken server might send one.
+    void forceActiveSlot(uint32_t slot)
+    {
+        mActiveWeapon = slot;
+        markDirty(ShipWeaponSlotState);
+    }
     void setAngle(float angle)
     {
         for(MoveState& state : mMoveState)
