@@ -45,3 +45,65 @@ TEST_F(Sessions, AClientJoinsAndFliesWithNoCorrectionOnALosslessLink)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(Sessions, WithLossAndLagCorrectionsStayFewAndTheShipsAgreeOnceInputStops)
+{
+    host();
+    join("Lossy", 0.15f, 40);
+    ASSERT_TRUE(runUntil([&] { return clientShip() != nullptr; }, 30000));
+    const uint32_t first = screens.corrections;
+    for(int leg = 0; leg < 4; leg++)
+    {
+        clientGame->input = Move();
+        clientGame->input.right = leg % 2 ? 1 : 0;
+        clientGame->input.left = leg % 2 ? 0 : 1;
+        clientGame->input.down = 0.5f;
+        clientGame->input.angle = float(leg);
+        clientGame->input.fire = true;
+        runFor(400);
+    }
+    const uint32_t whileFlying = screens.corrections - first;
+    RecordProperty("corrections_while_flying", int(whileFlying));
+    clientGame->input = Move();
+    ASSERT_TRUE(runUntil([&] {
+        return serverShip()->getEnergy() == 100000 && clientShip()->getEnergy() == 100000 &&
+               clientShip()->getActualPos() == serverShip()->getActualPos();
+    }));
+    runFor(300);
+    EXPECT_EQ(clientShip()->getActualPos(), serverShip()->getActualPos());
+    EXPECT_LE(whileFlying, 16u) << "moves ride in three packets: a correction needs three losses in a row";
+}
+
+TEST_F(Sessions, AWrongPasswordShowsThePasswordScreenAndTheRightOneInAnyCaseJoins)
+{
+    host();
+    gameServices().settings.serverPassword = "Orbit";
+    screens.password = "orbiter";
+    GameConnection* const refused = join("Guest");
+    ASSERT_TRUE(runUntil([&] { return refused->get_connection_state() == connection_disconnected; }));
+    EXPECT_EQ(screens.screensShown, std::vector<std::string>{"password"});
+    EXPECT_EQ(server->getPlayerCount(), 0u);
+
+    screens.password = "ORBIT";
+    join("Guest");
+    ASSERT_TRUE(runUntil([&] { return server->getPlayerCount() == 1; }));
+}
+
+TEST_F(Sessions, AClientThatLeavesIsGoneFromTheServer)
+{
+    host();
+    GameConnection* const connection = join("Brief");
+    ASSERT_TRUE(runUntil([&] { return clientShip() != nullptr; }));
+    safe_ptr<Ship> ship = serverShip();
+    ref_ptr<byte_buffer> reason = new(__FILE__, __LINE__) byte_buffer("");
+    connection->disconnect(reason);
+    ASSERT_TRUE(runUntil([&] { return server->getPlayerCount() == 0; }));
+    EXPECT_EQ(server->getScoreboard().getClientCount(), 0u);
+    EXPECT_TRUE(ship->isDestroyed());
+    EXPECT_EQ(GameConnection::getClientList(), nullptr);
+}
+
+} // namespace
