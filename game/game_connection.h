@@ -119,8 +119,6 @@ public:
     uint32_t getClientShipColor() const { return mClientShipColor; }
     void setClientShipColor(uint32_t color) { mClientShipColor = color; }
     bool getAnnounce() const { return mAnnounce; }
-    // Statistics records; no operation fills them, so always null.
-    const void* getHighScoreRecord(uint32_t index) const { return nullptr; }
     const array<indexed_string>& getLevelNames() const { return mLevelNames; }
     const array<indexed_string>& getLevelTypes() const { return mLevelTypes; }
 

@@ -137,11 +137,12 @@ TEST_F(Calls, ChatFloodProtection)
             talker->rpc_c2sSendChat(true, "hello");
             EXPECT_EQ(countCalls(talker, &GameConnection::rpc_s2cDisplayChatMessage), line.passes ? 1 : 0)
                 << line.at;
-            const std::vector<std::string> told = messagesOf(talker);
             if(line.waitSeconds >= 0)
-                EXPECT_EQ(told, std::vector<std::string>{"FLOOD PROTECTION: You must wait " +
-                                                         std::to_string(line.waitSeconds) + " seconds..."})
-                    << line.at;
+            {
+                const std::string warning =
+                    "FLOOD PROTECTION: You must wait " + std::to_string(line.waitSeconds) + " seconds...";
+                EXPECT_EQ(messagesOf(talker), std::vector<std::string>{warning}) << line.at;
+            }
         }
         talker->on_connection_timed_out();
     }
