@@ -246,8 +246,7 @@ TEST_F(ShipCopies, AfterAReplayTheDrawnShipSnapsWhenCloseOrFarAndGlidesBetween)
         ship->getMoveState(MoveObject::RenderState).pos = vec2(c.offset, 0);
         ship->controlMoveReplayComplete();
         EXPECT_EQ(ship->isInterpolating(), c.glides) << c.offset;
-        if(!c.glides)
-            EXPECT_EQ(ship->getRenderPos(), vec2(0, 0));
+        EXPECT_EQ(ship->getRenderPos(), c.glides ? vec2(c.offset, 0) : vec2(0, 0)) << c.offset;
     }
 }
 
