@@ -58,6 +58,8 @@ struct vec2
     // Exact comparisons.
     bool operator==(const vec2& v) const { return x == v.x && y == v.y; }
     bool isZero() const { return x == 0 && y == 0; }
+    // Neither component is NaN or infinite.
+    bool isFinite() const { return std::isfinite(x) && std::isfinite(y); }
 
     float dot(const vec2& v) const { return x * v.x + y * v.y; }
     // The z of the 3-D cross product: positive when v lies counter-clockwise.

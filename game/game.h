@@ -58,6 +58,14 @@ public:
     // False when the bind address could not be bound: the game has no socket.
     bool isBound() const { return mBound; }
 
+    // ---- Client walls ----------------------------------------------------------
+    // The client game turns the barriers the server sent into the drawn wall
+    // meshes once the level's first messages are complete, and forgets them
+    // when the server clears the walls. A game that draws nothing ignores
+    // both.
+    virtual void constructWallMeshes() {}
+    virtual void clearWallMeshes() {}
+
     uint32_t getCurrentTime() const { return mCurrentTime; }
     float getGridSize() const { return mGridSize; }
     uint32_t getBotsPerTeam() const { return mBotsPerTeam; }

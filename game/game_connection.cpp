@@ -1,4 +1,17 @@
+// The game connection's life: its calls' registration, establishment,
+// refusal, loss and time-out, and the server's client list.
 #include "game/game_connection.h"
+
+#include "core/log.h"
+#include "core/memory_functions.h"
+#include "game/client_ref.h"
+#include "game/client_screens.h"
+#include "game/game_net_interface.h"
+#include "game/game_services.h"
+#include "game/intern.h"
+#include "game/server_game.h"
+
+#include <cstring>
 
 namespace orvane
 {
@@ -6,23 +19,213 @@ namespace orvane
 namespace
 {
 GameConnection* gFirstClient = nullptr;
+constexpr rpc_direction s2c = rpc_direction_host_to_initiator;
+constexpr rpc_direction c2s = rpc_direction_initiator_to_host;
 } // namespace
+
+GameConnection::GameConnection(bool is_initiator) : ControlObjectConnection(is_initiator)
+{
+    use_indexed_strings();
+    registerGameCalls();
+}
+
+// The registration order is each call's number on the wire (after the three
+// replication calls); both ends must agree on it.
+void GameConnection::registerGameCalls()
+{
+    const rpc_guarantee_type ordered = rpc_guaranteed_ordered;
+    register_rpc(&GameConnection::rpc_c2sAdminPassword, ordered, c2s);
+    register_rpc(&GameConnection::rpc_s2cSetIsAdmin, ordered, s2c);
+    register_rpc(&GameConnection::rpc_c2sAdminPlayerAction, ordered, c2s);
+    register_rpc(&GameConnection::rpc_c2sRequestCommanderMap, ordered, c2s);
+    register_rpc(&GameConnection::rpc_c2sReleaseCommanderMap, ordered, c2s);
+    register_rpc(&GameConnection::rpc_c2sRequestLoadout, ordered, c2s);
+    register_rpc(&GameConnection::rpc_s2cDisplayMessageESI, ordered, s2c);
+    register_rpc(&GameConnection::rpc_s2cDisplayMessageE, ordered, s2c);
+    register_rpc(&GameConnection::rpc_s2cDisplayMessage, ordered, s2c);
+    register_rpc(&GameConnection::rpc_s2cAddLevel, ordered, s2c);
+    register_rpc(&GameConnection::rpc_c2sRequestLevelChange, ordered, c2s);
+    register_rpc(&GameConnection::rpc_s2cEnterLoadoutMenu, ordered, s2c);
+    register_rpc(&GameConnection::rpc_s2cCancelLoadoutMenu, ordered, s2c);
+    register_rpc(&GameConnection::rpc_s2cAddVOStaticWaypoint, ordered, s2c);
+    register_rpc(&GameConnection::rpc_s2cAddWaypoint, ordered, s2c);
+    register_rpc(&GameConnection::rpc_c2sVoiceChat, ordered, c2s);
+    register_rpc(&GameConnection::rpc_s2cVoiceChat, rpc_unguaranteed, s2c);
+    register_rpc(&GameConnection::rpc_s2cResetScoreboard, ordered, s2c);
+    register_rpc(&GameConnection::rpc_s2cAddBarriers, ordered, s2c);
+    register_rpc(&GameConnection::rpc_s2cAddVoid, ordered, s2c);
+    register_rpc(&GameConnection::rpc_s2cAddTeam, ordered, s2c);
+    register_rpc(&GameConnection::rpc_s2cAddClient, ordered, s2c);
+    register_rpc(&GameConnection::rpc_s2cClientJoinedTeam, ordered, s2c);
+    register_rpc(&GameConnection::rpc_s2cSyncMessagesComplete, ordered, s2c);
+    register_rpc(&GameConnection::rpc_c2sSyncMessagesComplete, ordered, c2s);
+    register_rpc(&GameConnection::rpc_s2cSetGameOver, ordered, s2c);
+    register_rpc(&GameConnection::rpc_s2cSetTimeRemaining, ordered, s2c);
+    register_rpc(&GameConnection::rpc_s2cRemoveClient, ordered, s2c);
+    register_rpc(&GameConnection::rpc_s2cSetTeamScore, ordered, s2c);
+    register_rpc(&GameConnection::rpc_c2sRequestScoreboardUpdates, ordered, c2s);
+    register_rpc(&GameConnection::rpc_s2cScoreboardUpdate, ordered, s2c);
+    register_rpc(&GameConnection::rpc_c2sAdvanceWeapon, ordered, c2s);
+    register_rpc(&GameConnection::rpc_c2sChangeTeams, ordered, c2s);
+    register_rpc(&GameConnection::rpc_c2sSendChat, ordered, c2s);
+    register_rpc(&GameConnection::rpc_c2sSendChatSTE, ordered, c2s);
+    register_rpc(&GameConnection::rpc_s2cDisplayChatMessage, ordered, s2c);
+    register_rpc(&GameConnection::rpc_s2cDisplayChatMessageSTE, ordered, s2c);
+    register_rpc(&GameConnection::rpc_s2cKillMessage, ordered, s2c);
+    register_rpc(&GameConnection::rpc_s2cPlaceUpdate, ordered, s2c);
+}
 
 GameConnection::~GameConnection()
 {
     unlinkFromClientList();
+    ORVANE_LOG("orvane_net", "%s disconnected", get_remote_address().to_string().c_str());
 }
+
+ServerGame* GameConnection::getServerGame() const
+{
+    GameNetInterface* const manager = dynamic_cast<GameNetInterface*>(get_interface());
+    return manager ? dynamic_cast<ServerGame*>(manager->getGame()) : nullptr;
+}
+
+bool GameConnection::allowRefusalLog()
+{
+    net_connection_owner* const owner = get_interface();
+    const uint32_t now = owner ? uint32_t(owner->get_process_start_time().get_milliseconds()) : 0;
+    return mRefusalLog.allow(now);
+}
+
+void GameConnection::onControlUpdate(bool corrected)
+{
+    if(ClientScreens* const screens = gameServices().screens)
+        screens->receivedControlUpdate(corrected);
+}
+
+// ---- Per-client state -------------------------------------------------------
+
+void GameConnection::setClientName(const char* name)
+{
+    mClientName = intern(name);
+}
+
+ClientRef* GameConnection::getClientRef() const
+{
+    return mClientRef;
+}
+
+void GameConnection::setClientRef(ClientRef* record)
+{
+    mClientRef = record;
+}
+
+// ---- Establishment and ending -----------------------------------------------
 
 void GameConnection::on_connection_established()
 {
-    replicant_connection::on_connection_established();
-    if(is_connection_host())
+    ControlObjectConnection::on_connection_established();
+    set_type_database(gameServices().typeDatabase);
+    if(is_connection_initiator())
+    {
+        set_replicant_from(false);
+        set_replicant_to(true);
+        ORVANE_LOG("orvane_net", "%s - connected to server.", get_remote_address().to_string().c_str());
+    }
+    else
+    {
         linkToClientList();
+        if(ServerGame* const server = getServerGame())
+            server->addClient(this);
+        set_replicant_from(true);
+        set_replicant_to(false);
+        activate_replicating();
+        ORVANE_LOG("orvane_net", "%s - client \"%s\" connected.", get_remote_address().to_string().c_str(),
+                   mClientName.c_str());
+    }
+    set_fixed_rate_parameters(50, 50, 2000, 2000);
 }
+
+void GameConnection::leaveServerGame()
+{
+    if(mLeftServerGame || !is_connection_host())
+        return;
+    mLeftServerGame = true;
+    if(ServerGame* const server = getServerGame())
+        server->removeClient(this);
+}
+
+void GameConnection::on_connection_rejected(bit_stream& reason)
+{
+    if(is_connection_initiator())
+    {
+        if(ClientScreens* const screens = gameServices().screens)
+            screens->showMainMenu();
+    }
+    else
+        leaveServerGame();
+    ControlObjectConnection::on_connection_rejected(reason);
+}
+
+void GameConnection::on_connection_disconnected(ref_ptr<byte_buffer>& reason)
+{
+    if(is_connection_host())
+        leaveServerGame();
+    else if(ClientScreens* const screens = gameServices().screens)
+    {
+        // The reason is a zero-terminated text, read no further than its
+        // buffer.
+        const uint8_t* const bytes = reason.is_valid() ? reason->get_buffer() : nullptr;
+        const uint32_t size = reason.is_valid() ? reason->get_buffer_size() : 0;
+        const size_t length = bytes ? strnlen(reinterpret_cast<const char*>(bytes), size) : 0;
+        const bool password = length == strlen(password_refusal) &&
+                              memcmp(bytes, password_refusal, length) == 0;
+        if(password)
+            screens->showPasswordEntry(get_remote_address());
+        else
+            screens->showMainMenu();
+    }
+    ControlObjectConnection::on_connection_disconnected(reason);
+}
+
+// A client that stops answering leaves the game like one that says goodbye;
+// a server that stops answering sends its client back to the main menu.
+void GameConnection::on_connection_timed_out()
+{
+    ORVANE_LOG("orvane_net", "%s - connection timed out.", get_remote_address().to_string().c_str());
+    if(is_connection_host())
+        leaveServerGame();
+    else if(ClientScreens* const screens = gameServices().screens)
+        screens->showMainMenu();
+    ControlObjectConnection::on_connection_timed_out();
+}
+
+void GameConnection::on_packet(uint32_t sequence, bit_stream& stream)
+{
+    ref_ptr<GameConnection> hold(this);
+    ControlObjectConnection::on_packet(sequence, stream);
+    if(get_connection_state() == connection_disconnected)
+        leaveServerGame();
+}
+
+void GameConnection::disconnectFromServer(const char* reason)
+{
+    ref_ptr<GameConnection> hold(this);
+    leaveServerGame();
+    ref_ptr<byte_buffer> bytes = new(__FILE__, __LINE__) byte_buffer(reason);
+    disconnect(bytes);
+}
+
+// ---- The client list -----------------------------------------------------------
 
 GameConnection* GameConnection::getClientList()
 {
     return gFirstClient;
+}
+
+GameConnection* GameConnection::findClient(const indexed_string& name)
+{
+    for(GameConnection* walk = gFirstClient; walk; walk = walk->mNextClient)
+        if(walk->mClientName == name)
+            return walk;
+    return nullptr;
 }
 
 void GameConnection::linkToClientList()
@@ -52,12 +255,6 @@ void GameConnection::unlinkFromClientList()
     if(mNextClient)
         mNextClient->mPrevClient = mPrevClient;
     mNextClient = mPrevClient = nullptr;
-}
-
-void GameConnection::addToTimeCredit(uint32_t ms)
-{
-    const uint32_t room = max_move_time_credit - mMoveTimeCredit;
-    mMoveTimeCredit += ms < room ? ms : room;
 }
 
 } // namespace orvane

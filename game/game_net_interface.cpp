@@ -102,7 +102,7 @@ void GameNetInterface::handleQuery(const address& source, bit_stream& stream)
     if(query.token != get_socket()->compute_client_identity_token(source, query.nonce))
         return drop(drop_reason::wrong_token, QueryPacket, source);
     const GameSettings& settings = gameServices().settings;
-    const bool passwordRequired = settings.serverPassword && settings.serverPassword[0];
+    const bool passwordRequired = settings.serverPassword.length() > 0;
     packet_stream response(packet_stream::max_datagram_size);
     writeQueryResponse(response, query.nonce, server->getHostName(), server->getPlayerCount(),
                        server->getMaxPlayers(), settings.dedicated, passwordRequired);

@@ -1,6 +1,7 @@
 #include "game/game_object.h"
 
 #include "core/core_assert.h"
+#include "core/log.h"
 #include "core/type_database.h"
 #include "game/collision_geometry.h"
 #include "game/game.h"
@@ -8,6 +9,7 @@
 #include "game/game_services.h"
 #include "game/game_type.h"
 #include "game/grid_database.h"
+#include "game/refusal_log.h"
 
 namespace orvane
 {
@@ -211,10 +213,10 @@ void GameObject::setOwner(GameConnection* owner)
 
 GameConnection* GameObject::getControllingClient() const
 {
-    return mControllingClient;
+    return dynamic_cast<GameConnection*>(mControllingClient.get_pointer());
 }
 
-void GameObject::setControllingClient(GameConnection* client)
+void GameObject::setControllingClient(ControlObjectConnection* client)
 {
     mControllingClient = client;
 }
@@ -222,6 +224,16 @@ void GameObject::setControllingClient(GameConnection* client)
 bool GameObject::isControlled() const
 {
     return mControllingClient.is_valid();
+}
+
+bool GameObject::acceptReplicatedMotion(const vec2& position, const vec2& velocity)
+{
+    if(position.isFinite() && velocity.isFinite())
+        return true;
+    if(replicantRefusalLog().allow(mGame ? mGame->getCurrentTime() : 0))
+        ORVANE_LOG("orvane_net", "%s: a position or velocity that is not finite was ignored",
+                   get_class_rep() ? get_class_rep()->name.c_str() : "object");
+    return false;
 }
 
 array<GameObject*>& GameObject::getFillVector()

@@ -27,6 +27,7 @@
 namespace orvane
 {
 
+class ControlObjectConnection;
 class Game;
 class GameConnection;
 
@@ -55,6 +56,10 @@ public:
 
     // Team -1 means none.
     using TeamIndex = int_ranged<-1, 15>;
+
+    // The replication state whose bit is set in the update that creates a
+    // client's copy (which carries every state), and only there.
+    static constexpr uint32_t InitialState = 1;
 
     GameObject();
     // Member by member, except that the copy starts in no game and outside
@@ -147,8 +152,10 @@ public:
 
     GameConnection* getOwner() const;
     void setOwner(GameConnection* owner);
+    // The game connection whose player flies this object, or null (also for
+    // a connection of another kind).
     GameConnection* getControllingClient() const;
-    void setControllingClient(GameConnection* client);
+    void setControllingClient(ControlObjectConnection* client);
     // A controlling client is alive.
     bool isControlled() const;
 
@@ -175,7 +182,7 @@ public:
 protected:
     Game* mGame = nullptr;
     uint32_t mCreationTime = 0;
-    safe_ptr<GameConnection> mControllingClient;
+    safe_ptr<ControlObjectConnection> mControllingClient;
     safe_ptr<GameConnection> mOwner;
     int32_t mDisableCollisionCount = 0;
     bool mInDatabase = false;
@@ -187,6 +194,11 @@ protected:
     Move mLastMove;
     Move mCurrentMove;
     TeamIndex mTeam;
+
+    // A client's check of a position and velocity its server sent: false,
+    // with a rate-limited log line, when either is not finite; the caller
+    // then keeps what it has.
+    bool acceptReplicatedMotion(const vec2& position, const vec2& velocity);
 
 private:
     void damageOneObject(GameObject* victim, const vec2& position, float inner_radius, float outer_radius,

@@ -2,11 +2,14 @@
 // The doors from the game world to what the application owns: the type
 // database (also the level loader's class factory), the program's random
 // generator, the settings the game reads, the bot system, the player of game
-// sounds, and the one client game and one server game of the process. The application fills them at
-// start-up and whenever it creates or deletes a game; a door left null means
-// "none here" (no bots, no client game), and tests fill them as they need.
-// Main thread only.
+// sounds, the visual effects, the client's screens, and the one client game
+// and one server game of the process. The application fills them at start-up
+// and whenever it creates or deletes a game; a door left null means "none
+// here" (no bots, no client game, nothing shown), and tests fill them as they
+// need. Main thread only.
 
+#include "core/array.h"
+#include "core/string.h"
 #include "notify_sockets/address.h"
 
 #include <cstdint>
@@ -14,7 +17,9 @@
 namespace orvane
 {
 
+class ClientScreens;
 class Game;
+class GameEffects;
 class GameSoundPlayer;
 class random_generator;
 class ClientSession;
@@ -39,15 +44,22 @@ struct GameSettings
     const char* levelList = "";
     // A server without a local player (LAN query replies tell it).
     bool dedicated = false;
-    // Null: no password.
-    const char* serverPassword = nullptr;
-    const char* adminPassword = nullptr;
+    // The password a joining client must give (compared ignoring case), and
+    // the one that grants administrator rights (exact). Empty: none. Never
+    // logged.
+    string serverPassword;
+    string adminPassword;
 
     // Joining: extra delay (ms) and share of packets dropped (0..1) on the
     // connection to the server, to try bad networks.
     uint32_t simulatedLag = 0;
     float simulatedLoss = 0.0f;
 };
+
+// Builds the walls of a point list (x, y pairs, world units) in a game: the
+// barriers of the given width, or a void for a negative width. Filled by the
+// game modes, which own the wall class.
+using BarrierConstruction = void (*)(Game* game, const array<float>& points, float width);
 
 // The bot system, as the game world drives it.
 class BotSystem
@@ -76,6 +88,9 @@ struct GameServices
     ClientSession* clientSession = nullptr;
     // Clients only.
     GameSoundPlayer* sounds = nullptr;
+    GameEffects* effects = nullptr;
+    ClientScreens* screens = nullptr;
+    BarrierConstruction constructBarriers = nullptr;
     Game* clientGame = nullptr;
     Game* serverGame = nullptr;
 };

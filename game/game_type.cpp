@@ -2,14 +2,21 @@
 
 #include "core/context.h"
 #include "core/type_database.h"
+#include "game/client_ref.h"
 #include "game/game.h"
+#include "game/game_connection.h"
+#include "game/intern.h"
+#include "game/server_game.h"
+#include "game/ship.h"
 
 namespace orvane
 {
 
-GameType::GameType() : mGameTypeString(context::get_current()->get_string_table(), "KrizzMatch")
+GameType::GameType()
+    : mGameTypeString(intern("KrizzMatch")), mInstructionString(intern("Krizz as many ships as you can!"))
 {
     mObjectTypeMask = GameTypeType;
+    set_replicable();
 }
 
 void GameType::register_class(type_database& db)
@@ -32,6 +39,61 @@ bool GameType::objectCanDamageObject(GameObject* damager, GameObject* victim)
     if(!mGame || mGame->getScoreboard().teamCount() < 2)
         return true;
     return damager->getTeam() != victim->getTeam();
+}
+
+void GameType::serverRemoveClient(GameConnection* connection)
+{
+    const indexed_string name = connection->getClientName();
+    if(mGame)
+        mGame->getScoreboard().removeClient(connection);
+    if(Ship* const ship = dynamic_cast<Ship*>(connection->getControlObject()))
+        ship->kill();
+    if(mGame)
+    {
+        ref_ptr<functor> call = GameConnection::call_prepare(&GameConnection::rpc_s2cRemoveClient, name, true);
+        mGame->getScoreboard().postRPCToAll(call);
+    }
+}
+
+void GameType::changeClientTeam(GameConnection* connection, int32_t team)
+{
+    if(!mGame)
+        return;
+    Scoreboard& scoreboard = mGame->getScoreboard();
+    const int32_t teams = int32_t(scoreboard.teamCount());
+    ClientRef* const record = connection->getClientRef();
+    if(teams < 2 || !record || (team != -1 && (team < 0 || team >= teams)))
+        return;
+    if(Ship* const ship = dynamic_cast<Ship*>(connection->getControlObject()))
+        ship->kill();
+    // A record's team from an earlier level may lie outside this one's teams.
+    const int32_t current = record->team >= 0 && record->team < teams ? record->team : -1;
+    record->team = team == -1 ? (current + 1) % teams : team;
+    ref_ptr<functor> call = GameConnection::call_prepare(&GameConnection::rpc_s2cClientJoinedTeam,
+                                                         connection->getClientName(), uint32_t(record->team), true);
+    scoreboard.postRPCToAll(call);
+    record->respawnTimer.reset(1500);
+    if(ServerGame* const server = dynamic_cast<ServerGame*>(mGame))
+        server->balanceAIs();
+}
+
+void GameType::serverAdvanceWeapon(GameConnection* connection, bool)
+{
+    if(Ship* const ship = dynamic_cast<Ship*>(connection->getControlObject()))
+        ship->selectWeapon();
+}
+
+Color GameType::getShipColor(Ship* ship)
+{
+    if(mGame && mGame->getScoreboard().teamCount() == 1)
+        return Ship::getDefaultShipColor(ship->getDefaultShipColorIndex());
+    return getTeamColor(ship->getTeam());
+}
+
+Color GameType::getTeamColor(int32_t team)
+{
+    Team* const found = mGame ? mGame->getScoreboard().findTeam(team) : nullptr;
+    return found ? found->color : Color(0.8f, 0.8f, 0.8f);
 }
 
 } // namespace orvane

@@ -5,7 +5,13 @@
 #include "core/type_database.h"
 #include "game/game_object.h"
 #include "game/game_type.h"
+#include "game/grenade_projectile.h"
+#include "game/item.h"
+#include "game/mine.h"
 #include "game/move_object.h"
+#include "game/pickup_item.h"
+#include "game/projectile.h"
+#include "game/ship.h"
 
 #include <cstddef>
 #include <cstring>
@@ -67,7 +73,14 @@ struct KnownRegistration
 const KnownRegistration game_world_classes[] = {
     {"GameObject", &GameObject::register_class},
     {"MoveObject", &MoveObject::register_class},
+    {"Item", &Item::register_class},
+    {"PickupItem", &PickupItem::register_class},
+    {"RepairItem", &RepairItem::register_class},
     {"GameType", &GameType::register_class},
+    {"Projectile", &Projectile::register_class},
+    {"GrenadeProjectile", &GrenadeProjectile::register_class},
+    {"Mine", &Mine::register_class},
+    {"Ship", &Ship::register_class},
 };
 
 // Registrations handed in by the layers above, by row.

@@ -18,6 +18,7 @@
 namespace orvane
 {
 
+class ClientRef;
 class GameConnection;
 
 class ServerGame : public Game, public LevelLoader
@@ -46,6 +47,26 @@ public:
     const char* getHostName() const { return mHostName; }
     uint32_t getPlayerCount() const { return mPlayerCount; }
     uint32_t getMaxPlayers() const { return mMaxPlayers; }
+
+    // ---- Clients -----------------------------------------------------------
+    // True when the human players have reached the maximum (bots do not
+    // count).
+    bool isFull() const { return mPlayerCount >= mMaxPlayers; }
+    // A connection was established: the level list and the scoreboard go to
+    // a human client, a record is made, the game type places the client and
+    // every client hears of it.
+    void addClient(GameConnection* connection);
+    // A client left: the game type removes it; humans free their place. Does
+    // nothing while the game is shutting down.
+    void removeClient(GameConnection* connection);
+    // Takes a bot out of the game; the bot system frees its connection.
+    virtual void removeBot(GameConnection* bot);
+    // Sends one connection the whole scoreboard.
+    void setupClientScoreboard(GameConnection* connection);
+    // Sends one client the scores, pings and counts of all clients.
+    virtual void updateClientScoreboard(ClientRef* record) {}
+    // Fills and trims the teams with bots.
+    virtual void balanceAIs() {}
 
     // ---- Levels ------------------------------------------------------------
     // Appends the space-separated file names and reads each new level once
@@ -77,7 +98,6 @@ protected:
     // Sends scoreboards to the clients that asked, or to all at game over.
     virtual void sendScoreboards() {}
     virtual void setupAllClientScoreboards() {}
-    virtual void balanceAIs() {}
     virtual void removeAllBots() {}
 
 private:

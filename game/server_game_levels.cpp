@@ -11,6 +11,7 @@
 #include "game/game_object.h"
 #include "game/game_services.h"
 #include "game/game_type.h"
+#include "game/intern.h"
 #include "game/net_class_registry.h"
 
 #include <cerrno>
@@ -24,11 +25,6 @@ namespace orvane
 
 namespace
 {
-
-indexed_string intern(const char* text)
-{
-    return indexed_string(context::get_current()->get_string_table(), text);
-}
 
 // Whether the class is derived_from or descends from it.
 bool descendsFrom(type_database::type_rep* rep, type_database::type_rep* derived_from)

@@ -5,16 +5,6 @@
 namespace orvane
 {
 
-namespace
-{
-
-const char* password_or_none(const string& password)
-{
-    return password.length() != 0 ? password.c_str() : nullptr;
-}
-
-} // namespace
-
 void publishGameSettings(const OrvaneSettings& settings, GameSettings& game)
 {
     game.masterAddress = settings.masterServerAddress;
@@ -24,8 +14,8 @@ void publishGameSettings(const OrvaneSettings& settings, GameSettings& game)
     game.maxPlayers = uint32_t(settings.maxPlayers);
     game.levelList = settings.levelList.c_str();
     game.dedicated = settings.dedicated;
-    game.serverPassword = password_or_none(settings.serverPassword);
-    game.adminPassword = password_or_none(settings.adminPassword);
+    game.serverPassword = settings.serverPassword;
+    game.adminPassword = settings.adminPassword;
     game.simulatedLag = uint32_t(settings.simulatedLag);
     game.simulatedLoss = settings.simulatedLoss;
 }

@@ -36,6 +36,8 @@ public:
     enum : uint32_t
     {
         is_replicant_flag = 2,
+        // The game puts only objects marked so in a connection's scope.
+        is_replicable_flag = 4,
     };
     static constexpr uint32_t no_replicant_index = 0xFFFFFFFF;
 
@@ -74,6 +76,8 @@ public:
     void set_dirty_mask_bits(bit_set bits);
 
     bool is_replicant() const { return (_net_flags & is_replicant_flag) != 0; }
+    void set_replicable() { _net_flags |= is_replicable_flag; }
+    bool is_replicable() const { return (_net_flags & is_replicable_flag) != 0; }
     uint32_t get_net_flags() const { return _net_flags; }
     // The low 32 bits of the object's address: the key of the connections'
     // record buckets.

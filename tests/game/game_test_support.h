@@ -157,7 +157,37 @@ public:
     {
         played.push_back({row, position, gain});
     }
+
+    // A kept sound; stopped() says whether its starter stopped it.
+    class Loop : public GameSound
+    {
+    public:
+        void setMovementParams(const vec2& position, const vec2&) override { at = position; }
+        void stop() override { stopped = true; }
+        vec2 at;
+        bool stopped = false;
+    };
+    ref_ptr<GameSound> start(uint32_t row, const vec2& position, const vec2&, float) override
+    {
+        Loop* const loop = new(__FILE__, __LINE__) Loop();
+        loop->at = position;
+        started.push_back({row, loop});
+        return loop;
+    }
+    void playVoice(uint32_t pack, uint32_t clip, float) override { voices.push_back({pack, clip}); }
+
+    class Voice : public VoicePlayback
+    {
+    public:
+        void play(const byte_buffer& data) override { received += data.get_buffer_size(); }
+        bool isPlaying() override { return received > 0; }
+        uint32_t received = 0;
+    };
+    ref_ptr<VoicePlayback> makeVoicePlayback() override { return new(__FILE__, __LINE__) Voice(); }
+
     std::vector<Played> played;
+    std::vector<std::pair<uint32_t, ref_ptr<Loop>>> started;
+    std::vector<std::pair<uint32_t, uint32_t>> voices;
 };
 
 } // namespace game_test

@@ -122,10 +122,10 @@ TEST_F(LanInfo, APingIsAnsweredWithTheTokenAndAQueryWithTheServersDetails)
         const char* password;
         bool passwordRequired;
     };
-    const Case cases[] = {{false, nullptr, false}, {true, "secret", true}, {false, "", false}};
+    const Case cases[] = {{false, "", false}, {true, "secret", true}};
     for(const Case& row : cases)
     {
-        SCOPED_TRACE(row.password ? row.password : "no password");
+        SCOPED_TRACE(row.password);
         gameServices().settings.dedicated = row.dedicated;
         gameServices().settings.serverPassword = row.password;
         const Bytes answer = ask(query(nonce, token), server, script);

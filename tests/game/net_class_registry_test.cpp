@@ -109,8 +109,9 @@ TEST_F(Registry, ClassesNotBuiltYetCannotBeConstructed)
 {
     register_orvane_net_classes(db);
     EXPECT_EQ(db.find_type("FlagItem")->type->construct, nullptr);
-    EXPECT_EQ(db.find_type("Ship")->type->construct, nullptr);
+    EXPECT_EQ(db.find_type("AIShip")->type->construct, nullptr);
     EXPECT_NE(db.find_type("GameType")->type->construct, nullptr);
+    EXPECT_NE(db.find_type("Ship")->type->construct, nullptr);
     EXPECT_EQ(db.find_type("GameType")->type, get_global_type_record<GameType>());
 }
 

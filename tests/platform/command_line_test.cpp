@@ -199,8 +199,8 @@ TEST(CommandLine, AnEmptyPasswordIsNoPasswordAndTheTextOfAPasswordIsNeverLogged)
 
     GameSettings game;
     publishGameSettings(run.settings, game);
-    EXPECT_EQ(game.adminPassword, nullptr);
-    EXPECT_STREQ(game.serverPassword, "s3cret");
+    EXPECT_EQ(game.adminPassword.length(), 0u);
+    EXPECT_STREQ(game.serverPassword.c_str(), "s3cret");
     EXPECT_FALSE(log.has("s3cret"));
 }
 
@@ -232,7 +232,7 @@ TEST(CommandLine, TheGameSeesTheSettingsItReads)
     EXPECT_EQ(game.maxPlayers, 8u);
     EXPECT_STREQ(game.levelList, "ctf1.txt");
     EXPECT_TRUE(game.dedicated);
-    EXPECT_EQ(game.serverPassword, nullptr);
+    EXPECT_EQ(game.serverPassword.length(), 0u);
     EXPECT_EQ(game.simulatedLag, 40u);
     EXPECT_EQ(game.simulatedLoss, 0.5f);
     EXPECT_EQ(game.defaultBotsPerTeam, 3u);

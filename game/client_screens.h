@@ -1,0 +1,55 @@
+#pragma once
+// The door from the game world to the client's screens: what the game
+// connection's calls and the control protocol tell the player, and the one
+// text the connect request takes from them (the server password). The
+// application installs its screens in the game services; without them (a
+// dedicated server, a test) nothing is shown and the password is empty.
+// Main thread only.
+
+#include "core/color.h"
+#include "notify_sockets/address.h"
+
+#include <cstdint>
+
+namespace orvane
+{
+
+// Rows of the message colour table.
+enum MessageColor : uint32_t
+{
+    MessageWhite = 0,
+    MessageRed = 1,
+    MessageGreen = 2,
+    MessageBlue = 3,
+    MessageCyan = 4,
+    MessageYellow = 5,
+    // (0.6, 1, 0.8).
+    MessagePale = 6,
+    MessageColorCount = 7,
+};
+
+class ClientScreens
+{
+public:
+    virtual ~ClientScreens() = default;
+
+    // Shows text in the in-game message area in colour (below
+    // MessageColorCount) and plays game sound row soundRow unless it is 1.
+    virtual void displayMessage(uint32_t color, uint32_t soundRow, const char* text) = 0;
+    // Shows a line in any colour (joins, kills, chat).
+    virtual void displayColoredMessage(const Color& color, const char* text) = 0;
+    // The text of the password-entry screen; read only while the connect
+    // request is written, never kept.
+    virtual const char* getServerPassword() = 0;
+    // The connection to the server ended: back to the main menu.
+    virtual void showMainMenu() = 0;
+    // The server asked for a password: the password screen, set to join
+    // server again.
+    virtual void showPasswordEntry(const address& server) = 0;
+    // Each server packet: whether it corrected the client's own ship.
+    virtual void receivedControlUpdate(bool corrected) = 0;
+    virtual void enterLoadout(bool gamepad) = 0;
+    virtual void cancelLoadout() = 0;
+};
+
+} // namespace orvane

@@ -1,0 +1,224 @@
+// The game connection's readers of a peer's packets, at both ends. Mode 0: a
+// client reads what a server sends (the control data with its corrections,
+// the game calls and the replication of the game's objects) and runs its own
+// ship and the others after each packet. Mode 1: a server's end of a client
+// reads what the client sends (its moves, replayed on its ship within the
+// time credit, and the game calls). A packet may end the connection; nothing
+// may crash, and once the connection is gone neither game keeps anything of
+// it.
+//
+// Input: [mode][packet length u16 little-endian][packet bytes]... (at most 8)
+#include "core/packet_stream.h"
+#include "core/random_generator.h"
+#include "core/type_database.h"
+#include "game/client_ref.h"
+#include "game/game_connection.h"
+#include "game/game_net_interface.h"
+#include "game/game_services.h"
+#include "game/game_type.h"
+#include "game/intern.h"
+#include "game/net_class_registry.h"
+#include "game/server_game.h"
+#include "game/ship.h"
+#include "tests/fuzz/fuzz_connections.h"
+#include "tests/fuzz/fuzz_support.h"
+
+using namespace orvane;
+
+namespace
+{
+
+context* engine;
+ServerGame* server;
+Game* client;
+
+class ClientGame : public Game
+{
+public:
+    ClientGame() : Game(address(named_address::localhost, 0)) {}
+    bool isServer() override { return false; }
+    void idle(uint32_t ms) override { mCurrentTime += ms; }
+};
+
+// Gives every joining client a ship and shows it everything.
+class FuzzGameType : public GameType
+{
+public:
+    void serverAddClient(GameConnection* connection, int32_t team) override
+    {
+        connection->set_scope_object(this);
+        Ship* const ship = new(__FILE__, __LINE__) Ship(connection->getClientName(), 0, 0, vec2(), 1);
+        ship->addToGame(mGame);
+        connection->setControlObject(ship);
+        ship->setOwner(connection);
+    }
+    void perform_scope_query(replicant_connection* connection) override
+    {
+        for(GameObject* object : mGame->getGameObjectList())
+            if(object != this && object->is_replicable())
+                connection->object_in_scope(object);
+    }
+};
+
+// The manager as either end sees it: packets kept, disconnections applied.
+class Keeper : public GameNetInterface
+{
+public:
+    explicit Keeper(Game* game) : GameNetInterface(game) {}
+    bool send_to_connection(uint32_t, const uint8_t* bytes, uint32_t size, uint32_t* sequence) override
+    {
+        sent.emplace_back(bytes, bytes + size);
+        *sequence = uint32_t(sent.size());
+        return true;
+    }
+    void disconnect(net_connection* connection, ref_ptr<byte_buffer>&) override
+    {
+        connection->set_connection_state(connection_disconnected);
+    }
+    std::vector<fuzz::bytes> sent;
+};
+
+struct Pair
+{
+    Pair()
+    {
+        serverKeeper = new(__FILE__, __LINE__) Keeper(server);
+        clientKeeper = new(__FILE__, __LINE__) Keeper(client);
+        host = new(__FILE__, __LINE__) GameConnection(false);
+        guest = new(__FILE__, __LINE__) GameConnection(true);
+        host->set_interface(serverKeeper);
+        guest->set_interface(clientKeeper);
+        guest->setClientName("Fuzzy");
+        fuzz::establish(*guest, *host);
+        guest->on_connection_established();
+        host->on_connection_established();
+    }
+    ~Pair()
+    {
+        // The host end leaves the game as a dropped client does.
+        host->on_connection_timed_out();
+        host = nullptr;
+        guest = nullptr;
+    }
+
+    ref_ptr<Keeper> serverKeeper;
+    ref_ptr<Keeper> clientKeeper;
+    ref_ptr<GameConnection> host;
+    ref_ptr<GameConnection> guest;
+};
+
+void runClientTick()
+{
+    client->idle(32);
+    for(uint32_t i = 0; i < client->getGameObjectList().size(); i++)
+    {
+        GameObject* const object = client->getGameObjectList()[i];
+        Move move = object->getCurrentMove();
+        move.time = 32;
+        object->setCurrentMove(move);
+        object->idle(ClientIdleMainRemote);
+    }
+}
+
+void appendPacket(fuzz::bytes& input, const fuzz::bytes& packet)
+{
+    input.push_back(uint8_t(packet.size()));
+    input.push_back(uint8_t(packet.size() >> 8));
+    input.insert(input.end(), packet.begin(), packet.end());
+}
+
+// Real traffic of a short session: the server's packets and the client's.
+std::vector<fuzz::bytes> make_seeds()
+{
+    std::vector<fuzz::bytes> seeds;
+    Pair pair;
+    for(int round = 0; round < 4; round++)
+    {
+        Move move;
+        move.right = 1;
+        move.fire = round % 2 == 0;
+        move.time = 32;
+        pair.guest->addPendingMove(move);
+        if(round == 1)
+            pair.guest->call(&GameConnection::rpc_c2sSendChat, true, string("hello"));
+        pair.guest->check_packet_send(true, orvane::time(1000 + round * 50));
+        pair.serverKeeper->collapse_dirty_list();
+        pair.host->check_packet_send(true, orvane::time(1000 + round * 50));
+    }
+    fuzz::bytes fromServer{0};
+    for(const fuzz::bytes& packet : pair.serverKeeper->sent)
+        appendPacket(fromServer, packet);
+    fuzz::bytes fromClient{1};
+    for(const fuzz::bytes& packet : pair.clientKeeper->sent)
+        appendPacket(fromClient, packet);
+    seeds.push_back(fromServer);
+    seeds.push_back(fromClient);
+    return seeds;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzz::enable_logging();
+    ORVANE_LOG_ENABLE("orvane_game");
+    ORVANE_LOG_ENABLE("orvane_net");
+    engine = new context();
+    engine->set_current_on_thread();
+    static type_database db(engine);
+    static random_generator random;
+    register_orvane_net_classes(db);
+    gameServices().typeDatabase = &db;
+    gameServices().random = &random;
+    server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 8, "fuzz");
+    (new(__FILE__, __LINE__) FuzzGameType())->addToGame(server);
+    Team team;
+    team.name = intern("Blue");
+    server->getScoreboard().addTeam(team);
+    client = new(__FILE__, __LINE__) ClientGame();
+    gameServices().clientGame = client;
+    gameServices().serverGame = server;
+    fuzz::write_seeds_if_asked(*argc, *argv, make_seeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if(size < 1 || size > 8 * 1600)
+        return 0;
+    const bool serverReads = data[0] & 1;
+    {
+        Pair pair;
+        GameConnection* const reader = serverReads ? pair.host.get_pointer() : pair.guest.get_pointer();
+        size_t at = 1;
+        for(int packets = 0; packets < 8 && at + 2 <= size; packets++)
+        {
+            const size_t length = data[at] | (size_t(data[at + 1]) << 8);
+            at += 2;
+            if(length > size - at || length > packet_stream::max_datagram_size)
+                break;
+            packet_stream stream(packet_stream::max_datagram_size);
+            stream.set_from_buffer(data + at, uint32_t(length));
+            at += length;
+            if(serverReads)
+                reader->addToTimeCredit(100);
+            reader->on_packet(uint32_t(packets + 1), stream);
+            if(reader->get_connection_state() != connection_established)
+                break;
+            if(serverReads)
+                server->idle(32);
+            else
+                runClientTick();
+        }
+    }
+    client->processDeleteList(0xFFFFFFFF);
+    // The client's copies went with its connection, and the server forgot
+    // the client; shots it fired may still fly and are cleared for the next
+    // input.
+    if(!client->getGameObjectList().is_empty() || server->getScoreboard().getClientCount() != 0 ||
+       server->getPlayerCount() != 0)
+        abort();
+    server->deleteObjects(~uint32_t(GameTypeType));
+    server->processDeleteList(0xFFFFFFFF);
+    return 0;
+}
