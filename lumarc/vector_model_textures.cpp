@@ -82,7 +82,7 @@ ref_ptr<TextureObject> falloffTexture(const TextureData& record)
         refuse(record, "its ramp type is not 0..6");
         return ref_ptr<TextureObject>();
     }
-    if(record.size > model_limits::max_falloff_size || !isPowerOfTwo(uint32_t(record.size)))
+    if(record.size < 1 || record.size > model_limits::max_falloff_size || !isPowerOfTwo(uint32_t(record.size)))
     {
         refuse(record, "its size is not a power of two from 1 to 1024");
         return ref_ptr<TextureObject>();
