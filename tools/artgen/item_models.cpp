@@ -43,8 +43,8 @@ void describeSpeedZone(ModelFile& file)
         fillTexture(viewportScaled(filled(2, ColorI(150, 230, 255, 255), ColorI(100, 220, 255, 255))), 0,
                     scaledBy(1.0f / 16));
     add(file, shape("Arrow",
-                    polygon(true, {vec2(4, -5), vec2(28, -5), vec2(28, -15), vec2(56, 0), vec2(28, 15),
-                                   vec2(28, 5), vec2(4, 5)}),
+                    polygon(true, {vec2(4, -4), vec2(26, -4), vec2(26, -12), vec2(56, 0), vec2(26, 12),
+                                   vec2(26, 4), vec2(4, 4)}),
                     arrowStyle));
 }
 
