@@ -24,16 +24,6 @@ bool model_tag::isShape(uint32_t tag)
     return false;
 }
 
-model_tag::text::text(uint32_t tag)
-{
-    for(int i = 0; i < 4; i++)
-    {
-        const char c = char(tag >> (24 - 8 * i));
-        chars[i] = c >= 0x20 && c < 0x7f ? c : '?';
-    }
-    chars[4] = 0;
-}
-
 uint32_t bytes_left(Stream& stream)
 {
     const uint32_t position = stream.getPosition();

@@ -44,12 +44,6 @@ constexpr uint32_t ELIP = four_cc("ELIP");
 
 // LINE, POLY, RECT, STAR, CIRC or ELIP.
 bool isShape(uint32_t tag);
-// The four characters of a tag, for log lines; non-printable ones as '?'.
-struct text
-{
-    explicit text(uint32_t tag);
-    char chars[5];
-};
 } // namespace model_tag
 
 // What a model file may hold. Deeper nesting, more children or textures, or

@@ -64,7 +64,6 @@ public:
         int32_t id;
         ref_ptr<TextureObject> texture;
     };
-    struct LoadContext;
 
     VectorModel();
     // Deletes the children (last first), the instances (last first), the
@@ -159,6 +158,8 @@ public:
     bit_set flags;
 
 private:
+    struct LoadContext;
+
     bool loadFrom(Stream& stream, const char* source);
     bool loadFile(Stream& stream, LoadContext& load);
     bool loadTextureGroup(Stream& stream, LoadContext& load);

@@ -2,8 +2,8 @@
 // letter the value type, and the node keeps one keyframe animation per
 // animated field.
 #include "core/log.h"
+#include "lumarc/field_code.h"
 #include "lumarc/keyframe_animation.h"
-#include "lumarc/model_records.h"
 #include "lumarc/vector_model.h"
 
 namespace orvane
@@ -33,7 +33,7 @@ char typeLetter(uint32_t code)
 
 bool refuseKey(const VectorModel& node, uint32_t code, const char* why)
 {
-    ORVANE_LOG("vantel", "Animation key %s on model part \"%s\" ignored: %s", model_tag::text(code).chars,
+    ORVANE_LOG("vantel", "Animation key %s on model part \"%s\" ignored: %s", four_cc_text(code).chars,
                node.getName(), why);
     return false;
 }
