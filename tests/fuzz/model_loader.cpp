@@ -1,8 +1,10 @@
 // Vector-model files from outside: the input is a model file, loaded with
 // VectorModel::load (layout in lumarc/model_records.h). Textures go to the
-// GL recorder; image names are looked up in an empty folder, so no image
-// decoder runs. A model that loads is drawn once, as the game would. Seeds:
-// the game's 19 committed models and a few crafted files.
+// GL recorder. Image names are looked up in ./images/ of the working
+// directory as the game does (the fuzzer's relative paths forbid moving
+// elsewhere): from the repository's root the game's own images decode. A
+// model that loads is drawn once, as the game would. Seeds: the game's 19
+// committed models and a few crafted files.
 #include "lumarc/canvas.h"
 #include "lumarc/file_stream.h"
 #include "lumarc/model_records.h"
@@ -12,7 +14,6 @@
 #include "tests/lumarc/memory_stream.h"
 
 #include <dirent.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -104,11 +105,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzz::enable_logging();
     fuzz::write_seeds_if_asked(*argc, *argv, make_seeds);
-    // A folder of our own, removed at once, as the working directory:
-    // "./images/..." names no file.
-    char folder[] = "/tmp/fuzz_model_loader_XXXXXX";
-    if(!mkdtemp(folder) || chdir(folder) != 0 || rmdir(folder) != 0)
-        return 1;
     recorder = new test::gl_recorder(false);
     drawing = new canvas;
     return 0;
