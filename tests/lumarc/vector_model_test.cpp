@@ -270,19 +270,25 @@ TEST_F(VectorModels, ANodeIsPlacedByItsOwnTransformInsideItsParentsAndTheInstanc
 {
     ModelFile file;
     // The fill's hub is the centre of the rectangle, (2, 1).
-    file.children.push_back(shape_node("Turned", rect_primitive(vec2(0, 0), vec2(4, 2)), fill_only(ColorI(1, 1, 1, 255)),
-                                       Matrix2D::fromScaleRotateTranslate(vec2(1, 1), 90, vec2(10, 0))));
+    file.children.push_back(group_node("Group",
+                                       {shape_node("Turned", rect_primitive(vec2(0, 0), vec2(4, 2)),
+                                                   fill_only(ColorI(1, 1, 1, 255)),
+                                                   Matrix2D::fromScaleRotateTranslate(vec2(1, 1), 90, vec2(10, 0)))},
+                                       Matrix2D::fromTranslation(vec2(0, 5))));
     load(file);
     VectorModelInstance* instance = root.createInstance();
     instance->setTransform(Matrix2D::fromScaleTranslate(vec2(2, 2), vec2(100, 50)));
+    root.rotation = 90; // as drawing code turns a model's root
 
     instance->render(C);
     const std::vector<vec2> vertices = gl.vertices();
     ASSERT_FALSE(vertices.empty());
-    // (2, 1) turned by 90 degrees is (-1, 2); moved by (10, 0): (9, 2); then
-    // scaled by 2 and moved by (100, 50).
-    EXPECT_NEAR(vertices[0].x, 118, 1e-4);
-    EXPECT_NEAR(vertices[0].y, 54, 1e-4);
+    // (2, 1) turned by 90 degrees is (-1, 2); moved by (10, 0): (9, 2); by
+    // the group's (0, 5): (9, 7); turned with the root: (-7, 9); then scaled
+    // by 2 and moved by (100, 50).
+    EXPECT_NEAR(vertices[0].x, 86, 1e-4);
+    EXPECT_NEAR(vertices[0].y, 68, 1e-4);
+    EXPECT_EQ(C.modelView.size(), 1u);
 }
 
 TEST_F(VectorModels, ViewportScaledStrokesFollowTheViewportUpToTheirCap)
