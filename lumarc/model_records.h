@@ -47,10 +47,10 @@ bool isShape(uint32_t tag);
 } // namespace model_tag
 
 // What a model file may hold. Deeper nesting, more children or textures, or
-// larger falloff textures are refused.
+// larger falloff textures are refused (polygon points: PolygonPrimitive).
 namespace model_limits
 {
-constexpr uint32_t max_depth = 32;           // groups within groups below the root
+constexpr uint32_t max_depth = 32;           // groups nested inside a child of the root
 constexpr uint32_t max_children = 4096;      // per group, the root included
 constexpr uint32_t max_textures = 1024;      // texture records per file
 constexpr int32_t max_falloff_size = 1024;   // texels per side
