@@ -18,4 +18,20 @@ constexpr uint32_t four_cc(const char (&code)[5])
 
 static_assert(four_cc("LINE") == 0x4c494e45);
 
+// The four characters of a code, for log lines; any that isn't printable
+// shows as '?'.
+struct four_cc_text
+{
+    explicit four_cc_text(uint32_t code)
+    {
+        for(int i = 0; i < 4; i++)
+        {
+            const char c = char(code >> (24 - 8 * i));
+            chars[i] = c >= 0x20 && c < 0x7f ? c : '?';
+        }
+        chars[4] = 0;
+    }
+    char chars[5];
+};
+
 } // namespace orvane

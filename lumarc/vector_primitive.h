@@ -8,6 +8,9 @@
 // translation places them. Closed shapes repeat their first point at the
 // end of the path.
 //
+// In a model file each primitive's record follows its node's shape record
+// (model_records.h); read and write handle exactly that record.
+//
 // Lifetime: owned by the model node whose shape they are.
 
 #include "core/array.h"
@@ -19,15 +22,28 @@
 namespace orvane
 {
 
+class Stream;
+
 class VectorPrimitive
 {
 public:
+    // A new primitive of the class of a file tag (LINE, POLY, RECT, STAR,
+    // CIRC, ELIP); null for any other tag. The caller owns it.
+    static VectorPrimitive* construct(uint32_t tag);
+
     virtual ~VectorPrimitive() = default;
     // The field named by code, of the type the code's first letter gives;
     // null for a code the primitive doesn't have.
     virtual void* getFieldAddr(uint32_t code) { return nullptr; }
+    // Reads the primitive's record; false when the stream ends inside it or
+    // it holds more than the stream has left. Fields may then be partly set.
+    virtual bool read(Stream& stream) = 0;
     // Appends the outline to points.
     virtual void buildPath(array<vec2>& points) const = 0;
+    // Writes the record read reads; false when the stream refused a byte.
+    virtual bool write(Stream& stream) const = 0;
+    // The file tag of the primitive's class.
+    virtual uint32_t getTag() const = 0;
 };
 
 // start, end (open).
@@ -36,7 +52,10 @@ class LinePrimitive : public VectorPrimitive
 public:
     static constexpr uint32_t tag = four_cc("LINE");
     void* getFieldAddr(uint32_t code) override;
+    bool read(Stream& stream) override;
     void buildPath(array<vec2>& points) const override;
+    bool write(Stream& stream) const override;
+    uint32_t getTag() const override { return tag; }
 
     vec2 start; // pSTA
     vec2 end;   // pEND
@@ -48,7 +67,10 @@ class RectPrimitive : public VectorPrimitive
 public:
     static constexpr uint32_t tag = four_cc("RECT");
     void* getFieldAddr(uint32_t code) override;
+    bool read(Stream& stream) override;
     void buildPath(array<vec2>& points) const override;
+    bool write(Stream& stream) const override;
+    uint32_t getTag() const override { return tag; }
 
     vec2 position; // pPOS
     vec2 extent;   // pEXT
@@ -60,7 +82,10 @@ class CirclePrimitive : public VectorPrimitive
 public:
     static constexpr uint32_t tag = four_cc("CIRC");
     void* getFieldAddr(uint32_t code) override;
+    bool read(Stream& stream) override;
     void buildPath(array<vec2>& points) const override;
+    bool write(Stream& stream) const override;
+    uint32_t getTag() const override { return tag; }
 
     vec2 position;  // pPOS
     float radius = 0; // fRAD
@@ -72,7 +97,10 @@ class EllipsePrimitive : public VectorPrimitive
 public:
     static constexpr uint32_t tag = four_cc("ELIP");
     void* getFieldAddr(uint32_t code) override;
+    bool read(Stream& stream) override;
     void buildPath(array<vec2>& points) const override;
+    bool write(Stream& stream) const override;
+    uint32_t getTag() const override { return tag; }
 
     vec2 position; // pPOS
     vec2 radii;    // pRAD
@@ -84,7 +112,10 @@ class StarPrimitive : public VectorPrimitive
 public:
     static constexpr uint32_t tag = four_cc("STAR");
     void* getFieldAddr(uint32_t code) override;
+    bool read(Stream& stream) override;
     void buildPath(array<vec2>& points) const override;
+    bool write(Stream& stream) const override;
+    uint32_t getTag() const override { return tag; }
 
     vec2 position;         // pPOS
     int32_t pointCount = 0; // iSID; clamped to 3..256 when the path is built
@@ -94,12 +125,18 @@ public:
 };
 
 // The points; when closed and not empty, the first point again. No
-// animatable fields.
+// animatable fields. A record's negative point count means no points; one
+// above max_points, or more points than the stream has bytes left, is
+// refused (ear-clipping the fill is cubic in the count).
 class PolygonPrimitive : public VectorPrimitive
 {
 public:
     static constexpr uint32_t tag = four_cc("POLY");
+    static constexpr int32_t max_points = 1024;
+    bool read(Stream& stream) override;
     void buildPath(array<vec2>& points) const override;
+    bool write(Stream& stream) const override;
+    uint32_t getTag() const override { return tag; }
 
     bool closed = false;
     array<vec2> points;

@@ -255,6 +255,31 @@ bool write_png(const rgba_image& image, const std::string& path, std::string& er
     return written;
 }
 
+bool read_png(const std::string& path, rgba_image& image, std::string& error)
+{
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if(!loaded)
+    {
+        error = IMG_GetError();
+        return false;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if(!rgba)
+    {
+        error = SDL_GetError();
+        return false;
+    }
+    image.width = rgba->w;
+    image.height = rgba->h;
+    image.pixels.resize(size_t(rgba->w) * rgba->h * 4);
+    for(int y = 0; y < rgba->h; y++)
+        memcpy(&image.pixels[size_t(y) * rgba->w * 4], static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
+               size_t(rgba->w) * 4);
+    SDL_FreeSurface(rgba);
+    return true;
+}
+
 // ---- The window ----
 
 gl_window* gl_window::get()

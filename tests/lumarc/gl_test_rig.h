@@ -68,6 +68,9 @@ int count_ink(const rgba_image& image, int threshold = 0);
 
 // Writes the image as a PNG (SDL2_image); false with a reason on failure.
 bool write_png(const rgba_image& image, const std::string& path, std::string& error);
+// Reads an image file (SDL2_image) as RGBA rows, top row first; false with a
+// reason on failure.
+bool read_png(const std::string& path, rgba_image& image, std::string& error);
 
 // The process's one hidden window and its current context.
 class gl_window
