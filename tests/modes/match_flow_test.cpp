@@ -231,10 +231,14 @@ TEST_F(Match, KillScoring)
         EXPECT_EQ(victim->record()->deaths, 1) << "a death counts whoever killed";
         const std::vector<std::string> lines = mate->received("rpc_s2cKillMessage");
         if(c.killLine)
+        {
             EXPECT_EQ(lines, std::vector<std::string>{"rpc_s2cKillMessage(\"Victim\", \"" +
                                                       std::string(killer->getClientName().c_str()) + "\")"});
+        }
         else
+        {
             EXPECT_TRUE(lines.empty());
+        }
         closeServer();
     }
 }

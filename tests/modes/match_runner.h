@@ -336,9 +336,11 @@ public:
 
 // ---- The runner -----------------------------------------------------------------------------
 
+// Members are public so that the cases of a test's table (lambdas) reach
+// them too.
 class MatchRunner : public testing::Test
 {
-protected:
+public:
     static constexpr uint32_t tick_ms = 10;
 
     MatchRunner()
