@@ -448,6 +448,19 @@ public:
         ship->kill(&damage);
     }
 
+    // The client's ship runs ms of moves (10 ms each) as the server replays
+    // a client's moves: a controlled ship advances only so, and its spawn
+    // protection runs out only so.
+    void fly(MatchClient* client, uint32_t ms, Move move = Move())
+    {
+        move.time = tick_ms;
+        for(uint32_t elapsed = 0; elapsed < ms && client->ship(); elapsed += tick_ms)
+        {
+            client->ship()->setCurrentMove(move);
+            client->ship()->idle(ServerIdleControlFromClient);
+        }
+    }
+
     // ---- Replication ---------------------------------------------------------------------------
     // The client's end confirms replication and acknowledges what the server
     // wrote so far: the game type reaches it (on_replicant_available runs)
