@@ -19,8 +19,8 @@
 // die with it; client records (waypoints) with the client's copy. Main
 // thread only.
 //
-// The bodies live in game_type*.cpp by purpose: the tick, colours and the
-// damage rule here; joining, spawning, kills, team changes and leaving in
+// The bodies live in game_type*.cpp by purpose: the tick, the client's
+// setters, colours and the damage rule in game_type.cpp; joining, spawning, kills, team changes and leaving in
 // game_type_clients.cpp; team scores, game over and places in
 // game_type_match.cpp; the level lines in game_type_level.cpp; what each
 // connection sees in game_type_scope.cpp; loadouts, voice orders and the

@@ -15,14 +15,12 @@
 #include "game/game_type.h"
 
 #include "core/log.h"
+#include "core/type_database.h"
 #include "game/client_ref.h"
 #include "game/game.h"
 #include "game/game_services.h"
 #include "game/intern.h"
 
-#include "core/type_database.h"
-
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
