@@ -6,6 +6,7 @@
 #include "core/random_generator.h"
 #include "core/type_database.h"
 #include "game/game_services.h"
+#include "game/game_type.h"
 #include "game/grid_database.h"
 #include "game/net_class_registry.h"
 #include "game/server_game.h"
