@@ -116,6 +116,11 @@ void Game::deleteObjects(uint32_t type_mask)
 
 void Game::setScopeAlwaysObject(GameObject* object)
 {
+    // Once is enough: a player repeating a voice order must not grow the list
+    // every connection walks on every packet.
+    for(const safe_ptr<GameObject>& listed : mScopeAlwaysList)
+        if(listed.get_pointer() == object)
+            return;
     mScopeAlwaysList.push_back(safe_ptr<GameObject>(object));
 }
 

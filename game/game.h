@@ -65,6 +65,10 @@ public:
     // both.
     virtual void constructWallMeshes() {}
     virtual void clearWallMeshes() {}
+    // The client game adds the outline of each wall (width 0 or more) or void
+    // (negative width) the server sent to the walls it draws: points in world
+    // units, as the wall line gave them.
+    virtual void addWallOutline(const array<vec2>& points, float width) {}
 
     uint32_t getCurrentTime() const { return mCurrentTime; }
     float getGridSize() const { return mGridSize; }
@@ -93,6 +97,7 @@ public:
     // deleteObject(0) on every listed object whose mask shares a bit.
     void deleteObjects(uint32_t type_mask);
 
+    // Lists the object once; a second call changes nothing.
     void setScopeAlwaysObject(GameObject* object);
     // onClientReady of every object, in list order.
     void clientReady();

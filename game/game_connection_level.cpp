@@ -3,6 +3,7 @@
 // requests a client makes.
 #include "game/game_connection.h"
 
+#include "core/log.h"
 #include "game/client_ref.h"
 #include "game/client_screens.h"
 #include "game/game.h"
@@ -10,6 +11,8 @@
 #include "game/game_type.h"
 #include "game/object_type_mask.h"
 #include "game/server_game.h"
+
+#include <cmath>
 
 namespace orvane
 {
@@ -38,8 +41,17 @@ void GameConnection::rpc_s2cAddLevel(const indexed_string& name, const indexed_s
 
 // ---- Walls ---------------------------------------------------------------------
 
+// A wall's width is 0 or more; a negative one would make it a void, which
+// only rpc_s2cAddVoid may ask for.
 void GameConnection::rpc_s2cAddBarriers(const array<float>& points, float width)
 {
+    if(!(width >= 0) || !std::isfinite(width))
+    {
+        if(allowRefusalLog())
+            ORVANE_LOG("orvane_net", "%s: walls of width %g refused", get_remote_address().to_string().c_str(),
+                       double(width));
+        return;
+    }
     Game* const game = clientGame();
     if(game && gameServices().constructBarriers)
         gameServices().constructBarriers(game, points, width);

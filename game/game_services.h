@@ -10,6 +10,7 @@
 
 #include "core/array.h"
 #include "core/string.h"
+#include "core/vector_math.h"
 #include "notify_sockets/address.h"
 
 #include <cstdint>
@@ -17,13 +18,16 @@
 namespace orvane
 {
 
+class AITaskManager;
 class ClientScreens;
 class Game;
+class GameConnection;
 class GameEffects;
 class GameSoundPlayer;
 class random_generator;
 class ClientSession;
 class ServerBrowser;
+class Ship;
 class type_database;
 
 // What the game reads of the application's settings.
@@ -72,6 +76,31 @@ public:
     virtual void tick(float milliseconds) = 0;
     // After each level load, before the clients join it again.
     virtual void initialize(Game* game) = 0;
+
+    // ---- What the game type asks of the bots; the defaults answer "none" ----
+    // The bots' kill and death taunts are sent only while this is on.
+    virtual bool botChatEnabled() { return false; }
+    virtual void quickChatKilledSomeone(GameConnection* bot) {}
+    virtual void quickChatDied(GameConnection* bot) {}
+    // A new ship for a bot connection, made from its profile with the team,
+    // the connection's ship colour and the position, marked a bot ship and
+    // known to the bot system; not yet in a game. Null when none can be made.
+    virtual Ship* makeBotShip(GameConnection* bot, int32_t team, const vec2& position) { return nullptr; }
+    // Gives a new bot ship its first personal tasks: patrol, attack ship,
+    // repair item.
+    virtual void addBaseTasks(Ship* botShip) {}
+    // Gives a bot of the ship's team the job of escorting, or of repairing,
+    // that ship; false when no bot can take it.
+    virtual bool sendEscort(Ship* ship) { return false; }
+    virtual bool sendRepairer(Ship* ship) { return false; }
+    // A team's task manager: made for each team of a level while the bots are
+    // on, freed through freeTaskManager by the level's game type.
+    virtual AITaskManager* makeTaskManager(int32_t team) { return nullptr; }
+    virtual void freeTaskManager(AITaskManager* manager) {}
+    virtual void assignmentFailed(AITaskManager* manager, Ship* ship) {}
+    virtual void assignmentCompleted(AITaskManager* manager, Ship* ship) {}
+    // The team's repairable objects are looked at again.
+    virtual void updateRepairableTasks(AITaskManager* manager) {}
 };
 
 struct GameServices

@@ -1,12 +1,14 @@
+// The game type's life, its tick, the client's setters, the damage rule and
+// the colours.
 #include "game/game_type.h"
 
-#include "core/context.h"
+#include "core/core_assert.h"
 #include "core/type_database.h"
 #include "game/client_ref.h"
 #include "game/game.h"
 #include "game/game_connection.h"
+#include "game/game_services.h"
 #include "game/intern.h"
-#include "game/server_game.h"
 #include "game/ship.h"
 
 namespace orvane
@@ -17,6 +19,14 @@ GameType::GameType()
 {
     mObjectTypeMask = GameTypeType;
     set_replicable();
+}
+
+GameType::~GameType()
+{
+    BotSystem* const bots = gameServices().bots;
+    for(AITaskManager* manager : mBotTaskManagers)
+        if(bots && manager)
+            bots->freeTaskManager(manager);
 }
 
 void GameType::register_class(type_database& db)
@@ -30,6 +40,105 @@ void GameType::onAddedToGame(Game* game)
     game->setGameType(this);
 }
 
+Scoreboard& GameType::getScoreboard()
+{
+    core_assert(getGame() != 0 && "the game type is in no game");
+    return getGame()->getScoreboard();
+}
+
+// ---- The tick ---------------------------------------------------------------------
+
+void GameType::idle(IdleCallPath)
+{
+    const uint32_t dt = getCurrentMove().time;
+    mInfoDisplayTimer.update(dt);
+    if(is_replicant())
+        idleClient(dt);
+    else
+        idleServer(dt);
+}
+
+void GameType::idleClient(uint32_t dt)
+{
+    mGameTimer.update(dt);
+    // Expired markers are replaced by the last one, which is then aged in
+    // the same pass.
+    for(uint32_t i = 0; i < mWaypoints.size();)
+        if(mWaypoints[i].timer.update(dt))
+            mWaypoints.erase_fast(i);
+        else
+            i++;
+    for(uint32_t i = 0; i < mVOStaticWaypoints.size();)
+        if(mVOStaticWaypoints[i].timer.update(dt))
+            mVOStaticWaypoints.erase_fast(i);
+        else
+            i++;
+}
+
+void GameType::idleServer(uint32_t dt)
+{
+    queryItemsOfInterest();
+    if(mTimeSyncTimer.update(dt))
+    {
+        mTimeSyncTimer.reset();
+        sendTimeRemainingToAll();
+    }
+    if(mGame)
+    {
+        Scoreboard& scoreboard = mGame->getScoreboard();
+        for(uint32_t i = 0; i < scoreboard.getClientCount(); i++)
+        {
+            ClientRef* const record = scoreboard.getClient(i);
+            GameConnection* const connection = record->clientConnection;
+            if(record->respawnTimer.update(dt) && connection)
+                spawnShip(connection);
+        }
+    }
+    if(mGameTimer.update(dt))
+        gameOverManGameOver();
+}
+
+void GameType::sendTimeRemainingToAll()
+{
+    if(!mGame)
+        return;
+    ref_ptr<functor> call =
+        GameConnection::call_prepare(&GameConnection::rpc_s2cSetTimeRemaining, mGameTimer.getCurrent());
+    mGame->getScoreboard().postRPCToAll(call);
+}
+
+// ---- Client side -------------------------------------------------------------------
+
+void GameType::setTimeRemaining(uint32_t ms)
+{
+    mGameTimer.reset(ms, ms);
+}
+
+void GameType::resetInfoDisplayTimer()
+{
+    mInfoDisplayTimer.reset(info_display_ms);
+}
+
+void GameType::addWaypoint(const vec2& position, const string& text, uint32_t durationMs)
+{
+    Waypoint waypoint;
+    waypoint.timer.reset(durationMs);
+    waypoint.duration = durationMs;
+    waypoint.position = position;
+    waypoint.text = text;
+    mWaypoints.push_back(waypoint);
+}
+
+void GameType::setVOStaticWaypoint(const vec2& position, uint32_t command)
+{
+    VOStaticWaypoint waypoint;
+    waypoint.position = position;
+    waypoint.voiceCommand = command;
+    mVOStaticWaypoints.push_back(waypoint);
+}
+
+// ---- Damage and colours --------------------------------------------------------------
+
 bool GameType::objectCanDamageObject(GameObject* damager, GameObject* victim)
 {
     if(!damager)
@@ -39,48 +148,6 @@ bool GameType::objectCanDamageObject(GameObject* damager, GameObject* victim)
     if(!mGame || mGame->getScoreboard().teamCount() < 2)
         return true;
     return damager->getTeam() != victim->getTeam();
-}
-
-void GameType::serverRemoveClient(GameConnection* connection)
-{
-    const indexed_string name = connection->getClientName();
-    if(mGame)
-        mGame->getScoreboard().removeClient(connection);
-    if(Ship* const ship = dynamic_cast<Ship*>(connection->getControlObject()))
-        ship->kill();
-    if(mGame)
-    {
-        ref_ptr<functor> call = GameConnection::call_prepare(&GameConnection::rpc_s2cRemoveClient, name, true);
-        mGame->getScoreboard().postRPCToAll(call);
-    }
-}
-
-void GameType::changeClientTeam(GameConnection* connection, int32_t team)
-{
-    if(!mGame)
-        return;
-    Scoreboard& scoreboard = mGame->getScoreboard();
-    const int32_t teams = int32_t(scoreboard.teamCount());
-    ClientRef* const record = connection->getClientRef();
-    if(teams < 2 || !record || (team != -1 && (team < 0 || team >= teams)))
-        return;
-    if(Ship* const ship = dynamic_cast<Ship*>(connection->getControlObject()))
-        ship->kill();
-    // A record's team from an earlier level may lie outside this one's teams.
-    const int32_t current = record->team >= 0 && record->team < teams ? record->team : -1;
-    record->team = team == -1 ? (current + 1) % teams : team;
-    ref_ptr<functor> call = GameConnection::call_prepare(&GameConnection::rpc_s2cClientJoinedTeam,
-                                                         connection->getClientName(), uint32_t(record->team), true);
-    scoreboard.postRPCToAll(call);
-    record->respawnTimer.reset(1500);
-    if(ServerGame* const server = dynamic_cast<ServerGame*>(mGame))
-        server->balanceAIs();
-}
-
-void GameType::serverAdvanceWeapon(GameConnection* connection, bool)
-{
-    if(Ship* const ship = dynamic_cast<Ship*>(connection->getControlObject()))
-        ship->selectWeapon();
 }
 
 Color GameType::getShipColor(Ship* ship)
@@ -94,6 +161,11 @@ Color GameType::getTeamColor(int32_t team)
 {
     Team* const found = mGame ? mGame->getScoreboard().findTeam(team) : nullptr;
     return found ? found->color : Color(0.8f, 0.8f, 0.8f);
+}
+
+Color GameType::getTeamColor(GameObject* object)
+{
+    return getTeamColor(int32_t(object->getTeam()));
 }
 
 } // namespace orvane

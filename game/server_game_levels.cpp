@@ -131,6 +131,7 @@ void ServerGame::loadLevel(const char* file_name)
     initLevelFromFile(path);
     if(!getGameType())
         addDefaultGameType();
+    getGameType()->validateLevel(file_name);
 }
 
 void ServerGame::setLevelList(const char* list)

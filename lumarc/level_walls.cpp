@@ -2,6 +2,7 @@
 // set, and the wall mesh built from the set.
 #include "lumarc/level_walls.h"
 
+#include "decomposition/progress-log.h"
 #include "lumarc/polytron_outline.h"
 
 #include <glm/common.hpp>
@@ -41,12 +42,25 @@ void level_walls::add_barrier(const array<vec2>& points, float width)
     if(points.size() < 2)
         return;
     const bool closed = points[0] == points[points.size() - 1];
+    // A repeated neighbour makes an edge of no length and no direction.
+    array<vec2> distinct;
+    for(const vec2& point : points)
+        if(distinct.is_empty() || !(distinct.last() == point))
+            distinct.push_back(point);
+    // A loop (a void, or a closed wall) needs three corners to hold an area,
+    // an open wall two points.
+    const uint32_t corners = distinct.size() - (closed && distinct.size() > 1 ? 1 : 0);
+    if(corners < ((width < 0.0f || closed) ? 3u : 2u))
+    {
+        decomposition::faultLine("A wall or void outline of %u distinct points has no area; it is not added", corners);
+        return;
+    }
     if(width < 0.0f)
-        add_void(points);
+        add_void(distinct);
     else if(closed)
-        add_closed_wall(points, width);
+        add_closed_wall(distinct, width);
     else
-        add_open_wall(points, width);
+        add_open_wall(distinct, width);
 }
 
 void level_walls::add_void(array<vec2> points)

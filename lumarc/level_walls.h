@@ -63,7 +63,9 @@ public:
     // Empties the set and forgets the voids.
     void clear();
     // Adds the polygons of one barrier (width >= 0) or void (width < 0)
-    // record; fewer than two points add nothing.
+    // record, its repeated neighbouring points dropped. A void or closed wall
+    // of fewer than three distinct corners, or an open wall of fewer than two
+    // distinct points, adds nothing (one "level_geometry" line).
     void add_barrier(const array<vec2>& points, float width);
     // Places the void rectangle around the level (when it has voids), then
     // builds the mesh from the set; the set is decomposed once.

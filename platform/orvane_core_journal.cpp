@@ -7,6 +7,7 @@
 #include "game/game_services.h"
 #include "game/main.h"
 #include "game/net_class_registry.h"
+#include "modes/mode_classes.h"
 #include "platform/command_line.h"
 
 namespace orvane
@@ -18,11 +19,13 @@ OrvaneCoreJournal::OrvaneCoreJournal()
     register_callable(&OrvaneCoreJournal::idle);
     register_callable(&OrvaneCoreJournal::startup);
     engine.set_current_on_thread();
+    registerGameModeClasses();
     register_orvane_net_classes(typeDatabase);
 
     GameServices& services = gameServices();
     services.typeDatabase = &typeDatabase;
     services.random = &random;
+    installGameModeServices(services);
 }
 
 OrvaneCoreJournal::~OrvaneCoreJournal()

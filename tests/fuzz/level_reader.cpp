@@ -1,13 +1,16 @@
 // The level reader over outside text: the tokenizer, the settings lines, the
-// game type's claims and the creation of classes by name, on a server game
-// with every class registered. Each input is one level's text; the level is
-// ended after it, and nothing may be left in the game or its grid.
+// game type's keywords (teams, spawns, walls and voids built into barriers)
+// and the creation of classes by name, on a server game with every class
+// registered. Each input is one level's text; the level is played for a few
+// ticks and ended, and nothing may be left in the game or its grid.
 #include "core/random_generator.h"
 #include "core/type_database.h"
 #include "game/game_services.h"
+#include "game/game_type.h"
 #include "game/grid_database.h"
 #include "game/net_class_registry.h"
 #include "game/server_game.h"
+#include "modes/mode_classes.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace orvane;
@@ -25,6 +28,9 @@ std::vector<fuzz::bytes> make_seeds()
          "BarrierMaker 50 -12 -8 12 -8 12 8 -12 8 -12 -8\nFlagItem 0 -9 0\n"),
         "GridSize 128\r\nBotsPerTeam -1\r\nGameType 5 # comment\r\nGameType 7\nwo#rd \"x\"y\n",
         "Team Early 1 0 0\nGameType\n\"unterminated\nRepairItem 1e999 nan\n",
+        ("GameType 0.001 -1\nTeam A 1 0 0\nteam B nan 0 1\nSpawn 1 3 4\nSpawn 7 1 1\nFlagHomePoint 1\n"
+         "Void 0 0 1 0 1 1 0\nBarrierMaker -5 0 0 1 1\nBarrierMaker 40 3 3 3 3 3 3\nBarrierMaker 0 0 0 1e39 0\n"
+         "LevelName\nGameTypeString \"A b\" c\n"),
     };
     std::vector<fuzz::bytes> seeds;
     for(const char* level : levels)
@@ -40,9 +46,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     ORVANE_LOG_ENABLE("orvane_game");
     static type_database db(engine);
     static random_generator random;
+    registerGameModeClasses();
     register_orvane_net_classes(db);
     gameServices().typeDatabase = &db;
     gameServices().random = &random;
+    installGameModeServices(gameServices());
     server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 128, "fuzz");
     return 0;
 }
@@ -54,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string text(reinterpret_cast<const char*>(data), size);
     server->loadLevel("none");
     server->parseArgs(text.c_str());
-    server->idle(10);
+    server->getGameType()->validateLevel("fuzz");
+    for(int tick = 0; tick < 3; tick++)
+        server->idle(10);
     server->endLevel();
     if(!server->getGameObjectList().is_empty() || server->getGridDatabase()->getNodeCount() != 0)
         abort(); // the level left something behind

@@ -123,14 +123,49 @@ TEST_F(LevelWalls, AClosedWallGrowsOutwardByHalfItsWidth)
     }
 }
 
-TEST_F(LevelWalls, AClosedWallOfTwoEqualPointsAddsNothing)
+TEST_F(LevelWalls, OutlinesWithoutAreaAddNothing)
 {
     ChannelCapture faults("level_geometry");
-    walls.add_barrier(pointsOf({vec2(5, 5), vec2(5, 5)}), 40);
-    EXPECT_TRUE(walls.tree.polys.empty());
-    EXPECT_EQ(faults.count("A wall outline of 1 points has no mesh"), 1u);
+    struct Case
+    {
+        const char* name;
+        array<vec2> points;
+        float width;
+        uint32_t distinct;
+    };
+    const Case cases[] = {
+        {"a closed wall of two equal points", pointsOf({vec2(5, 5), vec2(5, 5)}), 40, 1},
+        {"a closed wall there and back", pointsOf({vec2(0, 0), vec2(100, 0), vec2(0, 0)}), 40, 2},
+        {"a closed wall of repeated points", pointsOf({vec2(0, 0), vec2(9, 0), vec2(9, 0), vec2(0, 0)}), 40, 2},
+        {"a void there and back", pointsOf({vec2(0, 0), vec2(100, 0), vec2(0, 0)}), -1, 2},
+        {"a void of one point", pointsOf({vec2(2, 2), vec2(2, 2), vec2(2, 2)}), -1, 1},
+        {"an open wall of one point", pointsOf({vec2(1, 1), vec2(1, 1), vec2(1, 1)}), 40, 1},
+    };
+    for(const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        faults.lines.clear();
+        walls.add_barrier(c.points, c.width);
+        EXPECT_TRUE(walls.tree.polys.empty());
+        EXPECT_TRUE(walls.tree.verts.empty());
+        EXPECT_FALSE(walls.has_voids);
+        EXPECT_EQ(faults.count("A wall or void outline of " + std::to_string(c.distinct) +
+                               " distinct points has no area; it is not added"),
+                  1u);
+    }
     walls.add_barrier(pointsOf({vec2(5, 5)}), 40);
     EXPECT_TRUE(walls.tree.polys.empty());
+}
+
+TEST_F(LevelWalls, RepeatedNeighbouringPointsAreDropped)
+{
+    walls.add_barrier(pointsOf({vec2(0, 0), vec2(100, 0), vec2(100, 0), vec2(100, 100), vec2(0, 100), vec2(0, 0)}),
+                      40);
+    level_walls plain;
+    plain.add_barrier(pointsOf({vec2(0, 0), vec2(100, 0), vec2(100, 100), vec2(0, 100), vec2(0, 0)}), 40);
+    ASSERT_EQ(walls.tree.verts.size(), plain.tree.verts.size());
+    for(size_t i = 0; i < plain.tree.verts.size(); i++)
+        EXPECT_EQ(walls.tree.verts[i], plain.tree.verts[i]);
 }
 
 TEST_F(LevelWalls, AnOpenZigZagWallIsOneSimplePolygonAlongOneSideAndBack)
