@@ -19,6 +19,7 @@ namespace orvane
 
 class ClientScreens;
 class Game;
+class GameConnection;
 class GameEffects;
 class GameSoundPlayer;
 class random_generator;
@@ -72,6 +73,11 @@ public:
     virtual void tick(float milliseconds) = 0;
     // After each level load, before the clients join it again.
     virtual void initialize(Game* game) = 0;
+    // A new bot's connection: a game connection without a socket that is a
+    // bot (isBotAI), takes no calls (canPostNetEvent is false) and carries
+    // the name its bot chose; null when no bot can be made. The server game
+    // that asked holds it from then on and frees it when the bot leaves.
+    virtual GameConnection* newBotConnection() = 0;
 };
 
 struct GameServices

@@ -132,7 +132,6 @@ protected:
     void host(uint32_t maxPlayers = 8, uint32_t teams = 1)
     {
         server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), maxPlayers, "test");
-        server->getNetInterface()->set_allows_connections(true);
         gameServices().serverGame = server;
         gameType = new(__FILE__, __LINE__) SessionGameType();
         gameType->addToGame(server);
