@@ -30,10 +30,6 @@ protected:
         gameServices().serverBrowser = &browser;
         gameServices().clientSession = &session;
         server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 128, "master test host");
-        // As every hosted game does: an introduced client's handshake starts
-        // with a challenge request, which only a host that takes connections
-        // answers.
-        server->getNetInterface()->set_allows_connections(true);
         client = new(__FILE__, __LINE__) ClientGameStandIn();
         session.game = client;
     }
