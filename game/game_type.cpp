@@ -30,6 +30,26 @@ void GameType::onAddedToGame(Game* game)
     game->setGameType(this);
 }
 
+void GameType::perform_scope_query(replicant_connection* connection)
+{
+    connection->object_in_scope(this);
+    if(!mGame || connection->get_replicant_index(this) == no_replicant_index)
+        return;
+    for(const safe_ptr<GameObject>& object : mGame->getScopeAlwaysList())
+        if(object.is_valid() && object->is_replicable())
+            connection->object_in_scope(object);
+    GameConnection* const client = dynamic_cast<GameConnection*>(connection);
+    ClientRef* const record = client ? client->getClientRef() : nullptr;
+    GameObject* const controlled = client ? client->getControlObject() : nullptr;
+    if(record && record->readyForRegularGhosts && controlled && controlled->is_replicable())
+        connection->object_in_scope(controlled);
+}
+
+void GameType::serverAddClient(GameConnection* connection, int32_t)
+{
+    connection->set_scope_object(this);
+}
+
 bool GameType::objectCanDamageObject(GameObject* damager, GameObject* victim)
 {
     if(!damager)

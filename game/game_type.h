@@ -30,14 +30,20 @@ public:
 
     // Becomes the game's game type.
     void onAddedToGame(Game* game) override;
+    // What a client is sent: this game type first (nothing else until the
+    // client has it), then every object on the game's scope-always list, and
+    // once the client has confirmed the level's first messages, the object
+    // it controls.
+    void perform_scope_query(replicant_connection* connection) override;
 
     // A level line offered before the class lookup: true when the game type
     // takes it. The base takes none.
     virtual bool processLevelItem(int32_t argc, const char** argv) { return false; }
 
     // ---- Server hooks ------------------------------------------------------
-    // Places a joining client on a team (-1: the game type chooses).
-    virtual void serverAddClient(GameConnection* connection, int32_t team) {}
+    // Places a joining client on a team (-1: the game type chooses). The
+    // base makes this game type decide what the client is sent.
+    virtual void serverAddClient(GameConnection* connection, int32_t team);
     // A client leaves: its record goes, its ship is destroyed without
     // scoring, and the other clients are told.
     virtual void serverRemoveClient(GameConnection* connection);
