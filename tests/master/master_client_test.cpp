@@ -31,12 +31,11 @@ protected:
         gameServices().clientSession = &session;
         server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 128, "master test host");
         client = new(__FILE__, __LINE__) ClientGameStandIn();
-        session.game = client;
+        gameServices().clientGame = client;
     }
 
     ~MasterClient() override
     {
-        session.connection = nullptr;
         delete client;
         delete server;
         master.reset();
@@ -220,11 +219,11 @@ TEST_F(MasterClient, ServerListsOfDifferentLengthsArePairedUpToTheShorter)
     }
 }
 
-TEST_F(MasterClient, AnArrangedConnectionIsRelayedAcceptedAndIntroduced)
+TEST_F(MasterClient, JoiningThroughTheMasterIsRelayedAcceptedAndIntroduced)
 {
     registerBoth();
     const uint32_t serverId = TestMaster::idOf(master->firstGame(true));
-    link()->requestArrangedConnection(serverId);
+    joinGame(address(), serverId, true);
     ASSERT_TRUE(run([&] {
         return session.connection.is_valid() && session.connection->get_connection_state() == connection_established &&
                GameConnection::getClientList() != nullptr;
@@ -241,6 +240,7 @@ TEST_F(MasterClient, AnArrangedConnectionIsRelayedAcceptedAndIntroduced)
     EXPECT_TRUE(hosted->is_connection_host());
     EXPECT_EQ(hosted->get_remote_address(), addressOf(client));
     EXPECT_EQ(hosted->getNextClient(), nullptr);
+    EXPECT_STREQ(hosted->getClientName().c_str(), "Playa") << "a player who gave no name";
 
     // The same acceptance again, while the client holds its connection.
     ref_ptr<byte_buffer> data = new(__FILE__, __LINE__) byte_buffer("again");
@@ -253,8 +253,8 @@ TEST_F(MasterClient, AnArrangedConnectionIsRelayedAcceptedAndIntroduced)
 TEST_F(MasterClient, AnAcceptanceForAnAttemptTheGameHasEndedIsIgnored)
 {
     registerBoth();
-    link()->requestArrangedConnection(TestMaster::idOf(master->firstGame(true)));
-    link()->cancelArrangedConnectionAttempt();
+    joinGame(address(), TestMaster::idOf(master->firstGame(true)), true);
+    endGame();
     ASSERT_TRUE(run([&] { return callsFrom("server: accept").size() == 1; }));
     syncClient();
     EXPECT_EQ(session.made, 0);
