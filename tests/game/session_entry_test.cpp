@@ -48,6 +48,8 @@ TEST_F(SessionEntry, AHostThatIsNotDedicatedJoinsItsOwnGameAndIsListedLikeAnyCli
     ASSERT_TRUE(runUntil([&] { return established() && server->getScoreboard().getClientCount() == 1; }));
     EXPECT_STREQ(server->getScoreboard().getClient(0)->name.c_str(), "Host");
     EXPECT_EQ(server->getPlayerCount(), 1u);
+    EXPECT_EQ(client()->get_remote_address(),
+              server->getNetInterface()->get_socket()->get_first_bound_interface_address());
 
     safe_ptr<GameConnection> played = client();
     endGame();

@@ -236,6 +236,7 @@ TEST_F(MasterClient, JoiningThroughTheMasterIsRelayedAcceptedAndIntroduced)
     EXPECT_TRUE(log.has("Remote host accepted arranged connection."));
     EXPECT_TRUE(log.has("  Connect data: WxtelkKqdl!"));
     EXPECT_TRUE(session.connection->is_introduced());
+    EXPECT_EQ(session.connection->get_remote_address(), addressOf(server)) << "learnt from the introduction";
     GameConnection* const hosted = GameConnection::getClientList();
     EXPECT_TRUE(hosted->is_connection_host());
     EXPECT_EQ(hosted->get_remote_address(), addressOf(client));
