@@ -1,11 +1,12 @@
 #pragma once
 // ServerGame: the hosting side of a game. It runs the server tick, reads the
-// level files and rotates through the level list, and (with the sessions)
-// adds and removes clients and bots.
+// level files and rotates through the level list, takes connections, adds
+// and removes clients and the bots that fill the teams, and sends the
+// clients their scoreboards.
 //
 // Lifetime: made by hosting and deleted by ending the game. Its destructor
-// tells every remote player the game is over, frees the level's objects and
-// leaves nothing behind. Main thread only.
+// tells every remote player the game is over, frees its bots and the level's
+// objects and leaves nothing behind. Main thread only.
 
 #include "core/array.h"
 #include "core/indexed_string.h"
