@@ -81,8 +81,8 @@ void endGame()
     {
         if(MasterServerConnection* const master = client->getConnectionToMaster())
             master->cancelArrangedConnectionAttempt();
-        GameConnection* const server = services.clientSession ? services.clientSession->getConnectionToServer() : nullptr;
-        if(server)
+        ClientSession* const session = services.clientSession;
+        if(GameConnection* const server = session ? session->getConnectionToServer() : nullptr)
         {
             ref_ptr<byte_buffer> reason = new(__FILE__, __LINE__) byte_buffer("");
             client->getNetInterface()->disconnect(server, reason);

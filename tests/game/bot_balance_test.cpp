@@ -131,8 +131,8 @@ TEST_F(BotBalance, TheServerFreesItsBotsAtALevelsEndAndAKickedBotAtOnce)
 
     admin->rpc_c2sAdminPlayerAction(intern("Bot 2"), 0);
     EXPECT_EQ(server->getScoreboard().findClientRef(intern("Bot 2")), nullptr);
-    EXPECT_EQ(std::count_if(made.begin(), made.end(), [](const safe_ptr<GameConnection>& bot) { return bot.is_null(); }),
-              1);
+    const auto freed = [](const safe_ptr<GameConnection>& bot) { return bot.is_null(); };
+    EXPECT_EQ(std::count_if(made.begin(), made.end(), freed), 1);
     EXPECT_EQ(server->getBotCount(), 4);
 
     server->removeAllBots();

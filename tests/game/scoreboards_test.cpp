@@ -110,9 +110,17 @@ TEST_F(Scoreboards, UpdatesAreClampedIntoTheirWireRangesAndCarryAtMost128Records
         int32_t score, flagValue, kills, deaths;
     };
     const Row given[] = {
-        {1500, 200000, 5000, 5000, 4097}, {999, -200000, -1, -5, 0}, {998, 128000, 4096, 4096, 4096}, {12, -3, 1, 2, 3}};
+        {1500, 200000, 5000, 5000, 4097},
+        {999, -200000, -1, -5, 0},
+        {998, 128000, 4096, 4096, 4096},
+        {12, -3, 1, 2, 3},
+    };
     const Row sent[] = {
-        {999, 128000, 4096, 4096, 4096}, {999, -128000, 0, 0, 0}, {998, 128000, 4096, 4096, 4096}, {12, -3, 1, 2, 3}};
+        {999, 128000, 4096, 4096, 4096},
+        {999, -128000, 0, 0, 0},
+        {998, 128000, 4096, 4096, 4096},
+        {12, -3, 1, 2, 3},
+    };
     for(uint32_t i = 0; i < std::size(given); i++)
     {
         ClientRef* const record = addRecord("Given " + std::to_string(i));
