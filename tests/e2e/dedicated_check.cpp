@@ -148,7 +148,9 @@ bool run_client(e2e::TestClient& client, e2e::child_process& server, const std::
     int64_t last = e2e::now_ms();
     while(e2e::now_ms() < deadline_ms)
     {
-        server.read_line(line, e2e::now_ms() + 10);
+        // Waits up to 10 ms for output; once the server is gone, not at all.
+        if(!server.read_line(line, e2e::now_ms() + 10))
+            std::this_thread::yield();
         const int64_t now = e2e::now_ms();
         if(now - last >= 10)
         {
