@@ -1,10 +1,10 @@
 #pragma once
 // The door from the game world to the client's screens: what the game
-// connection's calls and the control protocol tell the player, and the one
-// text the connect request takes from them (the server password). The
-// application installs its screens in the game services; without them (a
-// dedicated server, a test) nothing is shown and the password is empty.
-// Main thread only.
+// connection's calls and the control protocol tell the player, the screens a
+// session moves between, and the texts the connect request takes from them
+// (the player's name and the server password). The application installs its
+// screens in the game services; without them (a dedicated server, a test)
+// nothing is shown and both texts are empty. Main thread only.
 
 #include "core/color.h"
 #include "notify_sockets/address.h"
@@ -41,6 +41,11 @@ public:
     // The text of the password-entry screen; read only while the connect
     // request is written, never kept.
     virtual const char* getServerPassword() = 0;
+    // The player's name as the name-entry screen holds it; empty when none
+    // was given.
+    virtual const char* getPlayerName() = 0;
+    // A game was joined: the in-game screen.
+    virtual void showGameScreen() = 0;
     // The connection to the server ended: back to the main menu.
     virtual void showMainMenu() = 0;
     // The server asked for a password: the password screen, set to join

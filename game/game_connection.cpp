@@ -90,8 +90,13 @@ ServerGame* GameConnection::getServerGame() const
 bool GameConnection::allowRefusalLog()
 {
     net_connection_owner* const owner = get_interface();
-    const uint32_t now = owner ? uint32_t(owner->get_process_start_time().get_milliseconds()) : 0;
-    return mRefusalLog.allow(now);
+    uint64_t skipped = 0;
+    if(!mRefusalLines.allow(owner ? owner->get_process_start_time() : time(0), skipped))
+        return false;
+    if(skipped)
+        ORVANE_LOG("orvane_net", "%s: %llu refusals before this one went unlogged",
+                   get_remote_address().to_string().c_str(), (unsigned long long)skipped);
+    return true;
 }
 
 void GameConnection::onControlUpdate(bool corrected)

@@ -24,11 +24,11 @@
 #include "core/array.h"
 #include "core/byte_buffer.h"
 #include "core/indexed_string.h"
+#include "core/log_budget.h"
 #include "core/net_type_io.h"
 #include "core/ranged_values.h"
 #include "core/string.h"
 #include "game/control_object_connection.h"
-#include "game/refusal_log.h"
 
 #include <cstdint>
 
@@ -225,7 +225,8 @@ private:
     array<indexed_string> mLevelTypes;
     // Set once the server has removed this client from its game.
     bool mLeftServerGame = false;
-    RefusalLogBudget mRefusalLog;
+    // The lines this peer can cause by sending what the game refuses.
+    log_budget mRefusalLines;
 
     GameConnection* mNextClient = nullptr;
     GameConnection* mPrevClient = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/core_assert.h"
 #include "core/log.h"
+#include "core/log_budget.h"
 #include "core/type_database.h"
 #include "game/collision_geometry.h"
 #include "game/game.h"
@@ -9,7 +10,6 @@
 #include "game/game_services.h"
 #include "game/game_type.h"
 #include "game/grid_database.h"
-#include "game/refusal_log.h"
 
 namespace orvane
 {
@@ -230,9 +230,16 @@ bool GameObject::acceptReplicatedMotion(const vec2& position, const vec2& veloci
 {
     if(position.isFinite() && velocity.isFinite())
         return true;
-    if(replicantRefusalLog().allow(mGame ? mGame->getCurrentTime() : 0))
-        ORVANE_LOG("orvane_net", "%s: a position or velocity that is not finite was ignored",
-                   get_class_rep() ? get_class_rep()->name.c_str() : "object");
+    // One budget for every replicated object: the server sends them all.
+    static log_budget refusal_lines;
+    uint64_t skipped = 0;
+    if(!refusal_lines.allow(time(mGame ? mGame->getCurrentTime() : 0), skipped))
+        return false;
+    if(skipped)
+        ORVANE_LOG("orvane_net", "%llu refusals of replicated values before this one went unlogged",
+                   (unsigned long long)skipped);
+    ORVANE_LOG("orvane_net", "%s: a position or velocity that is not finite was ignored",
+               get_class_rep() ? get_class_rep()->name.c_str() : "object");
     return false;
 }
 

@@ -101,6 +101,11 @@ public:
     virtual void assignmentCompleted(AITaskManager* manager, Ship* ship) {}
     // The team's repairable objects are looked at again.
     virtual void updateRepairableTasks(AITaskManager* manager) {}
+    // A new bot's connection: a game connection without a socket that is a
+    // bot (isBotAI), takes no calls (canPostNetEvent is false) and carries
+    // the name its bot chose; null when no bot can be made. The server game
+    // that asked holds it from then on and frees it when the bot leaves.
+    virtual GameConnection* newBotConnection() = 0;
 };
 
 struct GameServices

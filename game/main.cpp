@@ -1,10 +1,17 @@
 #include "game/main.h"
 
+#include "core/byte_buffer.h"
 #include "core/core_assert.h"
 #include "core/log.h"
 #include "core/memory_functions.h"
+#include "game/client_screens.h"
+#include "game/client_session.h"
+#include "game/game_connection.h"
+#include "game/game_net_interface.h"
 #include "game/game_services.h"
+#include "game/master_server_connection.h"
 #include "game/server_game.h"
+#include "notify_sockets/notify_socket.h"
 
 namespace orvane
 {
@@ -25,12 +32,62 @@ bool hostGame(bool dedicated, const address& bind_address)
     }
     services.serverGame = game;
     game->setLevelList(settings.levelList);
+    if(!dedicated)
+        joinGame(game->getNetInterface()->get_socket()->get_first_bound_interface_address(), 0, false);
     return true;
 }
 
+void joinGame(const address& server, uint32_t serverId, bool throughMaster)
+{
+    GameServices& services = gameServices();
+    Game* const client = services.clientGame;
+    core_assert(client && services.clientSession && "joining a game needs the client game");
+    MasterServerConnection* const master = client->getConnectionToMaster();
+    bool started = true;
+    if(throughMaster && master)
+        master->requestArrangedConnection(serverId);
+    else
+    {
+        ref_ptr<GameConnection> connection = makeConnectionToServer();
+        started = client->getNetInterface()->connect(server, connection);
+        if(!started)
+            ORVANE_LOG("orvane_net", "Cannot start a connection to %s", server.to_string().c_str());
+    }
+    ClientScreens* const screens = services.screens;
+    if(screens && started)
+        screens->showGameScreen();
+    else if(screens)
+        screens->showMainMenu();
+}
+
+ref_ptr<GameConnection> makeConnectionToServer()
+{
+    GameServices& services = gameServices();
+    core_assert(services.clientSession && "a connection to a server needs the client game");
+    const char* const typed = services.screens ? services.screens->getPlayerName() : nullptr;
+    ref_ptr<GameConnection> connection = new(__FILE__, __LINE__) GameConnection(true);
+    connection->setClientName(typed && typed[0] ? typed : default_player_name);
+    connection->set_simulated_net_params(services.settings.simulatedLoss, services.settings.simulatedLag);
+    services.clientSession->setConnectionToServer(connection);
+    return connection;
+}
+
+// The client's half first, so that a host playing in its own game leaves it
+// as any player would before the game goes.
 void endGame()
 {
     GameServices& services = gameServices();
+    if(Game* const client = services.clientGame)
+    {
+        if(MasterServerConnection* const master = client->getConnectionToMaster())
+            master->cancelArrangedConnectionAttempt();
+        ClientSession* const session = services.clientSession;
+        if(GameConnection* const server = session ? session->getConnectionToServer() : nullptr)
+        {
+            ref_ptr<byte_buffer> reason = new(__FILE__, __LINE__) byte_buffer("");
+            client->getNetInterface()->disconnect(server, reason);
+        }
+    }
     Game* const game = services.serverGame;
     services.serverGame = nullptr;
     delete game;

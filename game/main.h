@@ -1,25 +1,54 @@
 #pragma once
-// The session entry points: start-up hosts a game and shut-down ends it.
+// The session entry points: start-up and the screens host a game, join one
+// and end them.
 //
 // The hosted game is the process's one server game, held by the game's door
 // (gameServices().serverGame) from hostGame until endGame, which deletes it.
-// Main thread only, with the engine context current.
+// A played game is the client game's connection to a server, held through
+// the client session's door; the client game itself lives for the whole run
+// and is never ended here. Main thread only, with the engine context
+// current.
 
+#include "core/ref_object.h"
 #include "notify_sockets/address.h"
+
+#include <cstdint>
 
 namespace orvane
 {
+
+class GameConnection;
+
+// The name a player who gave none plays under.
+constexpr const char* default_player_name = "Playa";
 
 // Creates the server game on bind_address with the settings' player limit
 // and host name, makes it the process's server game and gives it the
 // settings' level list, which loads the first level. When the address cannot
 // be bound, logs it, leaves no server game and returns false. Hosting while
 // a game is hosted is a programming error. A game that is not dedicated is
-// for its host to play in: the host joins it once the client side exists.
+// for its host to play in: the host joins it through the server's first
+// bound interface address, which needs the client game.
 bool hostGame(bool dedicated, const address& bind_address);
 
-// Deletes the server game, if there is one (its remote players are told the
-// game is over), and clears the door.
+// Joins a game, which needs the client game and its session. Through the
+// master, when the client game has a link to one, the master is asked to
+// arrange a connection to the server it knows by serverId; otherwise a new
+// connection to the server at address is started. Then the in-game screen
+// shows, or the main menu when the connection could not even be started.
+void joinGame(const address& server, uint32_t serverId, bool throughMaster);
+
+// A new connection to a server for the player: named after the player
+// (default_player_name without a name), with the simulated loss and lag of
+// the settings, and made the client game's connection to its server. The
+// step that joining and an arranged connection share; the caller starts
+// connecting it.
+ref_ptr<GameConnection> makeConnectionToServer();
+
+// Ends the games of this program: a pending arranged connection is
+// cancelled, the client game's connection to its server ends with an empty
+// reason, and the server game, if there is one, is deleted (its remote
+// players are told the game is over) and the door cleared.
 void endGame();
 
 } // namespace orvane

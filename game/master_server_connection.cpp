@@ -9,6 +9,7 @@
 #include "game/game_net_interface.h"
 #include "game/game_services.h"
 #include "game/lan_info.h"
+#include "game/main.h"
 #include "game/server_browser.h"
 
 #include <cstring>
@@ -164,7 +165,7 @@ void MasterServerConnection::m2gArrangedConnectionAccepted(unsigned int requestI
     if(mIsGameServer || requestId != mQueryId)
         return;
     ClientSession* const session = gameServices().clientSession;
-    if(!session || session->hasConnectionToServer())
+    if(!session || session->getConnectionToServer())
         return;
     ORVANE_LOG("orvane_net", "Remote host accepted arranged connection.");
     // The data as text: up to its first zero, never past its end.
@@ -178,8 +179,8 @@ void MasterServerConnection::m2gArrangedConnectionAccepted(unsigned int requestI
 void MasterServerConnection::connectArranged()
 {
     GameNetInterface* const manager = getGameNetInterface();
-    GameConnection* const connection = gameServices().clientSession->makeConnectionToServer();
-    if(!manager || !connection || !manager->connect_introduced(this, mRequestedServerId, connection))
+    ref_ptr<GameConnection> connection = makeConnectionToServer();
+    if(!manager || !manager->connect_introduced(this, mRequestedServerId, connection))
         ORVANE_LOG("orvane_net", "the arranged connection to server %u could not be started",
                    mRequestedServerId);
 }

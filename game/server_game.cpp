@@ -14,6 +14,9 @@ namespace orvane
 ServerGame::ServerGame(const address& bind_address, uint32_t max_players, const char* host_name)
     : Game(bind_address), mMaxPlayers(max_players), mHostName(host_name)
 {
+    // Also what lets introduced clients in: their handshake starts with a
+    // challenge request, which only a host that takes connections answers.
+    getNetInterface()->set_allows_connections(true);
 }
 
 ServerGame::~ServerGame()

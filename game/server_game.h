@@ -1,14 +1,16 @@
 #pragma once
 // ServerGame: the hosting side of a game. It runs the server tick, reads the
-// level files and rotates through the level list, and (with the sessions)
-// adds and removes clients and bots.
+// level files and rotates through the level list, takes connections, adds
+// and removes clients and the bots that fill the teams, and sends the
+// clients their scoreboards.
 //
 // Lifetime: made by hosting and deleted by ending the game. Its destructor
-// tells every remote player the game is over, frees the level's objects and
-// leaves nothing behind. Main thread only.
+// tells every remote player the game is over, frees its bots and the level's
+// objects and leaves nothing behind. Main thread only.
 
 #include "core/array.h"
 #include "core/indexed_string.h"
+#include "core/ref_object.h"
 #include "game/game.h"
 #include "game/level_loader.h"
 #include "game/timer.h"
@@ -59,14 +61,38 @@ public:
     // A client left: the game type removes it; humans free their place. Does
     // nothing while the game is shutting down.
     void removeClient(GameConnection* connection);
-    // Takes a bot out of the game; the bot system frees its connection.
-    virtual void removeBot(GameConnection* bot);
-    // Sends one connection the whole scoreboard.
+
+    // ---- Scoreboards (server_game_scoreboards.cpp) -------------------------
+    // The most client records one scoreboard update carries: the size limit
+    // of an array on the wire. Records past it are left out of updates.
+    static constexpr uint32_t max_scoreboard_records = 128;
+    // The highest ping a record holds and a client is sent.
+    static constexpr uint32_t max_ping = 999;
+
+    // Sends one connection the whole scoreboard: the level's texts, the
+    // teams with their scores, every client with its team.
     void setupClientScoreboard(GameConnection* connection);
-    // Sends one client the scores, pings and counts of all clients.
-    virtual void updateClientScoreboard(ClientRef* record) {}
-    // Fills and trims the teams with bots.
-    virtual void balanceAIs() {}
+    // The same to every client (after a level change).
+    void setupAllClientScoreboards();
+    // Sends the record's client the pings, scores, flag values, kills and
+    // deaths of the first max_scoreboard_records records, each clamped into
+    // its wire range.
+    void updateClientScoreboard(ClientRef* record);
+    // Stores a team's score and tells every client; a team the level does
+    // not have is ignored.
+    void updateTeamScore(int32_t team, int32_t score);
+
+    // ---- Bots (server_game_bots.cpp) ---------------------------------------
+    // While the bot system's switch is on: removes surplus bots from each
+    // team and adds bots until every team has the level's bots per team
+    // (raised to the largest human team among teams 0..2 when the settings
+    // say so).
+    void balanceAIs();
+    // Takes every bot out of the game and frees the bots this game made.
+    void removeAllBots();
+    // Takes one bot out of the game and frees it when this game made it.
+    void removeBot(GameConnection* bot);
+    int32_t getBotCount() const { return mBotCount; }
 
     // ---- Levels ------------------------------------------------------------
     // Appends the space-separated file names and reads each new level once
@@ -93,14 +119,13 @@ public:
     const indexed_string& getLevelFileName(uint32_t index) const { return mLevelList[index]; }
     const indexed_string& getLevelTypeName(uint32_t index) const { return mLevelTypes[index]; }
 
-protected:
-    // ---- Client and bot seams, filled in with the sessions ----------------
-    // Sends scoreboards to the clients that asked, or to all at game over.
-    virtual void sendScoreboards() {}
-    virtual void setupAllClientScoreboards() {}
-    virtual void removeAllBots() {}
-
 private:
+    // The tick's scoreboard step: pings, then the updates.
+    void copyPings();
+    void sendScoreboards();
+    // The scoreboard sequence to receiver, or to every client for null.
+    void sendScoreboard(GameConnection* receiver);
+    void addBot(int32_t team);
     bool processSettingLine(int32_t argc, const char** argv);
     void setGridSize(const char* text);
     void setBotsPerTeam(const char* text);
@@ -114,6 +139,8 @@ private:
     uint32_t mPlayerCount = 0;
     uint32_t mMaxPlayers;
     int32_t mBotCount = 0;
+    // The bots this game made; no connection manager holds them.
+    array<ref_ptr<GameConnection>> mBots;
     const char* mHostName;
     array<indexed_string> mLevelList;
     array<indexed_string> mLevelNames;

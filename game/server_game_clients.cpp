@@ -1,5 +1,4 @@
-// The server game's clients: joining, leaving, and the scoreboard a joining
-// client is sent.
+// The server game's clients: joining and leaving.
 #include "game/server_game.h"
 
 #include "core/log.h"
@@ -50,37 +49,6 @@ void ServerGame::removeClient(GameConnection* connection)
         if(mPlayerCount > 0)
             mPlayerCount--;
         balanceAIs();
-    }
-}
-
-void ServerGame::removeBot(GameConnection* bot)
-{
-    removeClient(bot);
-    if(mBotCount > 0)
-        mBotCount--;
-}
-
-void ServerGame::setupClientScoreboard(GameConnection* connection)
-{
-    if(GameType* const game_type = getGameType())
-        connection->call(&GameConnection::rpc_s2cResetScoreboard, game_type->getLevelName(),
-                         game_type->getLevelDescription(), game_type->getGameTypeString(),
-                         game_type->getInstructionString(), game_type->getGameTypeMask(),
-                         game_type->getScoreLimit());
-    for(uint32_t i = 0; i < mScoreboard.teamCount(); i++)
-    {
-        const Team& team = mScoreboard.getTeam(i);
-        connection->call(&GameConnection::rpc_s2cAddTeam, team.name, team.color.r, team.color.g, team.color.b);
-        connection->call(&GameConnection::rpc_s2cSetTeamScore, i, uint32_t(team.score));
-    }
-    for(uint32_t i = 0; i < mScoreboard.getClientCount(); i++)
-    {
-        ClientRef* const record = mScoreboard.getClient(i);
-        GameConnection* const owner = record->clientConnection;
-        const bool announce = owner ? owner->getAnnounce() : true;
-        connection->call(&GameConnection::rpc_s2cAddClient, record->name, owner == connection, announce,
-                         owner && owner->isBotAI());
-        connection->call(&GameConnection::rpc_s2cClientJoinedTeam, record->name, uint32_t(record->team), announce);
     }
 }
 

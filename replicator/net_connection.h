@@ -149,7 +149,11 @@ public:
     uint32_t get_notify_connection() const { return _connection_index; }
     void set_notify_connection(uint32_t connection_index) { _connection_index = connection_index; }
 
+    // The peer's address: on the host, from its connect request; on the
+    // initiator, the address it connects to (an introduced connection learns
+    // it from the endpoint's events). Host 0, port 0 until known.
     const address& get_remote_address() const { return _remote_address; }
+    void set_remote_address(const address& remote) { _remote_address = remote; }
     float get_round_trip_time() const { return _round_trip_time; }
     float get_one_way_time() const { return _round_trip_time * 0.5f; }
     net_string_table* get_string_table() const { return _string_table; }

@@ -149,6 +149,7 @@ bool net_interface::connect(const address& remote, net_connection* connection)
     const uint32_t connection_index =
         _socket->connect(remote, connect_data, stream.get_next_byte_position());
     ORVANE_LOG("net_interface", "opened connection id = %d", int(connection_index));
+    connection->set_remote_address(remote);
     _add_connection(connection, connection_index);
     return true;
 }
@@ -308,6 +309,14 @@ void net_interface::refuse_connection(uint32_t connection_index, const uint8_t* 
     _socket->disconnect(connection_index, size ? data : nullptr, size);
 }
 
+// An introduced initiator is told its peer's address only by the endpoint;
+// a refused or accepted one needs it (to be asked again, to say who).
+void net_interface::learn_peer_address(net_connection* connection, const net_socket_event& event)
+{
+    if(connection->is_connection_initiator())
+        connection->set_remote_address(event.source_address);
+}
+
 void net_interface::process_connection_accepted(const net_socket_event& event)
 {
     net_connection* const connection = find_connection(event.connection_index);
@@ -331,6 +340,7 @@ void net_interface::process_connection_disconnected(const net_socket_event& even
     if(connection.is_null())
         return;
     connection->set_connection_state(connection_disconnected);
+    learn_peer_address(connection, event);
     ref_ptr<byte_buffer> reason = event_bytes(event.data, event.data_size);
     connection->on_connection_disconnected(reason);
     remove_connection(connection);
@@ -342,6 +352,7 @@ void net_interface::process_connection_established(const net_socket_event& event
     if(connection.is_null())
         return;
     connection->set_connection_state(connection_established);
+    learn_peer_address(connection, event);
     connection->on_connection_established();
     float loss = 0;
     uint32_t latency_ms = 0;

@@ -154,6 +154,7 @@ private:
     void process_connection_accepted(const net_socket_event& event);
     void process_connection_timed_out(const net_socket_event& event);
     void process_connection_disconnected(const net_socket_event& event);
+    void learn_peer_address(net_connection* connection, const net_socket_event& event);
     void process_connection_established(const net_socket_event& event);
     void process_connection_packet(const net_socket_event& event);
     void process_connection_packet_notify(const net_socket_event& event);

@@ -2,6 +2,10 @@
 //
 //   e2e_dedicated_check stop   <orvane>   starts a server with two levels,
 //                                         stops it with SIGTERM: status 0
+//   e2e_dedicated_check join   <orvane>   the same server answers a LAN query,
+//                                         takes the test client's connection
+//                                         and, stopped by SIGTERM, tells the
+//                                         client and ends with status 0
 //   e2e_dedicated_check replay <orvane>   records a server run, stops it with
 //                                         SIGTERM, replays the journal without
 //                                         a network: status 0, the same log
@@ -13,6 +17,7 @@
 // driver holds the recorded port, so a live bind would fail instead.
 
 #include "tests/e2e/child_process.h"
+#include "tests/e2e/test_client.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -21,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,6 +138,88 @@ int check_stop(const std::string& program)
     return 0;
 }
 
+// Ticks the test client by the real time that passed (ticks at least 10 ms
+// apart, as the program's main loop makes them) while draining the server's
+// output, until done holds or the deadline passes.
+bool run_client(e2e::TestClient& client, e2e::child_process& server, const std::function<bool()>& done,
+                int64_t deadline_ms)
+{
+    std::string line;
+    int64_t last = e2e::now_ms();
+    while(e2e::now_ms() < deadline_ms)
+    {
+        // Waits up to 10 ms for output; once the server is gone, not at all.
+        if(!server.read_line(line, e2e::now_ms() + 10))
+            std::this_thread::yield();
+        const int64_t now = e2e::now_ms();
+        if(now - last >= 10)
+        {
+            client.game->idle(uint32_t(now - last));
+            last = now;
+        }
+        if(done())
+            return true;
+    }
+    return false;
+}
+
+// Pings the server and waits for the answer to the query that follows.
+bool query(e2e::TestClient& client, e2e::child_process& server, const orvane::address& where,
+           e2e::ServerInfo& info)
+{
+    const size_t before = client.browser->answers.size();
+    client.game->getNetInterface()->sendPing(where, 1000 + before);
+    if(!run_client(client, server, [&] { return client.browser->answers.size() > before; }, e2e::now_ms() + 5000))
+        return false;
+    info = client.browser->answers.back();
+    return true;
+}
+
+int check_join(const std::string& program)
+{
+    const uint16_t port = free_port();
+    e2e::child_process server("server");
+    if(!server.start(server_arguments(program, port, free_port())))
+        return fail("cannot start the server");
+    if(!wait_for_log(server, "Dedicated server", e2e::now_ms() + 20000))
+        return fail("the server did not start");
+    e2e::TestClient client("E2E Player");
+    const orvane::address where(orvane::named_address::localhost, port);
+
+    e2e::ServerInfo info;
+    if(!query(client, server, where, info))
+        return fail("no answer to the LAN ping and query");
+    if(info.hostName != "e2e" || info.playerCount != 0 || info.maxPlayers != 128 || !info.dedicated ||
+       info.passwordRequired)
+        return fail("the query's answer is not the server's");
+
+    orvane::joinGame(where, 0, false);
+    const auto joined = [&] {
+        return client.established() && client.connection()->getLevelNames().size() == 2 &&
+               client.game->getGameType() != nullptr;
+    };
+    if(!run_client(client, server, joined, e2e::now_ms() + 20000))
+        return fail("the client did not join: connected, the level list, the game type");
+    if(!wait_for_log(server, "client \"E2E Player\" connected.", e2e::now_ms() + 5000))
+        return fail("the server does not log the client");
+    if(!query(client, server, where, info) || info.playerCount != 1)
+        return fail("the query does not count the player");
+
+    server.send_signal(SIGTERM);
+    if(server.wait_exit(e2e::now_ms() + 10000) != 0)
+        return fail("the server did not end with status 0 on SIGTERM");
+    const auto told = [&] { return client.connection()->get_connection_state() == orvane::connection_disconnected; };
+    if(!run_client(client, server, told, e2e::now_ms() + 5000) || client.screens.shown.back() != "main menu")
+        return fail("the client was not told that the server shut down");
+
+    const std::vector<std::string> log = read_lines("orvane.log");
+    if(!has_line_with(log, "Added level") || has_line_with(log, "Error") ||
+       !has_line_with(log, "Disconnecting connections."))
+        return fail("the log misses the levels or the shut-down, or holds an error");
+    printf("PASS: the server answered the query, took the client and told it that it shut down; status 0\n");
+    return 0;
+}
+
 // The log without what differs between a recording and its replay: the
 // lines of the start before the journaled start-up (the working directory
 // and the arguments, argument_count of them) and the journal's own notes.
@@ -207,14 +295,20 @@ int main(int argc, char** argv)
 {
     if(argc != 3)
     {
-        printf("usage: %s stop|replay <orvane program>\n", argv[0]);
+        printf("usage: %s stop|join|replay <orvane program>\n", argv[0]);
         return 2;
     }
     char pattern[] = "/tmp/orvane_dedicated_XXXXXX";
     if(!mkdtemp(pattern) || chdir(pattern) != 0)
         return fail("cannot make a working folder");
     const std::string check = argv[1];
-    const int result = check == "stop" ? check_stop(argv[2]) : check_replay(argv[2], pattern);
+    int result = 2;
+    if(check == "stop")
+        result = check_stop(argv[2]);
+    else if(check == "join")
+        result = check_join(argv[2]);
+    else if(check == "replay")
+        result = check_replay(argv[2], pattern);
     system((std::string("rm -rf ") + pattern).c_str());
     return result;
 }

@@ -8,9 +8,12 @@
 //                  datagram's nonce over bytes 9..12, so that queries reach
 //                  the answer behind the token check
 //
-// The datagram comes from the fuzzer's own port. Whatever a game answers must
-// be a ping or query response no larger than those datagrams can be, and the
-// server browser must only ever see host names of at most 20 characters.
+// The datagram comes from the fuzzer's own port. Whatever a game answers to an
+// info datagram must be a ping or query response no larger than those
+// datagrams can be, and the server browser must only ever see host names of
+// at most 20 characters. A server takes connections, so the endpoint answers
+// a handshake datagram itself; those answers are the endpoint's own fuzz
+// target's to judge.
 #include "core/packet_stream.h"
 #include "game/game_net_interface.h"
 #include "game/game_services.h"
@@ -137,6 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::fake_network::deliver(portOf(target), fuzzer_port, datagram.data(), datagram.size());
     target->getNetInterface()->process_socket();
     fuzz::fake_network::tapping = false;
+    if(datagram[0] < first_info_packet_type)
+        return 0;
     for(const auto& [port, sent] : fuzz::fake_network::tapped)
     {
         const uint8_t kind = sent.bytes.empty() ? 0 : sent.bytes[0];

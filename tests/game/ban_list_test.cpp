@@ -30,7 +30,8 @@ protected:
     }
 
     // Whether the endpoint drops a challenge request from the script's host
-    // unread, as it does for a banned host.
+    // unread, as it does for a banned host (a host it does not ban answers
+    // it, or drops it for another reason).
     bool endpointBans(const RawSocket& from)
     {
         const notify_socket& endpoint = *net->get_socket();
@@ -38,7 +39,13 @@ protected:
         const uint64_t total = endpoint.get_drops().get_total();
         std::vector<uint8_t> request(17, 0);
         from.send(addressOf(server), request);
-        EXPECT_TRUE(runUntil([&] { net->process_socket(); }, [&] { return endpoint.get_drops().get_total() > total; }));
+        bool answered = false;
+        EXPECT_TRUE(runUntil(
+            [&] {
+                net->process_socket();
+                answered = answered || !from.receiveAll().empty();
+            },
+            [&] { return answered || endpoint.get_drops().get_total() > total; }));
         return endpoint.get_drops().get_count(drop_reason::banned) > banned;
     }
 

@@ -68,12 +68,14 @@ protected:
     }
 
     // A client's host end that keeps the calls sent to it, joined to the
-    // server game as an established connection would be.
-    RecordingConnection* addRecordingClient(const char* name, bool bot = false)
+    // server game as an established connection would be, on team when the
+    // game type may choose it.
+    RecordingConnection* addRecordingClient(const char* name, bool bot = false, int32_t team = -1)
     {
         ref_ptr<RecordingConnection> connection = new(__FILE__, __LINE__) RecordingConnection();
         connection->set_interface(hostInterface);
         connection->setClientName(name);
+        connection->setTeamAffinity(team);
         if(bot)
             connection->setIsBotAI();
         connection->set_connection_state(connection_established);

@@ -1,7 +1,9 @@
 // What the game calls do on arrival: administrator rights, kicks, team and
 // level changes, chat and its flood check, voice relay, and the client's
 // handling of scoreboard, message and wall calls.
+#include "core/log_budget.h"
 #include "tests/game/connection_pair.h"
+#include "tests/game/lan_test_support.h"
 
 using namespace game_test;
 
@@ -277,6 +279,17 @@ TEST_F(ClientCalls, ATeamScoreForATeamThatIsNotThereIsDropped)
     connection->rpc_s2cSetTeamScore(uint32_t(-1), 9);
     EXPECT_EQ(scoreboard().getTeam(1).score, 3);
     EXPECT_EQ(scoreboard().getTeam(0).score, 0);
+}
+
+TEST_F(ClientCalls, AFloodOfRefusedValuesLogsOnlyABurstOfLines)
+{
+    lan_test::NetLog log;
+    for(int i = 0; i < 50; i++)
+        connection->rpc_s2cSetTeamScore(9, 1);
+    const long refusals = std::count_if(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+        return line.find("score for team 9, which this level does not have; dropped") != std::string::npos;
+    });
+    EXPECT_EQ(refusals, long(log_budget::default_burst));
 }
 
 TEST_F(ClientCalls, MessagesWithoutAColourOrSoundRowAreDropped)

@@ -12,6 +12,7 @@
 #include "game/game.h"
 #include "game/game_connection.h"
 #include "game/game_net_interface.h"
+#include "game/main.h"
 #include "game/master_server_connection.h"
 #include "game/server_browser.h"
 #include "notify_sockets/notify_socket.h"
@@ -105,29 +106,26 @@ public:
     std::vector<address> listedAddresses;
 };
 
-// The player's session as the master client reaches it; ending the game
-// cancels the arranged attempt as the session's endGame does.
+// The player's session: keeps the client game's connection to its server as
+// the client game does (gone when the connection is), and ends the game on
+// the way back to the main menu.
 class RecordingSession : public ClientSession
 {
 public:
-    bool hasConnectionToServer() override { return connection.is_valid(); }
-    GameConnection* makeConnectionToServer() override
+    GameConnection* getConnectionToServer() override { return connection.get_pointer(); }
+    void setConnectionToServer(GameConnection* made_connection) override
     {
         made++;
-        connection = new(__FILE__, __LINE__) GameConnection(true);
-        return connection;
+        connection = made_connection;
     }
     void returnToMainMenu() override
     {
         mainMenus++;
-        if(game && game->getConnectionToMaster())
-            game->getConnectionToMaster()->cancelArrangedConnectionAttempt();
-        connection = nullptr;
+        endGame();
     }
     void setMOTD(const char* text) override { motd = text; }
 
-    Game* game = nullptr;
-    ref_ptr<GameConnection> connection;
+    safe_ptr<GameConnection> connection;
     int made = 0;
     int mainMenus = 0;
     std::string motd;

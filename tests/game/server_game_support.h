@@ -6,6 +6,7 @@
 
 #include "core/random_generator.h"
 #include "core/type_database.h"
+#include "game/game_connection.h"
 #include "game/game_services.h"
 #include "game/game_type.h"
 #include "game/net_class_registry.h"
@@ -91,13 +92,33 @@ public:
     std::function<void(RecordingObject*)> onIdle;
 };
 
+// A bot's connection as the bot system makes one: no socket, no calls.
+class TestBotConnection : public GameConnection
+{
+public:
+    explicit TestBotConnection(const std::string& name)
+    {
+        setIsBotAI();
+        setClientName(name.c_str());
+    }
+    bool canPostNetEvent() const override { return false; }
+};
+
+// The bot system: records its tick and level start, and makes bots named
+// "Bot 1", "Bot 2", ...
 class RecordingBots : public BotSystem
 {
 public:
     bool botsEnabled() override { return enabled; }
     void tick(float milliseconds) override { events().push_back("bots " + std::to_string(int(milliseconds))); }
     void initialize(Game*) override { events().push_back("bots initialize"); }
+    GameConnection* newBotConnection() override
+    {
+        made++;
+        return new(__FILE__, __LINE__) TestBotConnection("Bot " + std::to_string(made));
+    }
     bool enabled = true;
+    int made = 0;
 };
 
 class ServerFixture : public testing::Test

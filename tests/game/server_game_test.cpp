@@ -5,6 +5,7 @@
 #include "game/master_server_connection.h"
 #include "notify_sockets/notify_socket.h"
 #include "tests/game/server_game_support.h"
+#include "tests/game/ship_world.h"
 
 #include <functional>
 #include <thread>
@@ -242,21 +243,31 @@ TEST_F(Rotation, EndingALevelFreesItsObjectsAndScopeList)
     EXPECT_EQ(server->getGameType(), nullptr);
 }
 
-TEST_F(Rotation, ClientsRejoinEveryNewLevel)
+TEST_F(Rotation, ClientsRejoinEveryNewLevelAndAreSentItsScoreboard)
 {
     write_levels(2);
     host()->setLevelList("l0.txt l1.txt");
-    ref_ptr<GameConnection> clients[3];
-    for(ref_ptr<GameConnection>& client : clients)
+    ref_ptr<RecordingConnection> clients[3];
+    for(ref_ptr<RecordingConnection>& client : clients)
     {
-        client = new(__FILE__, __LINE__) GameConnection();
+        client = new(__FILE__, __LINE__) RecordingConnection();
         client->set_type_database(&db);
         client->set_replicant_from(true);
         client->linkToClientList();
+        server->addClient(client);
     }
+    for(ref_ptr<RecordingConnection>& client : clients)
+        client->calls.clear();
     events().clear();
     server->cycleLevel(-1);
     EXPECT_EQ(std::count(events().begin(), events().end(), "add client"), 3);
+    const uint32_t reset = clients[0]->find_callable(hash_method(&GameConnection::rpc_s2cResetScoreboard))->index;
+    for(ref_ptr<RecordingConnection>& client : clients)
+        EXPECT_EQ(std::count_if(client->calls.begin(), client->calls.end(),
+                                [&](const ref_ptr<functor>& call) {
+                                    return client->find_callable(call->_functor_hash)->index == reset;
+                                }),
+                  1);
 }
 
 // ---- the tick -------------------------------------------------------------------
@@ -399,7 +410,7 @@ public:
 
 TEST_F(Ending, RemotePlayersAreToldTheServerShutDown)
 {
-    host()->getNetInterface()->set_allows_connections(true);
+    host();
     const address server_address = server->getNetInterface()->get_socket()->get_first_bound_interface_address();
     TestGame client_game;
     ref_ptr<ClientConnection> client = new(__FILE__, __LINE__) ClientConnection();

@@ -85,6 +85,7 @@ TEST_F(Sessions, AWrongPasswordShowsThePasswordScreenAndTheRightOneInAnyCaseJoin
     GameConnection* const refused = join("Guest");
     ASSERT_TRUE(runUntil([&] { return refused->get_connection_state() == connection_disconnected; }));
     EXPECT_EQ(screens.screensShown, std::vector<std::string>{"password"});
+    EXPECT_EQ(screens.passwordServer, serverAddress) << "the screen asks again at that server";
     EXPECT_EQ(server->getPlayerCount(), 0u);
 
     screens.password = "ORBIT";

@@ -9,6 +9,7 @@
 #include "core/random_generator.h"
 #include "core/type_database.h"
 #include "game/client_ref.h"
+#include "game/client_session.h"
 #include "game/game_connection.h"
 #include "game/game_net_interface.h"
 #include "game/game_type.h"
@@ -61,12 +62,21 @@ public:
 };
 
 // The client side of the game: the tick of the client game with a move the
-// test sets.
-class TestClientGame : public Game
+// test sets, and the session that holds its connection to the server.
+class TestClientGame : public Game, public ClientSession
 {
 public:
     TestClientGame() : Game(address(named_address::localhost, 0)) {}
     bool isServer() override { return false; }
+
+    GameConnection* getConnectionToServer() override { return connection.get_pointer(); }
+    void setConnectionToServer(GameConnection* made) override
+    {
+        EXPECT_TRUE(connection.is_null()) << "a second connection to a server";
+        connection = made;
+    }
+    void returnToMainMenu() override {}
+    void setMOTD(const char*) override {}
 
     void idle(uint32_t ms) override
     {
@@ -132,7 +142,6 @@ protected:
     void host(uint32_t maxPlayers = 8, uint32_t teams = 1)
     {
         server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), maxPlayers, "test");
-        server->getNetInterface()->set_allows_connections(true);
         gameServices().serverGame = server;
         gameType = new(__FILE__, __LINE__) SessionGameType();
         gameType->addToGame(server);

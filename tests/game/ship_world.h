@@ -100,8 +100,14 @@ public:
     }
     void displayColoredMessage(const Color& color, const char* text) override { lines.push_back(text); }
     const char* getServerPassword() override { return password.c_str(); }
+    const char* getPlayerName() override { return playerName.c_str(); }
+    void showGameScreen() override { screensShown.push_back("game"); }
     void showMainMenu() override { screensShown.push_back("main menu"); }
-    void showPasswordEntry(const address& server) override { screensShown.push_back("password"); }
+    void showPasswordEntry(const address& server) override
+    {
+        screensShown.push_back("password");
+        passwordServer = server;
+    }
     void receivedControlUpdate(bool corrected) override { corrections += corrected; }
     void enterLoadout(bool gamepad) override { screensShown.push_back("loadout"); }
     void cancelLoadout() override { screensShown.push_back("loadout closed"); }
@@ -117,6 +123,9 @@ public:
     std::vector<std::string> lines;
     std::vector<std::string> screensShown;
     std::string password;
+    std::string playerName;
+    // The server the password screen would join again.
+    address passwordServer;
     uint32_t corrections = 0;
 };
 

@@ -30,17 +30,12 @@ protected:
         gameServices().serverBrowser = &browser;
         gameServices().clientSession = &session;
         server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 128, "master test host");
-        // As every hosted game does: an introduced client's handshake starts
-        // with a challenge request, which only a host that takes connections
-        // answers.
-        server->getNetInterface()->set_allows_connections(true);
         client = new(__FILE__, __LINE__) ClientGameStandIn();
-        session.game = client;
+        gameServices().clientGame = client;
     }
 
     ~MasterClient() override
     {
-        session.connection = nullptr;
         delete client;
         delete server;
         master.reset();
@@ -224,11 +219,11 @@ TEST_F(MasterClient, ServerListsOfDifferentLengthsArePairedUpToTheShorter)
     }
 }
 
-TEST_F(MasterClient, AnArrangedConnectionIsRelayedAcceptedAndIntroduced)
+TEST_F(MasterClient, JoiningThroughTheMasterIsRelayedAcceptedAndIntroduced)
 {
     registerBoth();
     const uint32_t serverId = TestMaster::idOf(master->firstGame(true));
-    link()->requestArrangedConnection(serverId);
+    joinGame(address(), serverId, true);
     ASSERT_TRUE(run([&] {
         return session.connection.is_valid() && session.connection->get_connection_state() == connection_established &&
                GameConnection::getClientList() != nullptr;
@@ -241,10 +236,12 @@ TEST_F(MasterClient, AnArrangedConnectionIsRelayedAcceptedAndIntroduced)
     EXPECT_TRUE(log.has("Remote host accepted arranged connection."));
     EXPECT_TRUE(log.has("  Connect data: WxtelkKqdl!"));
     EXPECT_TRUE(session.connection->is_introduced());
+    EXPECT_EQ(session.connection->get_remote_address(), addressOf(server)) << "learnt from the introduction";
     GameConnection* const hosted = GameConnection::getClientList();
     EXPECT_TRUE(hosted->is_connection_host());
     EXPECT_EQ(hosted->get_remote_address(), addressOf(client));
     EXPECT_EQ(hosted->getNextClient(), nullptr);
+    EXPECT_STREQ(hosted->getClientName().c_str(), "Playa") << "a player who gave no name";
 
     // The same acceptance again, while the client holds its connection.
     ref_ptr<byte_buffer> data = new(__FILE__, __LINE__) byte_buffer("again");
@@ -257,8 +254,8 @@ TEST_F(MasterClient, AnArrangedConnectionIsRelayedAcceptedAndIntroduced)
 TEST_F(MasterClient, AnAcceptanceForAnAttemptTheGameHasEndedIsIgnored)
 {
     registerBoth();
-    link()->requestArrangedConnection(TestMaster::idOf(master->firstGame(true)));
-    link()->cancelArrangedConnectionAttempt();
+    joinGame(address(), TestMaster::idOf(master->firstGame(true)), true);
+    endGame();
     ASSERT_TRUE(run([&] { return callsFrom("server: accept").size() == 1; }));
     syncClient();
     EXPECT_EQ(session.made, 0);

@@ -313,9 +313,12 @@ TEST_F(Match, APlainMatchWithoutScoresEndsInATieOnTimeAndTheNextLevelFollows)
     ace->forget();
     tick();
     EXPECT_TRUE(gameType()->isGameOver()) << "at 3000 ms";
+    // 3000 ms is also a whole second of the server's scoreboard clock: after
+    // game over every client gets the board, asked for or not.
     EXPECT_EQ(ace->received(), (std::vector<std::string>{
                                    "rpc_s2cSetGameOver(true)",
                                    "rpc_s2cDisplayMessage(6, 25, \"The game ended in a tie.\")",
+                                   "rpc_s2cScoreboardUpdate([0], [0], [0], [0], [0])",
                                }));
     // The tick that ended the match counts towards the 5000 ms wait.
     runFor(4980);

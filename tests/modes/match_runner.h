@@ -180,6 +180,8 @@ public:
     void displayMessage(uint32_t color, uint32_t soundRow, const char* text) override { texts.push_back(text); }
     void displayColoredMessage(const Color&, const char* text) override { texts.push_back(text); }
     const char* getServerPassword() override { return ""; }
+    const char* getPlayerName() override { return ""; }
+    void showGameScreen() override {}
     void showMainMenu() override {}
     void showPasswordEntry(const address&) override {}
     void receivedControlUpdate(bool) override {}
@@ -249,6 +251,8 @@ public:
     bool botsEnabled() override { return enabled; }
     void tick(float) override {}
     void initialize(Game*) override {}
+    // Bots join a match through the runner, never through balancing.
+    GameConnection* newBotConnection() override { return nullptr; }
     bool botChatEnabled() override { return chat; }
     void quickChatKilledSomeone(GameConnection* bot) override { note("taunt kill", bot); }
     void quickChatDied(GameConnection* bot) override { note("taunt death", bot); }

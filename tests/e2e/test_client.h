@@ -1,0 +1,146 @@
+#pragma once
+// The end-to-end test client: the game library's client side in the driver's
+// own process, talking to a server program over real UDP on 127.0.0.1. It
+// has what a player's program has apart from drawing and input: a client game
+// that reads its socket, keeps the objects the server sends and sends its
+// packets every tick; the session that holds its connection to the server;
+// screens that only note what they are asked to show; and a server browser
+// that queries every server that answers its ping, as the real one does.
+//
+// One per process (the game's doors are process-wide); made and ticked on
+// the main thread.
+
+#include "core/context.h"
+#include "core/random_generator.h"
+#include "core/type_database.h"
+#include "game/client_screens.h"
+#include "game/client_session.h"
+#include "game/game.h"
+#include "game/game_connection.h"
+#include "game/game_net_interface.h"
+#include "game/game_services.h"
+#include "game/main.h"
+#include "game/net_class_registry.h"
+#include "game/server_browser.h"
+
+#include <string>
+#include <vector>
+
+namespace e2e
+{
+
+using namespace orvane;
+
+// The client game's tick without moves, effects or sound.
+class ClientGameStandIn : public Game, public ClientSession
+{
+public:
+    ClientGameStandIn() : Game(address(named_address::localhost, 0)) {}
+    bool isServer() override { return false; }
+    void idle(uint32_t ms) override
+    {
+        mCurrentTime += ms;
+        getNetInterface()->process_socket();
+        processDeleteList(ms);
+        getNetInterface()->check_for_packet_sends();
+    }
+
+    GameConnection* getConnectionToServer() override { return connection.get_pointer(); }
+    void setConnectionToServer(GameConnection* made) override { connection = made; }
+    void returnToMainMenu() override { endGame(); }
+    void setMOTD(const char*) override {}
+
+    // Kept past the connection's end, so the test can read how it ended.
+    ref_ptr<GameConnection> connection;
+};
+
+class ScreensStandIn : public ClientScreens
+{
+public:
+    void displayMessage(uint32_t, uint32_t, const char*) override {}
+    void displayColoredMessage(const Color&, const char*) override {}
+    const char* getServerPassword() override { return ""; }
+    const char* getPlayerName() override { return playerName.c_str(); }
+    void showGameScreen() override { shown.push_back("game"); }
+    void showMainMenu() override { shown.push_back("main menu"); }
+    void showPasswordEntry(const address&) override { shown.push_back("password"); }
+    void receivedControlUpdate(bool) override {}
+    void enterLoadout(bool) override {}
+    void cancelLoadout() override {}
+
+    std::string playerName;
+    std::vector<std::string> shown;
+};
+
+struct ServerInfo
+{
+    std::string hostName;
+    uint32_t playerCount = 0;
+    uint32_t maxPlayers = 0;
+    bool dedicated = false;
+    bool passwordRequired = false;
+};
+
+class BrowserStandIn : public ServerBrowser
+{
+public:
+    explicit BrowserStandIn(Game* game) : _game(game) {}
+    void gotPingResponse(const address& server, uint64_t nonce, uint32_t token) override
+    {
+        _game->getNetInterface()->sendQuery(server, nonce, token);
+    }
+    void gotQueryResponse(const address&, uint64_t, const char* hostName, uint32_t playerCount, uint32_t maxPlayers,
+                          bool dedicated, bool passwordRequired) override
+    {
+        answers.push_back({hostName, playerCount, maxPlayers, dedicated, passwordRequired});
+    }
+    void addPingServers(const array<uint32_t>&, const array<address>&) override {}
+
+    std::vector<ServerInfo> answers;
+
+private:
+    Game* _game;
+};
+
+class TestClient
+{
+public:
+    explicit TestClient(const char* playerName)
+    {
+        engine.set_current_on_thread();
+        register_orvane_net_classes(database);
+        game = new(__FILE__, __LINE__) ClientGameStandIn();
+        browser = new BrowserStandIn(game);
+        screens.playerName = playerName;
+        GameServices& services = gameServices();
+        services.typeDatabase = &database;
+        services.random = &random;
+        services.clientGame = game;
+        services.clientSession = game;
+        services.screens = &screens;
+        services.serverBrowser = browser;
+    }
+    ~TestClient()
+    {
+        delete game;
+        delete browser;
+        gameServices() = GameServices();
+    }
+    TestClient(const TestClient&) = delete;
+    TestClient& operator=(const TestClient&) = delete;
+
+    GameConnection* connection() const { return game->connection.get_pointer(); }
+    bool established() const
+    {
+        return connection() && connection()->get_connection_state() == connection_established;
+    }
+
+    context engine;
+    type_database database{&engine};
+    random_generator random;
+    ScreensStandIn screens;
+    ClientGameStandIn* game = nullptr;
+    BrowserStandIn* browser = nullptr;
+};
+
+} // namespace e2e
