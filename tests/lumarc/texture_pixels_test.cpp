@@ -6,6 +6,7 @@
 #include "lumarc/render_surface.h"
 #include "lumarc/texture_manager.h"
 #include "tests/lumarc/gl_test_rig.h"
+#include "tests/lumarc/log_capture.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -165,12 +166,6 @@ protected:
 
     std::vector<std::string> written;
     TextureManager textures;
-};
-
-struct log_capture : log_consumer
-{
-    void log_c_str(const char* line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
 };
 } // namespace
 
