@@ -8,6 +8,7 @@
 #include "lumarc/level_walls.h"
 #include "tests/lumarc/gl_recorder.h"
 #include "tests/lumarc/gl_test_rig.h"
+#include "tests/lumarc/path_support.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -18,29 +19,21 @@
 
 using namespace orvane;
 using orvane::test::gl_entry;
+using orvane::test::path;
 
 namespace
 {
-
-array<vec2> pointsOf(std::initializer_list<vec2> list)
-{
-    array<vec2> out;
-    for(const vec2& p : list)
-        out.push_back(p);
-    return out;
-}
-
 // A small level in canvas units: a void with a notch, a closed wall and an
 // open zig-zag wall standing in it, and a wall across one of its corners.
 void buildLevel(level_walls& walls)
 {
     decomposition::setProgressOutput(false);
-    walls.add_barrier(pointsOf({vec2(100, 100), vec2(700, 100), vec2(700, 500), vec2(420, 500), vec2(400, 440),
+    walls.add_barrier(path({vec2(100, 100), vec2(700, 100), vec2(700, 500), vec2(420, 500), vec2(400, 440),
                                 vec2(380, 500), vec2(100, 500), vec2(100, 100)}),
                       -1);
-    walls.add_barrier(pointsOf({vec2(300, 250), vec2(400, 250), vec2(400, 330), vec2(300, 330), vec2(300, 250)}), 20);
-    walls.add_barrier(pointsOf({vec2(160, 400), vec2(240, 350), vec2(320, 420), vec2(250, 160)}), 16);
-    walls.add_barrier(pointsOf({vec2(640, 60), vec2(760, 60), vec2(760, 160), vec2(640, 160), vec2(640, 60)}), 10);
+    walls.add_barrier(path({vec2(300, 250), vec2(400, 250), vec2(400, 330), vec2(300, 330), vec2(300, 250)}), 20);
+    walls.add_barrier(path({vec2(160, 400), vec2(240, 350), vec2(320, 420), vec2(250, 160)}), 16);
+    walls.add_barrier(path({vec2(640, 60), vec2(760, 60), vec2(760, 160), vec2(640, 160), vec2(640, 60)}), 10);
     walls.construct_polytron_barriers();
     decomposition::setProgressOutput(true);
 }
