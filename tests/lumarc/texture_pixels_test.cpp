@@ -55,13 +55,6 @@ float overshooting_ramp(float x, float half_size, float)
     return 3 * x / half_size - 1;
 }
 
-// A rectangle in the canvas's current mapping.
-void fill_rect(canvas& C, float x, float y, float w, float h)
-{
-    const vec2 corners[4] = {vec2(x, y), vec2(x + w, y), vec2(x + w, y + h), vec2(x, y + h)};
-    C.draw_poly(corners, 4);
-}
-
 // One canvas unit = one pixel, y down, on a target of width x height.
 void load_target_view(canvas& C, float width, float height)
 {
