@@ -4,7 +4,6 @@
 // nesting matches a point-in-polygon oracle; the areas hold every loop once.
 // None of it may assert, crash or hang.
 #include "decomposition/polygon-decomposition-internal.h"
-#include "decomposition/progress-log.h"
 #include "tests/decomposition/polygon_harness.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +19,7 @@ namespace
 class DecompositionProperties : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        setProgressOutput(false);
-        setFaultOutput(false);
-    }
-    void TearDown() override
-    {
-        setProgressOutput(true);
-        setFaultOutput(true);
-    }
+    QuietDecomposition quiet;
 };
 
 // The signed area of the polygons that may enter the graph.

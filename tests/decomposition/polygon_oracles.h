@@ -1,11 +1,13 @@
 #pragma once
 // Brute-force oracles for the decomposition library's results: links, loop
-// crossings, nesting, areas with holes, triangles; a capture of log lines; and
-// a run of the first four steps that keeps every intermediate result. See
+// crossings, nesting, areas with holes, triangles; a capture of log lines and
+// a switch that quiets the library's channels; and a run of the first four
+// steps that keeps every intermediate result. See
 // tests/decomposition/polygon_harness.h.
 
 #include "core/log.h"
 #include "decomposition/polygon-decomposition.h"
+#include "decomposition/progress-log.h"
 #include "decomposition/triangulation.h"
 #include "tests/decomposition/polygon_sets.h"
 
@@ -563,6 +565,38 @@ public:
 
 private:
     std::string _start;
+};
+
+// Switches the library's progress channel off while it lives, and its fault
+// channel too unless asked to keep it; each is then switched back to what it
+// was, however the scope is left.
+class QuietDecomposition
+{
+public:
+    enum Channels
+    {
+        ProgressAndFaults,
+        ProgressOnly,
+    };
+
+    explicit QuietDecomposition(Channels channels = ProgressAndFaults)
+        : _progressWas(decomposition::progressOutputEnabled()), _faultsWere(decomposition::faultOutputEnabled())
+    {
+        decomposition::setProgressOutput(false);
+        if(channels == ProgressAndFaults)
+            decomposition::setFaultOutput(false);
+    }
+    ~QuietDecomposition()
+    {
+        decomposition::setProgressOutput(_progressWas);
+        decomposition::setFaultOutput(_faultsWere);
+    }
+    QuietDecomposition(const QuietDecomposition&) = delete;
+    QuietDecomposition& operator=(const QuietDecomposition&) = delete;
+
+private:
+    bool _progressWas;
+    bool _faultsWere;
 };
 
 // ---- the pipeline, step by step ---------------------------------------------

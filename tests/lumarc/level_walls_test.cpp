@@ -2,7 +2,6 @@
 // mesh: the polygons each kind of record adds, and for five small levels the
 // solid region the mesh's triangles cover, judged point by point against the
 // walls and voids themselves.
-#include "decomposition/progress-log.h"
 #include "lumarc/level_walls.h"
 #include "tests/decomposition/polygon_harness.h"
 #include "tests/lumarc/path_support.h"
@@ -79,8 +78,7 @@ bool outsideBox(const vec2& p, float x0, float y0, float x1, float y1, float mar
 class LevelWalls : public testing::Test
 {
 protected:
-    void SetUp() override { decomposition::setProgressOutput(false); }
-    void TearDown() override { decomposition::setProgressOutput(true); }
+    decomposition_test::QuietDecomposition quiet{decomposition_test::QuietDecomposition::ProgressOnly};
     level_walls walls;
     size_t judged = 0;
 };
