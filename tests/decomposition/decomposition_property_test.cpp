@@ -50,6 +50,13 @@ struct Judged
     size_t steinerVertices = 0;
     size_t sets = 0;
     size_t setsWithPointCrossings = 0;
+
+    void print() const
+    {
+        std::printf("%zu sets (%zu with loops crossing at a point), %zu loops, %zu placed by the oracle (%zu inside "
+                    "another), %zu Steiner vertices\n",
+                    sets, setsWithPointCrossings, loops, nestedDecided, nestedInside, steinerVertices);
+    }
 };
 
 void checkProperties(const PolygonSet& set, Judged* judged = nullptr)
@@ -125,10 +132,7 @@ TEST_F(DecompositionProperties, SeededRandomSetsOnASmallGrid)
     EXPECT_GT(judged.nestedDecided, judged.loops / 4);
     EXPECT_GT(judged.nestedInside, 300u);
     EXPECT_LT(judged.setsWithPointCrossings, judged.sets / 10);
-    std::printf("%zu sets (%zu with loops crossing at a point), %zu loops, %zu placed by the oracle (%zu inside "
-                "another), %zu Steiner vertices\n",
-                judged.sets, judged.setsWithPointCrossings, judged.loops, judged.nestedDecided, judged.nestedInside,
-                judged.steinerVertices);
+    judged.print();
 }
 
 TEST_F(DecompositionProperties, SeededRandomSetsOnALargerGrid)
@@ -142,10 +146,7 @@ TEST_F(DecompositionProperties, SeededRandomSetsOnALargerGrid)
     }
     EXPECT_GT(judged.nestedInside, 100u);
     EXPECT_LT(judged.setsWithPointCrossings, judged.sets / 10);
-    std::printf("%zu sets (%zu with loops crossing at a point), %zu loops, %zu placed by the oracle (%zu inside "
-                "another), %zu Steiner vertices\n",
-                judged.sets, judged.setsWithPointCrossings, judged.loops, judged.nestedDecided, judged.nestedInside,
-                judged.steinerVertices);
+    judged.print();
 }
 
 TEST_F(DecompositionProperties, SeededConvexSetsOnAGrid)
@@ -164,10 +165,7 @@ TEST_F(DecompositionProperties, SeededConvexSetsOnAGrid)
     }
     EXPECT_LT(judged.setsWithPointCrossings, judged.sets / 10);
     EXPECT_GT(judged.nestedInside, 1000u);
-    std::printf("%zu sets (%zu with loops crossing at a point), %zu loops, %zu placed by the oracle (%zu inside "
-                "another), %zu Steiner vertices\n",
-                judged.sets, judged.setsWithPointCrossings, judged.loops, judged.nestedDecided, judged.nestedInside,
-                judged.steinerVertices);
+    judged.print();
 }
 
 TEST_F(DecompositionProperties, TheDegenerateTable)
