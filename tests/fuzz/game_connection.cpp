@@ -120,13 +120,6 @@ void runClientTick()
     }
 }
 
-void appendPacket(fuzz::bytes& input, const fuzz::bytes& packet)
-{
-    input.push_back(uint8_t(packet.size()));
-    input.push_back(uint8_t(packet.size() >> 8));
-    input.insert(input.end(), packet.begin(), packet.end());
-}
-
 // Real traffic of a short session: the server's packets and the client's.
 std::vector<fuzz::bytes> make_seeds()
 {
@@ -147,10 +140,10 @@ std::vector<fuzz::bytes> make_seeds()
     }
     fuzz::bytes fromServer{0};
     for(const fuzz::bytes& packet : pair.serverKeeper->sent)
-        appendPacket(fromServer, packet);
+        fuzz::append_sized(fromServer, packet);
     fuzz::bytes fromClient{1};
     for(const fuzz::bytes& packet : pair.clientKeeper->sent)
-        appendPacket(fromClient, packet);
+        fuzz::append_sized(fromClient, packet);
     seeds.push_back(fromServer);
     seeds.push_back(fromClient);
     return seeds;

@@ -82,13 +82,6 @@ ref_ptr<Sending> makeConnection(bool initiator, Owner* owner)
     return connection;
 }
 
-void appendPacket(fuzz::bytes& input, const fuzz::bytes& packet)
-{
-    input.push_back(uint8_t(packet.size()));
-    input.push_back(uint8_t(packet.size() >> 8));
-    input.insert(input.end(), packet.begin(), packet.end());
-}
-
 // Two packets of a real server: the creation of one object of every class,
 // then their updates after a tick.
 std::vector<fuzz::bytes> make_seeds()
@@ -133,7 +126,7 @@ std::vector<fuzz::bytes> make_seeds()
 
     fuzz::bytes input;
     for(const fuzz::bytes& packet : owner->sent)
-        appendPacket(input, packet);
+        fuzz::append_sized(input, packet);
     source->set_scope_object(nullptr);
     return {input};
 }
