@@ -22,25 +22,6 @@ protected:
     QuietDecomposition quiet;
 };
 
-// The signed area of the polygons that may enter the graph.
-double inputArea(const PolygonSet& set, double& scale)
-{
-    double area = 0;
-    for(size_t j = 0; j < set.polygons.size(); j++)
-    {
-        const IndexList& polygon = set.polygons[j];
-        bool usable = polygon.size() >= 2;
-        for(int32_t i : polygon)
-            usable = usable && i >= 0 && size_t(i) < set.points.size() && std::isfinite(set.points[size_t(i)].x) &&
-                     std::isfinite(set.points[size_t(i)].y);
-        if(!usable)
-            continue;
-        area += signedArea(set.points, polygon);
-        scale += areaScale(set.points, polygon);
-    }
-    return area;
-}
-
 // How much the oracles judged, so a test can tell they were not vacuous.
 struct Judged
 {

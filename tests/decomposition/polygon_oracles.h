@@ -70,6 +70,25 @@ inline double areaScale(const Points& points, const IndexList& loop)
     return scale;
 }
 
+// The signed area of the polygons that may enter the graph (two points or
+// more, every index naming a finite point); their areaScale is added to scale.
+inline double inputArea(const PolygonSet& set, double& scale)
+{
+    double area = 0;
+    for(const IndexList& polygon : set.polygons)
+    {
+        bool usable = polygon.size() >= 2;
+        for(int32_t i : polygon)
+            usable = usable && i >= 0 && size_t(i) < set.points.size() && std::isfinite(set.points[size_t(i)].x) &&
+                     std::isfinite(set.points[size_t(i)].y);
+        if(!usable)
+            continue;
+        area += signedArea(set.points, polygon);
+        scale += areaScale(set.points, polygon);
+    }
+    return area;
+}
+
 // Which side of line a -> b point p lies on, 0 within `tolerance` (a distance).
 inline int sideOf(dvec2 a, dvec2 b, dvec2 p, double tolerance)
 {
