@@ -34,19 +34,6 @@ using namespace orvane::test;
 
 namespace
 {
-std::vector<uint8_t> read_file(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if(!file)
-        return bytes;
-    int c;
-    while((c = fgetc(file)) != EOF)
-        bytes.push_back(uint8_t(c));
-    fclose(file);
-    return bytes;
-}
-
 // Runs in the repository's root, as the game runs in its own folder, with
 // the GL recorder taking the textures.
 class ShippedArt : public ::testing::Test
