@@ -4,7 +4,7 @@
 // vertices, loop extraction, nesting trees and areas with holes, once with the
 // progress channel off and once with its lines going to a file, as a client
 // writing its log would. Counters: points, loops, areas and progress lines.
-#include "core/log.h"
+#include "bench/counting_log_sink.h"
 #include "decomposition/polygon-decomposition.h"
 #include "decomposition/progress-log.h"
 #include "tests/decomposition/polygon_harness.h"
@@ -16,25 +16,12 @@
 namespace
 {
 
-// Counts the lines it writes to its file.
-class CountingFileSink : public orvane::file_log_consumer
-{
-public:
-    explicit CountingFileSink(const char* path) : orvane::file_log_consumer("decomposition bench", path) {}
-    void log_c_str(const char* line) override
-    {
-        lines++;
-        file_log_consumer::log_c_str(line);
-    }
-    size_t lines = 0;
-};
-
 void runLevel(benchmark::State& state, bool progress)
 {
     const decomposition_test::PolygonSet level = decomposition_test::levelLikeSet(2026, 2000);
     decomposition::setProgressOutput(progress);
     decomposition::setFaultOutput(progress);
-    CountingFileSink sink(progress ? "decomposition_bench.log" : "/dev/null");
+    bench::CountingFileSink sink("decomposition bench", progress ? "decomposition_bench.log" : "/dev/null");
     size_t points = 0, loops = 0, areas = 0;
     for(auto _ : state)
     {

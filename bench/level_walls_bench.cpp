@@ -4,7 +4,7 @@
 // wall mesh, its outline band and its fill. Once with the progress channel
 // off and once with its lines going to a file. Counters: edges, triangles,
 // loops, progress lines.
-#include "core/log.h"
+#include "bench/counting_log_sink.h"
 #include "decomposition/progress-log.h"
 #include "lumarc/level_walls.h"
 #include "lumarc/polytron_outline.h"
@@ -77,23 +77,11 @@ std::vector<Record> levelRecords(uint64_t seed, size_t edges)
     return records;
 }
 
-class CountingFileSink : public orvane::file_log_consumer
-{
-public:
-    explicit CountingFileSink(const char* path) : orvane::file_log_consumer("level walls bench", path) {}
-    void log_c_str(const char* line) override
-    {
-        lines++;
-        file_log_consumer::log_c_str(line);
-    }
-    size_t lines = 0;
-};
-
 void runLevel(benchmark::State& state, bool progress)
 {
     const std::vector<Record> records = levelRecords(2026, 2000);
     decomposition::setProgressOutput(progress);
-    CountingFileSink sink(progress ? "level_walls_bench.log" : "/dev/null");
+    bench::CountingFileSink sink("level walls bench", progress ? "level_walls_bench.log" : "/dev/null");
     size_t edges = 0, triangles = 0, loops = 0;
     for(auto _ : state)
     {

@@ -15,16 +15,6 @@ namespace
 {
 constexpr double margin = 1e-6;
 
-glm::dvec2 pointOf(const Points& points, const VertexGraph& graph, int32_t corner)
-{
-    return points[size_t(graph.vertices[size_t(corner)].index)];
-}
-
-bool atOnePlace(glm::dvec2 p, glm::dvec2 q)
-{
-    return std::abs(p.x - q.x) <= margin && std::abs(p.y - q.y) <= margin;
-}
-
 void insertByDirection(std::vector<int32_t>& order, const VertexGraph& graph, int32_t corner)
 {
     const size_t at = binarySearchVertexByDirection(order, graph, graph.vertices[size_t(corner)].direction);

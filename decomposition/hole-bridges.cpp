@@ -14,11 +14,6 @@ namespace
 {
 constexpr double tolerance = 1e-6;
 
-glm::dvec2 pointOf(const Points& points, const VertexGraph& graph, int32_t corner)
-{
-    return points[size_t(graph.vertices[size_t(corner)].index)];
-}
-
 int32_t indexOf(const VertexGraph& graph, int32_t corner)
 {
     return graph.vertices[size_t(corner)].index;

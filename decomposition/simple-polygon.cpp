@@ -7,24 +7,10 @@
 
 #include <glm/geometric.hpp>
 
-#include <cmath>
-
 namespace decomposition::internal
 {
 namespace
 {
-constexpr double tolerance = 1e-6;
-
-glm::dvec2 pointOf(const Points& points, const VertexGraph& graph, int32_t corner)
-{
-    return points[size_t(graph.vertices[size_t(corner)].index)];
-}
-
-bool atOnePlace(glm::dvec2 a, glm::dvec2 b)
-{
-    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
-}
-
 const char* convexity(const Vertex& corner)
 {
     return corner.isConvex() ? "convex" : "concave";

@@ -6,6 +6,7 @@
 
 #include <glm/mat2x2.hpp>
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 
@@ -38,6 +39,19 @@ struct VertexGraph
     std::vector<Vertex> vertices;
     std::vector<Polygon> polygons;     // the holes in their order, then the outer boundary
 };
+
+// The place of graph corner `corner`.
+inline glm::dvec2 pointOf(const Points& points, const VertexGraph& graph, int32_t corner)
+{
+    return points[size_t(graph.vertices[size_t(corner)].index)];
+}
+
+// Whether two places are one, within 1e-6 on each axis.
+inline bool atOnePlace(glm::dvec2 a, glm::dvec2 b)
+{
+    constexpr double tolerance = 1e-6;
+    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
+}
 
 // A hole's rightmost corner M, where a ray from it in +x first meets another
 // ring (X), that edge's end with the larger x (P) and its other end (Q).

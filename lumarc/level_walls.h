@@ -91,6 +91,20 @@ public:
 
 private:
     void build_sides();
+    // Numbers the points the border loops use in order of first use and
+    // appends the six side vertices of each (number n: vertices 6n to
+    // 6n + 5); returns every mesh point's number, 0xFFFFFFFF for a point no
+    // loop uses.
+    array<uint32_t> number_border_points();
+    // The triangles and edge lines of the sides and skirts along every border
+    // loop, between the side vertices of its numbered points.
+    void index_sides(const array<uint32_t>& number);
+    // The passes of render_barriers: the tops, which take every pixel they
+    // cover; the sides, then the skirts behind them without taking their
+    // pixels; the glow band.
+    void draw_tops(canvas& C, GLuint top_texture) const;
+    void draw_sides(canvas& C) const;
+    void draw_glow(canvas& C, GLuint beam_texture) const;
     void build_outline();
     void build_fill();
     void add_void(array<vec2> points);

@@ -68,8 +68,11 @@ void level_walls::build_sides()
     lower_indices.clear();
     upper_line_indices.clear();
     lower_line_indices.clear();
+    index_sides(number_border_points());
+}
 
-    // The points the border loops use, numbered in order of first use.
+array<uint32_t> level_walls::number_border_points()
+{
     constexpr uint32_t unset = 0xFFFFFFFFu;
     array<uint32_t> number;
     number.resize(mesh.verts.size());
@@ -97,7 +100,11 @@ void level_walls::build_sides()
                 side_vertices.push_back(v);
         }
     }
+    return number;
+}
 
+void level_walls::index_sides(const array<uint32_t>& number)
+{
     for(uint32_t l = 0; l < mesh.prims.size(); l++)
     {
         const polytron::primitive& loop = mesh.prims[l];
@@ -150,7 +157,18 @@ void level_walls::build_fill()
 
 void level_walls::render_barriers(canvas& C, GLuint top_texture, GLuint beam_texture) const
 {
-    // The tops: every pixel they cover is taken.
+    draw_tops(C, top_texture);
+    draw_sides(C);
+    draw_glow(C, beam_texture);
+    gl().glDisable(GL_TEXTURE_2D);
+    C.set_blend_mode(blend_mode_off);
+    gl().glDisable(GL_DEPTH_TEST);
+    gl().glDepthMask(GL_FALSE);
+    gl().glDepthFunc(GL_ALWAYS);
+}
+
+void level_walls::draw_tops(canvas& C, GLuint top_texture) const
+{
     gl().glDepthMask(GL_TRUE);
     gl().glEnable(GL_DEPTH_TEST);
     gl().glDepthFunc(GL_LESS);
@@ -163,8 +181,10 @@ void level_walls::render_barriers(canvas& C, GLuint top_texture, GLuint beam_tex
         C.disable_vertex_array(&fill.verts[0]);
     }
     gl().glDisable(GL_TEXTURE_2D);
+}
 
-    // The sides, then the skirts behind them without taking their pixels.
+void level_walls::draw_sides(canvas& C) const
+{
     C.set_blend_mode(blend_mode_alpha);
     gl().glEnable(GL_CULL_FACE);
     gl().glCullFace(GL_FRONT);
@@ -181,8 +201,10 @@ void level_walls::render_barriers(canvas& C, GLuint top_texture, GLuint beam_tex
     gl().glDepthMask(GL_TRUE);
     gl().glDisable(GL_CULL_FACE);
     C.set_blend_mode(blend_mode_off);
+}
 
-    // The glow band.
+void level_walls::draw_glow(canvas& C, GLuint beam_texture) const
+{
     bind_texture(beam_texture, GL_MODULATE);
     C.set_blend_mode(blend_mode_alpha);
     if(outline.verts.size())
@@ -196,12 +218,6 @@ void level_walls::render_barriers(canvas& C, GLuint top_texture, GLuint beam_tex
         }
         C.disable_vertex_array(&outline.verts[0]);
     }
-
-    gl().glDisable(GL_TEXTURE_2D);
-    C.set_blend_mode(blend_mode_off);
-    gl().glDisable(GL_DEPTH_TEST);
-    gl().glDepthMask(GL_FALSE);
-    gl().glDepthFunc(GL_ALWAYS);
 }
 
 } // namespace orvane

@@ -12,7 +12,7 @@ MatrixStack::MatrixStack() : dirty(false)
 
 MatrixStack::~MatrixStack()
 {
-    core_assert(stack.size() == 1);
+    core_assert(stack.size() == 1 && "a push without its pop: every push is popped before the stack goes");
 }
 
 void MatrixStack::push()
@@ -22,7 +22,7 @@ void MatrixStack::push()
 
 void MatrixStack::pop()
 {
-    core_assert(stack.size() > 1);
+    core_assert(stack.size() > 1 && "a pop without a push: the bottom matrix stays");
     stack.pop_back();
     dirty = true;
 }

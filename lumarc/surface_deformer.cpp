@@ -1,5 +1,6 @@
 #include "lumarc/surface_deformer.h"
 
+#include "core/ranged_values.h"
 #include "core/scalar_math.h"
 #include "lumarc/canvas.h"
 
@@ -10,11 +11,6 @@ namespace orvane
 
 namespace
 {
-bool is_power_of_two(unsigned value)
-{
-    return value != 0 && (value & (value - 1)) == 0;
-}
-
 // Grid place of vertex index along a side of count vertices (count >= 2).
 float grid_place(uint32_t index, uint32_t count)
 {
@@ -35,7 +31,7 @@ void SurfaceDeformer::updateScreenExtent(unsigned int width, unsigned int height
         return;
     screenWidth = width;
     screenHeight = height;
-    texScale = is_power_of_two(width) && is_power_of_two(height) ? vec2(1, 1) : vec2(float(width), float(height));
+    texScale = IsPow2(width) && IsPow2(height) ? vec2(1, 1) : vec2(float(width), float(height));
     const uint64_t columns = width / 10;
     const uint64_t rows = width ? columns * height / width : 0;
     init(clamp_to_int(columns), clamp_to_int(rows));

@@ -2,18 +2,11 @@
 
 #include "core/core_assert.h"
 #include "core/memory_functions.h"
+#include "core/ranged_values.h"
 #include "lumarc/gl_api.h"
 
 namespace orvane
 {
-
-namespace
-{
-bool is_power_of_two(unsigned value)
-{
-    return value != 0 && (value & (value - 1)) == 0;
-}
-} // namespace
 
 TextureObject::~TextureObject()
 {
@@ -42,7 +35,7 @@ ref_ptr<TextureObject> TextureManager::createTexture(unsigned width, unsigned he
     const gl_api& g = gl();
     GLuint name = 0;
     g.glGenTextures(1, &name);
-    const GLenum target = is_power_of_two(width) && is_power_of_two(height) ? GL_TEXTURE_2D : GL_TEXTURE_RECTANGLE;
+    const GLenum target = IsPow2(width) && IsPow2(height) ? GL_TEXTURE_2D : GL_TEXTURE_RECTANGLE;
     g.glBindTexture(target, name);
     g.glTexImage2D(target, 0, GLint(format), GLsizei(width), GLsizei(height), 0, format, pixelType, pixels);
     g.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -51,7 +51,7 @@ void VectorModelInstance::advanceTime(float step)
 
 void VectorModelInstance::render(canvas& C)
 {
-    core_assert(model && "mModel");
+    core_assert(model && "an instance draws its model: make instances with VectorModel::createInstance");
     model->setTime(currentTime);
     model->render(C, &placement);
 }

@@ -8,6 +8,7 @@
 // sides that are powers of two are taken. A file name is outside input made
 // into a path: one that could leave "./images/" or be cut short is refused.
 #include "core/log.h"
+#include "core/ranged_values.h"
 #include "lumarc/gfx_util.h"
 #include "lumarc/model_records.h"
 #include "lumarc/texture_manager.h"
@@ -29,11 +30,6 @@ const FalloffRamp ramps[] = {linearRampCallback,   cosRampCallback,        expRa
                              particleRampCallback, trailRampCallback,      repairLineRampCallback,
                              repairCircleRampCallback};
 constexpr int32_t rampCount = int32_t(sizeof(ramps) / sizeof(ramps[0]));
-
-bool isPowerOfTwo(uint32_t value)
-{
-    return value != 0 && (value & (value - 1)) == 0;
-}
 
 void refuse(const TextureData& record, const char* why)
 {
@@ -82,7 +78,7 @@ ref_ptr<TextureObject> falloffTexture(const TextureData& record)
         refuse(record, "its ramp type is not 0..6");
         return ref_ptr<TextureObject>();
     }
-    if(record.size < 1 || record.size > model_limits::max_falloff_size || !isPowerOfTwo(uint32_t(record.size)))
+    if(record.size < 1 || record.size > model_limits::max_falloff_size || !IsPow2(uint32_t(record.size)))
     {
         refuse(record, "its size is not a power of two from 1 to 1024");
         return ref_ptr<TextureObject>();

@@ -4,7 +4,6 @@
 // nesting matches a point-in-polygon oracle; the areas hold every loop once.
 // None of it may assert, crash or hang.
 #include "decomposition/polygon-decomposition-internal.h"
-#include "decomposition/progress-log.h"
 #include "tests/decomposition/polygon_harness.h"
 
 #include <gtest/gtest.h>
@@ -20,36 +19,8 @@ namespace
 class DecompositionProperties : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        setProgressOutput(false);
-        setFaultOutput(false);
-    }
-    void TearDown() override
-    {
-        setProgressOutput(true);
-        setFaultOutput(true);
-    }
+    QuietDecomposition quiet;
 };
-
-// The signed area of the polygons that may enter the graph.
-double inputArea(const PolygonSet& set, double& scale)
-{
-    double area = 0;
-    for(size_t j = 0; j < set.polygons.size(); j++)
-    {
-        const IndexList& polygon = set.polygons[j];
-        bool usable = polygon.size() >= 2;
-        for(int32_t i : polygon)
-            usable = usable && i >= 0 && size_t(i) < set.points.size() && std::isfinite(set.points[size_t(i)].x) &&
-                     std::isfinite(set.points[size_t(i)].y);
-        if(!usable)
-            continue;
-        area += signedArea(set.points, polygon);
-        scale += areaScale(set.points, polygon);
-    }
-    return area;
-}
 
 // How much the oracles judged, so a test can tell they were not vacuous.
 struct Judged
@@ -60,6 +31,13 @@ struct Judged
     size_t steinerVertices = 0;
     size_t sets = 0;
     size_t setsWithPointCrossings = 0;
+
+    void print() const
+    {
+        std::printf("%zu sets (%zu with loops crossing at a point), %zu loops, %zu placed by the oracle (%zu inside "
+                    "another), %zu Steiner vertices\n",
+                    sets, setsWithPointCrossings, loops, nestedDecided, nestedInside, steinerVertices);
+    }
 };
 
 void checkProperties(const PolygonSet& set, Judged* judged = nullptr)
@@ -135,10 +113,7 @@ TEST_F(DecompositionProperties, SeededRandomSetsOnASmallGrid)
     EXPECT_GT(judged.nestedDecided, judged.loops / 4);
     EXPECT_GT(judged.nestedInside, 300u);
     EXPECT_LT(judged.setsWithPointCrossings, judged.sets / 10);
-    std::printf("%zu sets (%zu with loops crossing at a point), %zu loops, %zu placed by the oracle (%zu inside "
-                "another), %zu Steiner vertices\n",
-                judged.sets, judged.setsWithPointCrossings, judged.loops, judged.nestedDecided, judged.nestedInside,
-                judged.steinerVertices);
+    judged.print();
 }
 
 TEST_F(DecompositionProperties, SeededRandomSetsOnALargerGrid)
@@ -152,10 +127,7 @@ TEST_F(DecompositionProperties, SeededRandomSetsOnALargerGrid)
     }
     EXPECT_GT(judged.nestedInside, 100u);
     EXPECT_LT(judged.setsWithPointCrossings, judged.sets / 10);
-    std::printf("%zu sets (%zu with loops crossing at a point), %zu loops, %zu placed by the oracle (%zu inside "
-                "another), %zu Steiner vertices\n",
-                judged.sets, judged.setsWithPointCrossings, judged.loops, judged.nestedDecided, judged.nestedInside,
-                judged.steinerVertices);
+    judged.print();
 }
 
 TEST_F(DecompositionProperties, SeededConvexSetsOnAGrid)
@@ -174,10 +146,7 @@ TEST_F(DecompositionProperties, SeededConvexSetsOnAGrid)
     }
     EXPECT_LT(judged.setsWithPointCrossings, judged.sets / 10);
     EXPECT_GT(judged.nestedInside, 1000u);
-    std::printf("%zu sets (%zu with loops crossing at a point), %zu loops, %zu placed by the oracle (%zu inside "
-                "another), %zu Steiner vertices\n",
-                judged.sets, judged.setsWithPointCrossings, judged.loops, judged.nestedDecided, judged.nestedInside,
-                judged.steinerVertices);
+    judged.print();
 }
 
 TEST_F(DecompositionProperties, TheDegenerateTable)

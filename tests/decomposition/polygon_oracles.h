@@ -1,11 +1,13 @@
 #pragma once
 // Brute-force oracles for the decomposition library's results: links, loop
-// crossings, nesting, areas with holes, triangles; a capture of log lines; and
-// a run of the first four steps that keeps every intermediate result. See
+// crossings, nesting, areas with holes, triangles; a capture of log lines and
+// a switch that quiets the library's channels; and a run of the first four
+// steps that keeps every intermediate result. See
 // tests/decomposition/polygon_harness.h.
 
 #include "core/log.h"
 #include "decomposition/polygon-decomposition.h"
+#include "decomposition/progress-log.h"
 #include "decomposition/triangulation.h"
 #include "tests/decomposition/polygon_sets.h"
 
@@ -66,6 +68,25 @@ inline double areaScale(const Points& points, const IndexList& loop)
         scale += (std::abs(a.x) + std::abs(b.x)) * (std::abs(a.y) + std::abs(b.y));
     }
     return scale;
+}
+
+// The signed area of the polygons that may enter the graph (two points or
+// more, every index naming a finite point); their areaScale is added to scale.
+inline double inputArea(const PolygonSet& set, double& scale)
+{
+    double area = 0;
+    for(const IndexList& polygon : set.polygons)
+    {
+        bool usable = polygon.size() >= 2;
+        for(int32_t i : polygon)
+            usable = usable && i >= 0 && size_t(i) < set.points.size() && std::isfinite(set.points[size_t(i)].x) &&
+                     std::isfinite(set.points[size_t(i)].y);
+        if(!usable)
+            continue;
+        area += signedArea(set.points, polygon);
+        scale += areaScale(set.points, polygon);
+    }
+    return area;
 }
 
 // Which side of line a -> b point p lies on, 0 within `tolerance` (a distance).
@@ -563,6 +584,38 @@ public:
 
 private:
     std::string _start;
+};
+
+// Switches the library's progress channel off while it lives, and its fault
+// channel too unless asked to keep it; each is then switched back to what it
+// was, however the scope is left.
+class QuietDecomposition
+{
+public:
+    enum Channels
+    {
+        ProgressAndFaults,
+        ProgressOnly,
+    };
+
+    explicit QuietDecomposition(Channels channels = ProgressAndFaults)
+        : _progressWas(decomposition::progressOutputEnabled()), _faultsWere(decomposition::faultOutputEnabled())
+    {
+        decomposition::setProgressOutput(false);
+        if(channels == ProgressAndFaults)
+            decomposition::setFaultOutput(false);
+    }
+    ~QuietDecomposition()
+    {
+        decomposition::setProgressOutput(_progressWas);
+        decomposition::setFaultOutput(_faultsWere);
+    }
+    QuietDecomposition(const QuietDecomposition&) = delete;
+    QuietDecomposition& operator=(const QuietDecomposition&) = delete;
+
+private:
+    bool _progressWas;
+    bool _faultsWere;
 };
 
 // ---- the pipeline, step by step ---------------------------------------------

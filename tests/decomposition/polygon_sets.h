@@ -1,8 +1,9 @@
 #pragma once
 // Polygon sets for the decomposition library's tests and benchmarks: seeded
 // random sets with small integer coordinates, a hand-made table of degenerate
-// sets, and level-like sets laid out as a client's level fills its polygon
-// set. See tests/decomposition/polygon_harness.h.
+// sets, level-like sets laid out as a client's level fills its polygon set,
+// and single loops for the steps' own tests. See
+// tests/decomposition/polygon_harness.h.
 
 #include "decomposition/polygon-decomposition.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace decomposition_test
@@ -50,6 +52,19 @@ struct PolygonSet
         return edges;
     }
 };
+
+// A loop over existing points, with its box and signed area as the graph
+// decomposition would give them.
+inline Polygon loopOf(const Points& points, IndexList indices)
+{
+    Polygon loop;
+    loop.aabb = Polygon::AABB(points[size_t(indices[0])]);
+    for(int32_t i : indices)
+        loop.aabb.expand(points[size_t(i)]);
+    loop.area = decomposition::signedLoopArea(points, indices);
+    loop.indices = std::move(indices);
+    return loop;
+}
 
 // A small, fully specified generator (splitmix64), so a seed gives the same
 // set on every platform and standard library.

@@ -11,20 +11,6 @@ using namespace decomposition_test;
 
 namespace
 {
-
-// A loop over existing points, with its box and signed area as the graph
-// decomposition would give them.
-Polygon loopOf(const Points& points, IndexList indices)
-{
-    Polygon loop;
-    loop.aabb = Polygon::AABB(points[size_t(indices[0])]);
-    for(int32_t i : indices)
-        loop.aabb.expand(points[size_t(i)]);
-    loop.area = signedLoopArea(points, indices);
-    loop.indices = std::move(indices);
-    return loop;
-}
-
 // Appends the corners as new points and returns their loop.
 Polygon addLoop(Points& points, const std::vector<glm::dvec2>& corners)
 {

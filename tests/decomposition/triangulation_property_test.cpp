@@ -5,7 +5,6 @@
 // The oracles judge the areas the triangulation is made for (simple outer
 // boundary and holes, no two loops crossing at a point); the others, which
 // only self-crossing input gives, must not assert, crash or hang.
-#include "decomposition/progress-log.h"
 #include "decomposition/triangulation.h"
 #include "tests/decomposition/polygon_harness.h"
 
@@ -22,15 +21,8 @@ namespace
 class TriangulationProperties : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        setProgressOutput(false);
-        setFaultOutput(false);
-    }
     void TearDown() override
     {
-        setProgressOutput(true);
-        setFaultOutput(true);
         std::printf("%zu areas, %zu judged, %zu triangles; %zu judged areas failed (%zu without triangles)\n", areas,
                     judged, triangles, failed, empty);
     }
@@ -74,6 +66,7 @@ protected:
             ADD_FAILURE() << message;
     }
 
+    QuietDecomposition quiet;
     bool strict = true; // every judged area must come out right
     size_t areas = 0, judged = 0, triangles = 0, failed = 0, empty = 0;
 };

@@ -13,18 +13,6 @@ using namespace decomposition_test;
 
 namespace
 {
-
-Polygon loopOf(const Points& points, IndexList indices)
-{
-    Polygon loop;
-    loop.aabb = Polygon::AABB(points[size_t(indices[0])]);
-    for(int32_t i : indices)
-        loop.aabb.expand(points[size_t(i)]);
-    loop.area = signedLoopArea(points, indices);
-    loop.indices = std::move(indices);
-    return loop;
-}
-
 PolygonWithHoles areaOf(const Points& points, IndexList outer, std::vector<IndexList> holes = {})
 {
     PolygonWithHoles area;
@@ -207,8 +195,7 @@ TEST(TriangulatePolygonWithHoles, AnAreaItCannotTriangulateGetsNoTrianglesAndOne
 
 TEST(TriangulatePolygonWithHoles, DegenerateAreasNeverHang)
 {
-    setProgressOutput(false);
-    setFaultOutput(false);
+    const QuietDecomposition quiet;
     const Points points{{0, 0}, {0, 0}, {1, 0}, {1, 0}, {2, 2}, {0, 0}};
     for(const auto& [outer, holes] : std::vector<std::pair<IndexList, std::vector<IndexList>>>{
             {{0}, {}},
@@ -225,8 +212,6 @@ TEST(TriangulatePolygonWithHoles, DegenerateAreasNeverHang)
             for(int i = 0; i < 3; i++)
                 ASSERT_LT(size_t(t[i]), points.size());
     }
-    setProgressOutput(true);
-    setFaultOutput(true);
 }
 
 } // namespace

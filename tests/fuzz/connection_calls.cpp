@@ -135,9 +135,7 @@ bool send(side& from)
 void record(fuzz::bytes& out, uint8_t control, const fuzz::bytes& packet)
 {
     out.push_back(control);
-    out.push_back(uint8_t(packet.size()));
-    out.push_back(uint8_t(packet.size() >> 8));
-    fuzz::append(out, packet);
+    fuzz::append_sized(out, packet);
 }
 
 std::vector<fuzz::bytes> make_seeds()

@@ -741,9 +741,7 @@ fuzz::bytes make_raw_block()
 void append_raw_block(fuzz::bytes& out, const fuzz::bytes& block)
 {
     out.push_back(op(op_raw_block));
-    out.push_back(uint8_t(block.size()));
-    out.push_back(uint8_t(block.size() >> 8));
-    fuzz::append(out, block);
+    fuzz::append_sized(out, block);
 }
 
 std::vector<fuzz::bytes> make_seeds()

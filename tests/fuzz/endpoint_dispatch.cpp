@@ -176,9 +176,7 @@ void deliver_one(uint8_t control, const uint8_t* bytes, uint32_t size)
 void append_record(fuzz::bytes& out, uint8_t control, const fuzz::bytes& datagram)
 {
     out.push_back(control);
-    out.push_back(uint8_t(datagram.size()));
-    out.push_back(uint8_t(datagram.size() >> 8));
-    fuzz::append(out, datagram);
+    fuzz::append_sized(out, datagram);
 }
 
 std::vector<fuzz::bytes> make_seeds()

@@ -84,6 +84,12 @@ inline void start_with_context(orvane::context*& engine, int argc, char** argv, 
 }
 
 // Little-endian appends, the byte order of the handshake and journal fields.
+inline void append_u16(bytes& out, uint16_t value)
+{
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
 inline void append_u32(bytes& out, uint32_t value)
 {
     for(int i = 0; i < 4; i++)
@@ -99,6 +105,14 @@ inline void append_u64(bytes& out, uint64_t value)
 inline void append(bytes& out, const bytes& more)
 {
     out.insert(out.end(), more.begin(), more.end());
+}
+
+// [length, u16 little-endian][more]: how the targets' inputs carry a packet,
+// a datagram or a block (each well under 64 KiB).
+inline void append_sized(bytes& out, const bytes& more)
+{
+    append_u16(out, uint16_t(more.size()));
+    append(out, more);
 }
 
 } // namespace fuzz

@@ -8,7 +8,6 @@
 // it.
 //
 // Input: [mode][packet length u16 little-endian][packet bytes]... (at most 8)
-#include "core/packet_stream.h"
 #include "core/random_generator.h"
 #include "core/type_database.h"
 #include "game/client_ref.h"
@@ -21,6 +20,7 @@
 #include "game/server_game.h"
 #include "game/ship.h"
 #include "tests/fuzz/fuzz_connections.h"
+#include "tests/fuzz/fuzz_game.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace orvane;
@@ -31,14 +31,6 @@ namespace
 context* engine;
 ServerGame* server;
 Game* client;
-
-class ClientGame : public Game
-{
-public:
-    ClientGame() : Game(address(named_address::localhost, 0)) {}
-    bool isServer() override { return false; }
-    void idle(uint32_t ms) override { mCurrentTime += ms; }
-};
 
 // Gives every joining client a ship and shows it everything.
 class FuzzGameType : public GameType
@@ -61,22 +53,7 @@ public:
 };
 
 // The manager as either end sees it: packets kept, disconnections applied.
-class Keeper : public GameNetInterface
-{
-public:
-    explicit Keeper(Game* game) : GameNetInterface(game) {}
-    bool send_to_connection(uint32_t, const uint8_t* bytes, uint32_t size, uint32_t* sequence) override
-    {
-        sent.emplace_back(bytes, bytes + size);
-        *sequence = uint32_t(sent.size());
-        return true;
-    }
-    void disconnect(net_connection* connection, ref_ptr<byte_buffer>&) override
-    {
-        connection->set_connection_state(connection_disconnected);
-    }
-    std::vector<fuzz::bytes> sent;
-};
+using Keeper = fuzz::packet_keeper<GameNetInterface>;
 
 struct Pair
 {
@@ -107,26 +84,6 @@ struct Pair
     ref_ptr<GameConnection> guest;
 };
 
-void runClientTick()
-{
-    client->idle(32);
-    for(uint32_t i = 0; i < client->getGameObjectList().size(); i++)
-    {
-        GameObject* const object = client->getGameObjectList()[i];
-        Move move = object->getCurrentMove();
-        move.time = 32;
-        object->setCurrentMove(move);
-        object->idle(ClientIdleMainRemote);
-    }
-}
-
-void appendPacket(fuzz::bytes& input, const fuzz::bytes& packet)
-{
-    input.push_back(uint8_t(packet.size()));
-    input.push_back(uint8_t(packet.size() >> 8));
-    input.insert(input.end(), packet.begin(), packet.end());
-}
-
 // Real traffic of a short session: the server's packets and the client's.
 std::vector<fuzz::bytes> make_seeds()
 {
@@ -147,10 +104,10 @@ std::vector<fuzz::bytes> make_seeds()
     }
     fuzz::bytes fromServer{0};
     for(const fuzz::bytes& packet : pair.serverKeeper->sent)
-        appendPacket(fromServer, packet);
+        fuzz::append_sized(fromServer, packet);
     fuzz::bytes fromClient{1};
     for(const fuzz::bytes& packet : pair.clientKeeper->sent)
-        appendPacket(fromClient, packet);
+        fuzz::append_sized(fromClient, packet);
     seeds.push_back(fromServer);
     seeds.push_back(fromClient);
     return seeds;
@@ -175,7 +132,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     Team team;
     team.name = intern("Blue");
     server->getScoreboard().addTeam(team);
-    client = new(__FILE__, __LINE__) ClientGame();
+    client = new(__FILE__, __LINE__) fuzz::client_game();
     gameServices().clientGame = client;
     gameServices().serverGame = server;
     fuzz::write_seeds_if_asked(*argc, *argv, make_seeds);
@@ -190,26 +147,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Pair pair;
         GameConnection* const reader = serverReads ? pair.host.get_pointer() : pair.guest.get_pointer();
-        size_t at = 1;
-        for(int packets = 0; packets < 8 && at + 2 <= size; packets++)
-        {
-            const size_t length = data[at] | (size_t(data[at + 1]) << 8);
-            at += 2;
-            if(length > size - at || length > packet_stream::max_datagram_size)
-                break;
-            packet_stream stream(packet_stream::max_datagram_size);
-            stream.set_from_buffer(data + at, uint32_t(length));
-            at += length;
+        fuzz::read_packets(data, size, 1, 8, [&](uint32_t number, packet_stream& stream) {
             if(serverReads)
                 reader->addToTimeCredit(100);
-            reader->on_packet(uint32_t(packets + 1), stream);
+            reader->on_packet(number, stream);
             if(reader->get_connection_state() != connection_established)
-                break;
+                return false;
             if(serverReads)
                 server->idle(32);
             else
-                runClientTick();
-        }
+                fuzz::run_client_tick(*client);
+            return true;
+        });
     }
     client->processDeleteList(0xFFFFFFFF);
     // The client's copies went with its connection, and the server forgot

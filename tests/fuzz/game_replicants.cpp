@@ -6,7 +6,6 @@
 // client game holds nothing.
 //
 // Input: ([length, u16 little-endian][that many bytes])... , at most 8 packets.
-#include "core/packet_stream.h"
 #include "core/type_database.h"
 #include "game/game.h"
 #include "game/game_services.h"
@@ -19,6 +18,7 @@
 #include "replicator/net_interface.h"
 #include "replicator/replicant_connection.h"
 #include "tests/fuzz/fuzz_connections.h"
+#include "tests/fuzz/fuzz_game.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace orvane;
@@ -30,30 +30,8 @@ context* engine;
 type_database* db;
 Game* client;
 
-class FuzzGame : public Game
-{
-public:
-    FuzzGame() : Game(address(named_address::localhost, 0)) {}
-    bool isServer() override { return false; }
-    void idle(uint32_t ms) override { mCurrentTime += ms; }
-};
-
 // Keeps what a connection sends and ends it as the manager would.
-class Owner : public net_interface
-{
-public:
-    bool send_to_connection(uint32_t, const uint8_t* bytes, uint32_t size, uint32_t* sequence) override
-    {
-        sent.emplace_back(bytes, bytes + size);
-        *sequence = uint32_t(sent.size());
-        return true;
-    }
-    void disconnect(net_connection* connection, ref_ptr<byte_buffer>&) override
-    {
-        connection->set_connection_state(connection_disconnected);
-    }
-    std::vector<fuzz::bytes> sent;
-};
+using Owner = fuzz::packet_keeper<net_interface>;
 
 class Scope : public net_object
 {
@@ -82,18 +60,11 @@ ref_ptr<Sending> makeConnection(bool initiator, Owner* owner)
     return connection;
 }
 
-void appendPacket(fuzz::bytes& input, const fuzz::bytes& packet)
-{
-    input.push_back(uint8_t(packet.size()));
-    input.push_back(uint8_t(packet.size() >> 8));
-    input.insert(input.end(), packet.begin(), packet.end());
-}
-
 // Two packets of a real server: the creation of one object of every class,
 // then their updates after a tick.
 std::vector<fuzz::bytes> make_seeds()
 {
-    FuzzGame server;
+    fuzz::client_game sourceGame; // where the server's objects live
     ref_ptr<Owner> owner = new(__FILE__, __LINE__) Owner();
     ref_ptr<Owner> peer = new(__FILE__, __LINE__) Owner();
     ref_ptr<Sending> source = makeConnection(false, owner);
@@ -116,7 +87,7 @@ std::vector<fuzz::bytes> make_seeds()
     };
     for(GameObject* object : objects)
     {
-        object->addToGame(&server);
+        object->addToGame(&sourceGame);
         scope.objects.push_back(object);
     }
     owner->collapse_dirty_list();
@@ -133,7 +104,7 @@ std::vector<fuzz::bytes> make_seeds()
 
     fuzz::bytes input;
     for(const fuzz::bytes& packet : owner->sent)
-        appendPacket(input, packet);
+        fuzz::append_sized(input, packet);
     source->set_scope_object(nullptr);
     return {input};
 }
@@ -150,7 +121,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     db = new type_database(engine);
     register_orvane_net_classes(*db);
     fuzz::write_seeds_if_asked(*argc, *argv, make_seeds);
-    client = new FuzzGame();
+    client = new fuzz::client_game();
     gameServices().clientGame = client;
     return 0;
 }
@@ -165,30 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ref_ptr<Sending> server = makeConnection(false, owner);
         fuzz::establish(*connection, *server);
         connection->set_replicant_to(true);
-        size_t at = 0;
-        for(int packets = 0; packets < 8 && at + 2 <= size; packets++)
-        {
-            const size_t length = data[at] | (size_t(data[at + 1]) << 8);
-            at += 2;
-            if(length > size - at || length > packet_stream::max_datagram_size)
-                break;
-            packet_stream stream(packet_stream::max_datagram_size);
-            stream.set_from_buffer(data + at, uint32_t(length));
-            at += length;
-            connection->on_packet(uint32_t(packets + 1), stream);
+        fuzz::read_packets(data, size, 0, 8, [&](uint32_t number, packet_stream& stream) {
+            connection->on_packet(number, stream);
             if(connection->get_connection_state() != connection_established)
-                break;
-            // The client's tick of every object it now holds.
-            client->idle(32);
-            for(uint32_t i = 0; i < client->getGameObjectList().size(); i++)
-            {
-                GameObject* const object = client->getGameObjectList()[i];
-                Move move = object->getCurrentMove();
-                move.time = 32;
-                object->setCurrentMove(move);
-                object->idle(ClientIdleMainRemote);
-            }
-        }
+                return false;
+            fuzz::run_client_tick(*client); // every object it now holds
+            return true;
+        });
     }
     client->processDeleteList(0xFFFFFFFF);
     if(!client->getGameObjectList().is_empty())

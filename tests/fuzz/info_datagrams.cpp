@@ -21,6 +21,7 @@
 #include "game/server_browser.h"
 #include "game/server_game.h"
 #include "notify_sockets/notify_socket.h"
+#include "tests/fuzz/fuzz_game.h"
 #include "tests/fuzz/fuzz_sockets.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -36,14 +37,6 @@ constexpr uint16_t fuzzer_port = 40000;
 // Kind, nonce, a 20-character name and its 5-bit length, two counts, two bits.
 constexpr size_t largest_answer = 1 + 8 + (5 + 20 * 8 + 64 + 2 + 7) / 8;
 
-class ClientGame : public Game
-{
-public:
-    ClientGame() : Game(address(named_address::localhost, 0)) {}
-    bool isServer() override { return false; }
-    void idle(uint32_t) override {}
-};
-
 class CheckingBrowser : public ServerBrowser
 {
 public:
@@ -58,7 +51,7 @@ public:
 
 context* engine;
 ServerGame* server;
-ClientGame* client;
+fuzz::client_game* client;
 
 uint16_t portOf(Game* game)
 {
@@ -120,7 +113,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static CheckingBrowser browser;
     gameServices().serverBrowser = &browser;
     server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 128, "fuzzed host");
-    client = new(__FILE__, __LINE__) ClientGame();
+    client = new(__FILE__, __LINE__) fuzz::client_game();
     return 0;
 }
 

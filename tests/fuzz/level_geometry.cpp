@@ -107,17 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if(decomposition_test::loopLinksOf(run.loops) != decomposition_test::linksOf(run.graph))
         abort(); // a link in no loop or in two
 
-    double input = 0, scale = 1, loops = 0;
-    for(const decomposition::IndexList& polygon : set.polygons)
-    {
-        bool usable = polygon.size() >= 2;
-        for(const int32_t i : polygon)
-            usable = usable && std::isfinite(set.points[size_t(i)].x);
-        if(!usable)
-            continue;
-        input += decomposition_test::signedArea(set.points, polygon);
-        scale += decomposition_test::areaScale(set.points, polygon);
-    }
+    double scale = 1, loops = 0;
+    const double input = decomposition_test::inputArea(set, scale);
     for(const decomposition::Polygon& loop : run.loops)
         loops += loop.area;
     if(std::abs(loops - input) > 1e-9 * scale)

@@ -12,6 +12,7 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/lumarc/gl_recorder.h"
 #include "tests/lumarc/memory_stream.h"
+#include "tests/lumarc/shipped_art.h"
 
 #include <dirent.h>
 
@@ -21,24 +22,6 @@ using namespace orvane;
 
 namespace
 {
-std::string repository_root()
-{
-    const std::string here = __FILE__; // <root>/tests/fuzz/model_loader.cpp
-    return here.substr(0, here.rfind("/tests/fuzz/"));
-}
-
-fuzz::bytes read_file(const std::string& path)
-{
-    fuzz::bytes bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if(!file)
-        return bytes;
-    for(int c; (c = fgetc(file)) != EOF;)
-        bytes.push_back(uint8_t(c));
-    fclose(file);
-    return bytes;
-}
-
 // Groups nested depth deep, then a textured star and an image texture.
 fuzz::bytes crafted(int depth)
 {
@@ -83,14 +66,14 @@ fuzz::bytes crafted(int depth)
 std::vector<fuzz::bytes> make_seeds()
 {
     std::vector<fuzz::bytes> seeds = {crafted(0), crafted(3)};
-    const std::string models = repository_root() + "/models";
+    const std::string models = test::repository_root() + "/models";
     if(DIR* folder = opendir(models.c_str()))
     {
         while(dirent* entry = readdir(folder))
         {
             const std::string name = entry->d_name;
             if(name.size() > 4 && name.compare(name.size() - 4, 4, ".kvm") == 0)
-                seeds.push_back(read_file(models + "/" + name));
+                seeds.push_back(test::read_file(models + "/" + name));
         }
         closedir(folder);
     }

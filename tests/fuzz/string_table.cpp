@@ -83,11 +83,7 @@ std::vector<fuzz::bytes> make_seeds()
     seeds.emplace_back(packet, packet + out.get_next_byte_position());
     fuzz::bytes script;
     for(uint32_t number = 0; number < 1100; number++)
-    {
-        const uint32_t chosen = number % 3 == 0 ? 7 : number;
-        script.push_back(uint8_t(chosen));
-        script.push_back(uint8_t(chosen >> 8));
-    }
+        fuzz::append_u16(script, uint16_t(number % 3 == 0 ? 7 : number));
     seeds.push_back(script);
     return seeds;
 }

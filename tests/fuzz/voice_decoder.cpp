@@ -7,9 +7,9 @@
 #include "lpc10/lpc10.h"
 #include "lpc10/lpc10_state.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/lpc10/lpc10_test_support.h"
 #include "vantel/voiceCodec.h"
 
-#include <cmath>
 #include <cstdlib>
 
 using namespace orvane;
@@ -27,22 +27,6 @@ uint32_t frame_length(uint8_t first_byte, int vbr)
     return code == 0 || code == 126 ? 4 : 7;
 }
 
-bool finite(const float* values, int count)
-{
-    for(int i = 0; i < count; i++)
-        if(!std::isfinite(values[i]))
-            return false;
-    return true;
-}
-
-bool state_is_finite(const lpc10_decoder_state& st)
-{
-    const float scalars[] = {st.rmso, st.lpi1, st.lpi2, st.hpi1, st.hpi2, st.rmso_bsynz,
-                             st.dei1, st.dei2, st.deo1, st.deo2, st.deo3};
-    return finite(st.buf, 360) && finite(st.rco, 10) && finite(st.exc, 166) && finite(st.exc2, 166) &&
-           finite(scalars, int(sizeof scalars / sizeof scalars[0]));
-}
-
 void decode_frames(const uint8_t* data, size_t size, int vbr)
 {
     lpc10_decoder_state* st = create_lpc10_decoder_state();
@@ -56,7 +40,7 @@ void decode_frames(const uint8_t* data, size_t size, int vbr)
             abort();
         if(consumed != frame_length(data[position], vbr))
             abort(); // a length other than the first 7 bits say
-        if(!state_is_finite(*st))
+        if(!lpc10_test::decoder_state_is_finite(*st))
             abort(); // a memory that is no longer a number
         position += consumed;
     }

@@ -11,12 +11,6 @@ using namespace orvane;
 namespace
 {
 
-void append_u16(fuzz::bytes& out, uint32_t value)
-{
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
-}
-
 void append_id(fuzz::bytes& out, const char* id)
 {
     for(int i = 0; i < 4; i++)
@@ -38,12 +32,12 @@ fuzz::bytes format(uint32_t encoding, uint32_t channels, uint32_t rate, uint32_t
 {
     const uint32_t frame = channels * ((bits + 7) / 8);
     fuzz::bytes out;
-    append_u16(out, encoding);
-    append_u16(out, channels);
+    fuzz::append_u16(out, uint16_t(encoding));
+    fuzz::append_u16(out, uint16_t(channels));
     fuzz::append_u32(out, rate);
     fuzz::append_u32(out, rate * frame);
-    append_u16(out, frame);
-    append_u16(out, bits);
+    fuzz::append_u16(out, uint16_t(frame));
+    fuzz::append_u16(out, uint16_t(bits));
     return out;
 }
 
@@ -69,8 +63,8 @@ fuzz::bytes wav(const fuzz::bytes& fmt, bool with_list, uint32_t data_bytes)
 std::vector<fuzz::bytes> make_seeds()
 {
     fuzz::bytes extensible = format(0xFFFE, 2, 11025, 16);
-    append_u16(extensible, 22);
-    append_u16(extensible, 16);
+    fuzz::append_u16(extensible, 22);
+    fuzz::append_u16(extensible, 16);
     fuzz::append_u32(extensible, 3);
     fuzz::append(extensible, {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38,
                               0x9B, 0x71});

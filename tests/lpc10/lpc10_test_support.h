@@ -2,12 +2,15 @@
 // What the codec tests share: the speech fixtures (espeak-ng sentences made
 // by fixtures/make_fixtures.sh), synthetic signals (vowels made of a pulse
 // train through formant resonators, white noise, silence), whole-signal
-// encoding and decoding, the codes of a coded frame, and the measures the
-// quality tests judge by (frame RMS, autocorrelation pitch).
+// encoding and decoding, the codes of a coded frame, the measures the
+// quality tests judge by (frame RMS, autocorrelation pitch), and a check of
+// the decoder's memories. Free of GoogleTest, so the benchmark and the voice
+// fuzz target include it too.
 
 #include "lpc10/lpc10.h"
 #include "lpc10/lpc10_channel.h"
 #include "lpc10/lpc10_routines.h"
+#include "lpc10/lpc10_state.h"
 #include "lpc10/lpc10_tables.h"
 
 #include <algorithm>
@@ -292,6 +295,23 @@ inline double autocorrelation_f0(const samples& signal, size_t at)
             break;
         }
     return best_lag ? sample_rate / best_lag : 0.0;
+}
+
+// Whether every float memory of the decoder is a number, neither NaN nor
+// infinite.
+inline bool decoder_state_is_finite(const orvane::lpc10_decoder_state& st)
+{
+    const float* fields[] = {st.buf, st.rco, st.exc, st.exc2};
+    const int sizes[] = {360, orvane::lpc10_order, 166, 166};
+    for(int f = 0; f < 4; f++)
+        for(int i = 0; i < sizes[f]; i++)
+            if(!std::isfinite(fields[f][i]))
+                return false;
+    for(float v : {st.rmso, st.lpi1, st.lpi2, st.hpi1, st.hpi2, st.rmso_bsynz, st.dei1, st.dei2, st.deo1, st.deo2,
+                   st.deo3})
+        if(!std::isfinite(v))
+            return false;
+    return true;
 }
 
 } // namespace lpc10_test

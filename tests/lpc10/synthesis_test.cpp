@@ -18,22 +18,6 @@ lpc10::frame_codes unvoiced_codes(int irms)
     return lpc10::frame_codes{0, irms, {3, -2, 1, 0, 0, 0, 0, 0, 0, 0}};
 }
 
-bool state_is_finite(const lpc10_decoder_state& st)
-{
-    // Every float field of the record.
-    const float* fields[] = {st.buf, st.rco, st.exc, st.exc2};
-    const int sizes[] = {360, lpc10_order, 166, 166};
-    for(int f = 0; f < 4; f++)
-        for(int i = 0; i < sizes[f]; i++)
-            if(!std::isfinite(fields[f][i]))
-                return false;
-    for(float v : {st.rmso, st.lpi1, st.lpi2, st.hpi1, st.hpi2, st.rmso_bsynz, st.dei1, st.dei2, st.deo1, st.deo2,
-                   st.deo3})
-        if(!std::isfinite(v))
-            return false;
-    return true;
-}
-
 } // namespace
 
 TEST(Lpc10Decode, PitchCodesWithoutALagReuseThePreviousPitch)
@@ -159,7 +143,7 @@ TEST(Lpc10Synthesis, ArbitraryCodesGiveBoundedFiniteOutput)
             codes.irc[k] = in_range(-(1 << (lpc10::lpcbits[k] - 1)), (1 << (lpc10::lpcbits[k] - 1)) - 1);
         short out[lpc10_samples_per_frame];
         lpc10::synths(lpc10::decode(codes, decoder.get()), out, decoder.get());
-        ASSERT_TRUE(state_is_finite(*decoder)) << "frame " << frame;
+        ASSERT_TRUE(decoder_state_is_finite(*decoder)) << "frame " << frame;
         ASSERT_GE(decoder->buflen, 24);
         ASSERT_LE(decoder->buflen, 180);
     }

@@ -24,12 +24,6 @@ class CanvasPixels : public gl_pixel_test
     return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << int(p[0]) << ", " << int(p[1])
                                          << ", " << int(p[2]) << "), expected (" << r << ", " << g << ", " << b << ")";
 }
-
-void fill_rect(canvas& C, float x, float y, float w, float h)
-{
-    const vec2 corners[4] = {vec2(x, y), vec2(x + w, y), vec2(x + w, y + h), vec2(x, y + h)};
-    C.draw_poly(corners, 4);
-}
 } // namespace
 
 TEST_F(CanvasPixels, TheRigRunsOnLlvmpipeWithACompatibilityProfile)

@@ -6,27 +6,20 @@
 #include "lumarc/triangulate.h"
 #include "lumarc/vector_primitive.h"
 #include "tests/lumarc/gl_recorder.h"
+#include "tests/lumarc/path_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
 
 using namespace orvane;
 using orvane::test::gl_call;
 using orvane::test::gl_entry;
 using orvane::test::gl_recorder;
+using orvane::test::path;
 
 namespace
 {
-array<vec2> path(std::initializer_list<vec2> points)
-{
-    array<vec2> result;
-    for(const vec2& p : points)
-        result.push_back(p);
-    return result;
-}
-
 array<vec2> reversed(const array<vec2>& points)
 {
     array<vec2> result;

@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "lumarc/gl_api.h"
+#include "tests/lumarc/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::log_capture;
 
 namespace
 {
@@ -25,12 +27,6 @@ void* fake_lookup(const char* name)
         return nullptr;
     return reinterpret_cast<void*>(0x1000 + 16 * asked.size());
 }
-
-struct log_capture : log_consumer
-{
-    void log_c_str(const char* line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-};
 
 class LoadGLExtensions : public ::testing::Test
 {

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -280,6 +281,37 @@ bool read_png(const std::string& path, rgba_image& image, std::string& error)
     return true;
 }
 
+::testing::AssertionResult matches_golden(const rgba_image& image, const std::string& source_file,
+                                          const std::string& name)
+{
+    const std::string path = source_file.substr(0, source_file.find_last_of('/')) + "/golden/" + name;
+    std::string error;
+    if(std::getenv("ORVANE_UPDATE_GOLDEN"))
+    {
+        if(!write_png(image, path, error))
+            return ::testing::AssertionFailure() << "cannot write " << path << ": " << error;
+        std::printf("wrote %s\n", path.c_str());
+        return ::testing::AssertionSuccess();
+    }
+    rgba_image golden;
+    if(!read_png(path, golden, error))
+        return ::testing::AssertionFailure() << "no golden picture: " << error;
+    if(golden.width != image.width || golden.height != image.height)
+        return ::testing::AssertionFailure() << "the golden picture is " << golden.width << " x " << golden.height
+                                             << ", the frame " << image.width << " x " << image.height;
+    size_t differing = 0;
+    for(size_t i = 0; i < image.pixels.size(); i += 4)
+        for(size_t c = 0; c < 3; c++)
+            if(std::abs(int(image.pixels[i + c]) - int(golden.pixels[i + c])) > 8)
+            {
+                differing++;
+                break;
+            }
+    if(differing * 200 > size_t(image.width) * image.height)
+        return ::testing::AssertionFailure() << differing << " pixels differ from " << path;
+    return ::testing::AssertionSuccess();
+}
+
 // ---- The window ----
 
 gl_window* gl_window::get()
@@ -398,6 +430,12 @@ void load_pixel_view(canvas& C)
     C.modelView.identity();
     C.modelView.translate(-1, 1, 0);
     C.modelView.scale(2.0f / gl_window::width, -2.0f / gl_window::height, 1);
+}
+
+void fill_rect(canvas& C, float x, float y, float w, float h)
+{
+    const vec2 corners[4] = {vec2(x, y), vec2(x + w, y), vec2(x + w, y + h), vec2(x, y + h)};
+    C.draw_poly(corners, 4);
 }
 
 // ---- The fixture ----

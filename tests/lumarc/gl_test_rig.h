@@ -72,6 +72,14 @@ bool write_png(const rgba_image& image, const std::string& path, std::string& er
 // reason on failure.
 bool read_png(const std::string& path, rgba_image& image, std::string& error);
 
+// Compares image with the golden picture <folder of source_file>/golden/<name>
+// (pass __FILE__): it matches when the sizes are equal and at most 0.5 % of
+// the pixels have a red, green or blue more than 8 away. With
+// ORVANE_UPDATE_GOLDEN set in the environment it writes image there instead,
+// says so on standard output, and passes when the file was written.
+::testing::AssertionResult matches_golden(const rgba_image& image, const std::string& source_file,
+                                          const std::string& name);
+
 // The process's one hidden window and its current context.
 class gl_window
 {
@@ -118,6 +126,10 @@ void load_screen_view(canvas& C);
 // projection and a model-view that maps x 0..800 and y 0..600 (y down) to
 // normalised device coordinates.
 void load_pixel_view(canvas& C);
+
+// Fills the rectangle x..x+w, y..y+h of the canvas's current mapping as one
+// polygon in the current colour.
+void fill_rect(canvas& C, float x, float y, float w, float h);
 
 // Fixture of every pixel test: the window, a canvas of its own, GL state as
 // a fresh context has it (no blending, black clear colour), the frame

@@ -8,39 +8,30 @@
 #include "lumarc/level_walls.h"
 #include "tests/lumarc/gl_recorder.h"
 #include "tests/lumarc/gl_test_rig.h"
+#include "tests/lumarc/path_support.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace orvane;
 using orvane::test::gl_entry;
+using orvane::test::path;
 
 namespace
 {
-
-array<vec2> pointsOf(std::initializer_list<vec2> list)
-{
-    array<vec2> out;
-    for(const vec2& p : list)
-        out.push_back(p);
-    return out;
-}
-
 // A small level in canvas units: a void with a notch, a closed wall and an
 // open zig-zag wall standing in it, and a wall across one of its corners.
 void buildLevel(level_walls& walls)
 {
     decomposition::setProgressOutput(false);
-    walls.add_barrier(pointsOf({vec2(100, 100), vec2(700, 100), vec2(700, 500), vec2(420, 500), vec2(400, 440),
+    walls.add_barrier(path({vec2(100, 100), vec2(700, 100), vec2(700, 500), vec2(420, 500), vec2(400, 440),
                                 vec2(380, 500), vec2(100, 500), vec2(100, 100)}),
                       -1);
-    walls.add_barrier(pointsOf({vec2(300, 250), vec2(400, 250), vec2(400, 330), vec2(300, 330), vec2(300, 250)}), 20);
-    walls.add_barrier(pointsOf({vec2(160, 400), vec2(240, 350), vec2(320, 420), vec2(250, 160)}), 16);
-    walls.add_barrier(pointsOf({vec2(640, 60), vec2(760, 60), vec2(760, 160), vec2(640, 160), vec2(640, 60)}), 10);
+    walls.add_barrier(path({vec2(300, 250), vec2(400, 250), vec2(400, 330), vec2(300, 330), vec2(300, 250)}), 20);
+    walls.add_barrier(path({vec2(160, 400), vec2(240, 350), vec2(320, 420), vec2(250, 160)}), 16);
+    walls.add_barrier(path({vec2(640, 60), vec2(760, 60), vec2(760, 160), vec2(640, 160), vec2(640, 60)}), 10);
     walls.construct_polytron_barriers();
     decomposition::setProgressOutput(true);
 }
@@ -173,39 +164,6 @@ protected:
     std::vector<GLuint> textures;
 };
 
-std::string goldenPath()
-{
-    const std::string source = __FILE__;
-    return source.substr(0, source.find_last_of('/')) + "/golden/level_walls.png";
-}
-
-// The golden picture as RGBA rows, top row first; empty when it cannot be read.
-test::rgba_image readGolden(std::string& error)
-{
-    test::rgba_image image;
-    SDL_Surface* loaded = IMG_Load(goldenPath().c_str());
-    if(!loaded)
-    {
-        error = IMG_GetError();
-        return image;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if(!rgba)
-    {
-        error = SDL_GetError();
-        return image;
-    }
-    image.width = rgba->w;
-    image.height = rgba->h;
-    image.pixels.resize(size_t(rgba->w) * rgba->h * 4);
-    for(int y = 0; y < rgba->h; y++)
-        std::memcpy(&image.pixels[size_t(y) * rgba->w * 4], static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                    size_t(rgba->w) * 4);
-    SDL_FreeSurface(rgba);
-    return image;
-}
-
 bool isBlack(const test::rgba_image& image, int x, int y)
 {
     const uint8_t* p = image.at(x, y);
@@ -240,27 +198,7 @@ TEST_F(LevelWallsPixels, ASmallLevelDrawsItsRockWallsAndGlowAndMatchesTheGoldenP
     EXPECT_TRUE((wallTop[0] == 40 && wallTop[2] == 110) || (wallTop[0] == 20 && wallTop[2] == 70))
         << int(wallTop[0]) << " " << int(wallTop[1]) << " " << int(wallTop[2]);
 
-    if(std::getenv("ORVANE_UPDATE_GOLDEN"))
-    {
-        std::string error;
-        ASSERT_TRUE(test::write_png(image, goldenPath(), error)) << error;
-        std::printf("wrote %s\n", goldenPath().c_str());
-        return;
-    }
-    std::string error;
-    const test::rgba_image golden = readGolden(error);
-    ASSERT_EQ(golden.width, image.width) << "no golden picture: " << error;
-    ASSERT_EQ(golden.height, image.height);
-    // Per channel within 8, and at most 0.5 % of the pixels beyond that.
-    size_t differing = 0;
-    for(size_t i = 0; i < image.pixels.size(); i += 4)
-        for(size_t c = 0; c < 3; c++)
-            if(std::abs(int(image.pixels[i + c]) - int(golden.pixels[i + c])) > 8)
-            {
-                differing++;
-                break;
-            }
-    EXPECT_LE(differing * 200, size_t(image.width) * image.height) << differing << " pixels differ";
+    EXPECT_TRUE(test::matches_golden(image, __FILE__, "level_walls.png"));
 }
 
 } // namespace

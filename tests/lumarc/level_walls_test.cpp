@@ -2,9 +2,9 @@
 // mesh: the polygons each kind of record adds, and for five small levels the
 // solid region the mesh's triangles cover, judged point by point against the
 // walls and voids themselves.
-#include "decomposition/progress-log.h"
 #include "lumarc/level_walls.h"
 #include "tests/decomposition/polygon_harness.h"
+#include "tests/lumarc/path_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +12,10 @@
 
 using namespace orvane;
 using decomposition_test::ChannelCapture;
+using orvane::test::path;
 
 namespace
 {
-
-array<vec2> pointsOf(std::initializer_list<vec2> list)
-{
-    array<vec2> out;
-    for(const vec2& p : list)
-        out.push_back(p);
-    return out;
-}
-
 double distanceToSegment(const vec2& p, const vec2& a, const vec2& b)
 {
     return decomposition_test::distanceToSegment(glm::dvec2(p.x, p.y), glm::dvec2(a.x, a.y), glm::dvec2(b.x, b.y));
@@ -86,16 +78,15 @@ bool outsideBox(const vec2& p, float x0, float y0, float x1, float y1, float mar
 class LevelWalls : public testing::Test
 {
 protected:
-    void SetUp() override { decomposition::setProgressOutput(false); }
-    void TearDown() override { decomposition::setProgressOutput(true); }
+    decomposition_test::QuietDecomposition quiet{decomposition_test::QuietDecomposition::ProgressOnly};
     level_walls walls;
     size_t judged = 0;
 };
 
 TEST_F(LevelWalls, AVoidAddsTheVoidRectangleOnceAndItsOutlineClockwise)
 {
-    walls.add_barrier(pointsOf({vec2(0, 0), vec2(0, 100), vec2(100, 100), vec2(100, 0), vec2(0, 0)}), -1);
-    walls.add_barrier(pointsOf({vec2(300, 0), vec2(400, 0), vec2(400, 100)}), -1);
+    walls.add_barrier(path({vec2(0, 0), vec2(0, 100), vec2(100, 100), vec2(100, 0), vec2(0, 0)}), -1);
+    walls.add_barrier(path({vec2(300, 0), vec2(400, 0), vec2(400, 100)}), -1);
     EXPECT_TRUE(walls.has_voids);
     ASSERT_EQ(walls.tree.polys.size(), 3u);
     EXPECT_EQ(walls.tree.polys[0], (std::vector<int32_t>{0, 1, 2, 3, 0}));
@@ -110,7 +101,7 @@ TEST_F(LevelWalls, AVoidAddsTheVoidRectangleOnceAndItsOutlineClockwise)
 
 TEST_F(LevelWalls, AClosedWallGrowsOutwardByHalfItsWidth)
 {
-    walls.add_barrier(pointsOf({vec2(0, 0), vec2(100, 0), vec2(100, 100), vec2(0, 100), vec2(0, 0)}), 40);
+    walls.add_barrier(path({vec2(0, 0), vec2(100, 0), vec2(100, 100), vec2(0, 100), vec2(0, 0)}), 40);
     ASSERT_EQ(walls.tree.polys.size(), 1u);
     const std::vector<int32_t>& loop = walls.tree.polys[0];
     ASSERT_EQ(loop.size(), 5u);
@@ -134,12 +125,12 @@ TEST_F(LevelWalls, OutlinesWithoutAreaAddNothing)
         uint32_t distinct;
     };
     const Case cases[] = {
-        {"a closed wall of two equal points", pointsOf({vec2(5, 5), vec2(5, 5)}), 40, 1},
-        {"a closed wall there and back", pointsOf({vec2(0, 0), vec2(100, 0), vec2(0, 0)}), 40, 2},
-        {"a closed wall of repeated points", pointsOf({vec2(0, 0), vec2(9, 0), vec2(9, 0), vec2(0, 0)}), 40, 2},
-        {"a void there and back", pointsOf({vec2(0, 0), vec2(100, 0), vec2(0, 0)}), -1, 2},
-        {"a void of one point", pointsOf({vec2(2, 2), vec2(2, 2), vec2(2, 2)}), -1, 1},
-        {"an open wall of one point", pointsOf({vec2(1, 1), vec2(1, 1), vec2(1, 1)}), 40, 1},
+        {"a closed wall of two equal points", path({vec2(5, 5), vec2(5, 5)}), 40, 1},
+        {"a closed wall there and back", path({vec2(0, 0), vec2(100, 0), vec2(0, 0)}), 40, 2},
+        {"a closed wall of repeated points", path({vec2(0, 0), vec2(9, 0), vec2(9, 0), vec2(0, 0)}), 40, 2},
+        {"a void there and back", path({vec2(0, 0), vec2(100, 0), vec2(0, 0)}), -1, 2},
+        {"a void of one point", path({vec2(2, 2), vec2(2, 2), vec2(2, 2)}), -1, 1},
+        {"an open wall of one point", path({vec2(1, 1), vec2(1, 1), vec2(1, 1)}), 40, 1},
     };
     for(const Case& c : cases)
     {
@@ -153,16 +144,16 @@ TEST_F(LevelWalls, OutlinesWithoutAreaAddNothing)
                                " distinct points has no area; it is not added"),
                   1u);
     }
-    walls.add_barrier(pointsOf({vec2(5, 5)}), 40);
+    walls.add_barrier(path({vec2(5, 5)}), 40);
     EXPECT_TRUE(walls.tree.polys.empty());
 }
 
 TEST_F(LevelWalls, RepeatedNeighbouringPointsAreDropped)
 {
-    walls.add_barrier(pointsOf({vec2(0, 0), vec2(100, 0), vec2(100, 0), vec2(100, 100), vec2(0, 100), vec2(0, 0)}),
+    walls.add_barrier(path({vec2(0, 0), vec2(100, 0), vec2(100, 0), vec2(100, 100), vec2(0, 100), vec2(0, 0)}),
                       40);
     level_walls plain;
-    plain.add_barrier(pointsOf({vec2(0, 0), vec2(100, 0), vec2(100, 100), vec2(0, 100), vec2(0, 0)}), 40);
+    plain.add_barrier(path({vec2(0, 0), vec2(100, 0), vec2(100, 100), vec2(0, 100), vec2(0, 0)}), 40);
     ASSERT_EQ(walls.tree.verts.size(), plain.tree.verts.size());
     for(size_t i = 0; i < plain.tree.verts.size(); i++)
         EXPECT_EQ(walls.tree.verts[i], plain.tree.verts[i]);
@@ -170,7 +161,7 @@ TEST_F(LevelWalls, RepeatedNeighbouringPointsAreDropped)
 
 TEST_F(LevelWalls, AnOpenZigZagWallIsOneSimplePolygonAlongOneSideAndBack)
 {
-    walls.add_barrier(pointsOf({vec2(0, 0), vec2(200, 100), vec2(400, 0), vec2(600, 100)}), 40);
+    walls.add_barrier(path({vec2(0, 0), vec2(200, 100), vec2(400, 0), vec2(600, 100)}), 40);
     ASSERT_EQ(walls.tree.polys.size(), 1u);
     const std::vector<int32_t>& loop = walls.tree.polys[0];
     EXPECT_EQ(loop.size(), 8u);
@@ -188,8 +179,8 @@ TEST_F(LevelWalls, AnOpenZigZagWallIsOneSimplePolygonAlongOneSideAndBack)
 
 TEST_F(LevelWalls, VoidsOnly)
 {
-    walls.add_barrier(pointsOf({vec2(0, 0), vec2(0, 400), vec2(400, 400), vec2(400, 0), vec2(0, 0)}), -1);
-    walls.add_barrier(pointsOf({vec2(600, 100), vec2(900, 100), vec2(900, 300), vec2(600, 300)}), -1);
+    walls.add_barrier(path({vec2(0, 0), vec2(0, 400), vec2(400, 400), vec2(400, 0), vec2(0, 0)}), -1);
+    walls.add_barrier(path({vec2(600, 100), vec2(900, 100), vec2(900, 300), vec2(600, 300)}), -1);
     walls.build_mesh();
     // The rectangle reaches 1060 and 795 past the voids.
     EXPECT_EQ(walls.tree.verts[0], glm::dvec2(-1060, -795));
@@ -208,8 +199,8 @@ TEST_F(LevelWalls, VoidsOnly)
 
 TEST_F(LevelWalls, OverlappingClosedWalls)
 {
-    walls.add_barrier(pointsOf({vec2(0, 0), vec2(300, 0), vec2(300, 300), vec2(0, 300), vec2(0, 0)}), 20);
-    walls.add_barrier(pointsOf({vec2(200, 200), vec2(200, 500), vec2(500, 500), vec2(500, 200), vec2(200, 200)}), 20);
+    walls.add_barrier(path({vec2(0, 0), vec2(300, 0), vec2(300, 300), vec2(0, 300), vec2(0, 0)}), 20);
+    walls.add_barrier(path({vec2(200, 200), vec2(200, 500), vec2(500, 500), vec2(500, 200), vec2(200, 200)}), 20);
     walls.build_mesh();
     EXPECT_FALSE(walls.has_voids);
     checkRegion(walls.mesh, Rect(vec2(-50, -50), vec2(550, 550)), [](const vec2& p) {
@@ -224,8 +215,8 @@ TEST_F(LevelWalls, OverlappingClosedWalls)
 
 TEST_F(LevelWalls, OpenZigZagWalls)
 {
-    const array<vec2> first = pointsOf({vec2(0, 0), vec2(200, 100), vec2(400, 0), vec2(600, 100)});
-    const array<vec2> second = pointsOf({vec2(100, 200), vec2(300, -100), vec2(500, 200)});
+    const array<vec2> first = path({vec2(0, 0), vec2(200, 100), vec2(400, 0), vec2(600, 100)});
+    const array<vec2> second = path({vec2(100, 200), vec2(300, -100), vec2(500, 200)});
     walls.add_barrier(first, 40);
     walls.add_barrier(second, 30);
     walls.build_mesh();
@@ -254,8 +245,8 @@ TEST_F(LevelWalls, AWallCrossingAVoidCorner)
     // where neither is, a void or a wall alone is open, and where a wall
     // stands over a void the wall stands. So the part of this wall over the
     // void is solid and the part in the rock is open.
-    walls.add_barrier(pointsOf({vec2(0, 0), vec2(0, 400), vec2(400, 400), vec2(400, 0)}), -1);
-    walls.add_barrier(pointsOf({vec2(300, 300), vec2(600, 300), vec2(600, 600), vec2(300, 600), vec2(300, 300)}), 40);
+    walls.add_barrier(path({vec2(0, 0), vec2(0, 400), vec2(400, 400), vec2(400, 0)}), -1);
+    walls.add_barrier(path({vec2(300, 300), vec2(600, 300), vec2(600, 600), vec2(300, 600), vec2(300, 300)}), 40);
     walls.build_mesh();
     checkRegion(walls.mesh, Rect(vec2(-1100, -900), vec2(1800, 1500)), [](const vec2& p) {
         if(outsideBox(p, -1060, -795, 1680, 1415, 1))

@@ -12,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -197,11 +195,6 @@ int cell_differences(const test::rgba_image& a, const test::rgba_image& b, int c
     return differing;
 }
 
-std::string golden_path()
-{
-    const std::string source = __FILE__;
-    return source.substr(0, source.find_last_of('/')) + "/golden/model_gallery.png";
-}
 } // namespace
 
 TEST_F(ModelGallery, EveryModelDrawsInsideItsCellAndEachNamedPartShows)
@@ -237,25 +230,5 @@ TEST_F(ModelGallery, TheGalleryMatchesTheGoldenPicture)
     EXPECT_EQ(C.modelView.size(), 1u);
     const test::rgba_image& image = read_frame();
 
-    std::string error;
-    if(std::getenv("ORVANE_UPDATE_GOLDEN"))
-    {
-        ASSERT_TRUE(test::write_png(image, golden_path(), error)) << error;
-        std::printf("wrote %s\n", golden_path().c_str());
-        return;
-    }
-    test::rgba_image golden;
-    ASSERT_TRUE(test::read_png(golden_path(), golden, error)) << "no golden picture: " << error;
-    ASSERT_EQ(golden.width, image.width);
-    ASSERT_EQ(golden.height, image.height);
-    // Per channel within 8, and at most 0.5 % of the pixels beyond that.
-    size_t differing = 0;
-    for(size_t i = 0; i < image.pixels.size(); i += 4)
-        for(size_t c = 0; c < 3; c++)
-            if(std::abs(int(image.pixels[i + c]) - int(golden.pixels[i + c])) > 8)
-            {
-                differing++;
-                break;
-            }
-    EXPECT_LE(differing * 200, size_t(image.width) * image.height) << differing << " pixels differ";
+    EXPECT_TRUE(test::matches_golden(image, __FILE__, "model_gallery.png"));
 }

@@ -8,6 +8,7 @@
 #include "lumarc/texture_manager.h"
 #include "lumarc/vector_model.h"
 #include "tests/lumarc/gl_recorder.h"
+#include "tests/lumarc/log_capture.h"
 #include "tests/lumarc/model_fixtures.h"
 
 #include <SDL.h>
@@ -26,19 +27,6 @@ using namespace orvane::test;
 
 namespace
 {
-struct log_capture : log_consumer
-{
-    void log_c_str(const char* line) override { lines.push_back(line); }
-    bool holds(const char* text) const
-    {
-        for(const std::string& line : lines)
-            if(line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-};
-
 // Raw bytes of a model file, for layouts the writer would never make.
 struct raw_file
 {

@@ -25,9 +25,9 @@ protected:
     {
         load_screen_view(C);
         C.colorf(0.3f, 0.3f, 0.3f, 1); // the background
-        fill_rect(0, 0, 800, 600);
+        fill_rect(C, 0, 0, 800, 600);
         C.colorf(1, 0, 0, 1);
-        fill_rect(marker_x, marker_y, marker_size, marker_size);
+        fill_rect(C, marker_x, marker_y, marker_size, marker_size);
 
         // As the client builds it each frame: the view widened by 10 as the
         // border, then the walls, all relative to the viewer.
@@ -39,12 +39,6 @@ protected:
             volume.add_edge(vec2(100, -40), vec2(100, 40), false);
         volume.render_shadows(C, viewer, 500); // the view centre to a corner
         volume.render(C, viewer);
-    }
-
-    void fill_rect(float x, float y, float w, float h)
-    {
-        const vec2 points[4] = {vec2(x, y), vec2(x + w, y), vec2(x + w, y + h), vec2(x, y + h)};
-        C.draw_poly(points, 4);
     }
 
     // Pixels of the marker with any red in them.

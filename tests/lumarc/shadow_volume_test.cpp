@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "lumarc/canvas.h"
 #include "tests/lumarc/gl_recorder.h"
+#include "tests/lumarc/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ struct segment
     vec2 b;
 };
 
+using test::channel_lines;
 using test::gl_entry;
 
 // The sides of the rectangle x0..x1, y0..y1 around the viewer, counter-
@@ -121,24 +123,6 @@ bool near_a_boundary(const shadow_volume& volume, float angle)
             return true;
     return false;
 }
-
-// Records the lines of one channel while it lives.
-class channel_lines : public log_consumer
-{
-public:
-    explicit channel_lines(const char* channel) : _suffix(std::string(":") + channel + " ") {}
-    void log_c_str(const char* line) override
-    {
-        const std::string text = line;
-        const size_t at = text.find(_suffix);
-        if(at != std::string::npos)
-            lines.push_back(text.substr(at + _suffix.size()));
-    }
-    std::vector<std::string> lines;
-
-private:
-    std::string _suffix;
-};
 } // namespace
 
 TEST(ShadowVolume, BorderAloneCoversTheCircleSplitAtAngleZero)

@@ -2,30 +2,15 @@
 // places, and the animatable fields by code.
 #include "lumarc/poly_builder.h"
 #include "lumarc/vector_primitive.h"
+#include "tests/lumarc/path_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace orvane;
-
-namespace
-{
-array<vec2> path_of(const VectorPrimitive& primitive)
-{
-    array<vec2> points;
-    primitive.buildPath(points);
-    return points;
-}
-
-::testing::AssertionResult near(const vec2& actual, const vec2& expected, float tolerance = 1e-5f)
-{
-    if(std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << "), expected (" << expected.x
-                                         << ", " << expected.y << ")";
-}
-} // namespace
+using orvane::test::near;
+using orvane::test::path_of;
 
 TEST(ShapePaths, EachPrimitiveHasItsPointCountAndClosedShapesEndWhereTheyStart)
 {

@@ -1,8 +1,10 @@
 #pragma once
 // The game's shipped art as the drawing code needs it: every model file with
 // the parts (direct children of the root) that code looks up by name, the
-// six images, and the repository folder they lie in.
+// six images, the repository folder they lie in, and a file's bytes.
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,19 @@ inline std::string repository_root()
 {
     const std::string here = __FILE__; // <root>/tests/lumarc/shipped_art.h
     return here.substr(0, here.rfind("/tests/lumarc/"));
+}
+
+// Every byte of the file at path; none when it cannot be opened.
+inline std::vector<uint8_t> read_file(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    FILE* file = fopen(path.c_str(), "rb");
+    if(!file)
+        return bytes;
+    for(int c; (c = fgetc(file)) != EOF;)
+        bytes.push_back(uint8_t(c));
+    fclose(file);
+    return bytes;
 }
 
 } // namespace orvane::test

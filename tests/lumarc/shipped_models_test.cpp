@@ -10,6 +10,7 @@
 #include "lumarc/vector_model.h"
 #include "lumarc/vector_primitive.h"
 #include "tests/lumarc/gl_recorder.h"
+#include "tests/lumarc/log_capture.h"
 #include "tests/lumarc/model_file_reader.h"
 #include "tests/lumarc/model_fixtures.h"
 #include "tests/lumarc/shipped_art.h"
@@ -33,25 +34,6 @@ using namespace orvane::test;
 
 namespace
 {
-struct log_capture : log_consumer
-{
-    void log_c_str(const char* line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-};
-
-std::vector<uint8_t> read_file(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if(!file)
-        return bytes;
-    int c;
-    while((c = fgetc(file)) != EOF)
-        bytes.push_back(uint8_t(c));
-    fclose(file);
-    return bytes;
-}
-
 // Runs in the repository's root, as the game runs in its own folder, with
 // the GL recorder taking the textures.
 class ShippedArt : public ::testing::Test

@@ -5,11 +5,11 @@
 #include "lumarc/poly_line.h"
 #include "lumarc/vector_primitive.h"
 #include "tests/lumarc/gl_recorder.h"
+#include "tests/lumarc/path_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,32 +17,12 @@ using namespace orvane;
 using orvane::test::gl_call;
 using orvane::test::gl_entry;
 using orvane::test::gl_recorder;
+using orvane::test::near;
+using orvane::test::path;
+using orvane::test::path_of;
 
 namespace
 {
-array<vec2> path(std::initializer_list<vec2> points)
-{
-    array<vec2> result;
-    for(const vec2& p : points)
-        result.push_back(p);
-    return result;
-}
-
-array<vec2> path_of(const VectorPrimitive& primitive)
-{
-    array<vec2> points;
-    primitive.buildPath(points);
-    return points;
-}
-
-::testing::AssertionResult near(const vec2& actual, const vec2& expected, float tolerance = 1e-5f)
-{
-    if(std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << "), expected (" << expected.x
-                                         << ", " << expected.y << ")";
-}
-
 bool finite(const vec2& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y);

@@ -6,6 +6,7 @@
 #include "lumarc/render_surface.h"
 #include "lumarc/texture_manager.h"
 #include "tests/lumarc/gl_test_rig.h"
+#include "tests/lumarc/log_capture.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -52,13 +53,6 @@ uint8_t expected_byte(float intensity)
 float overshooting_ramp(float x, float half_size, float)
 {
     return 3 * x / half_size - 1;
-}
-
-// A rectangle in the canvas's current mapping.
-void fill_rect(canvas& C, float x, float y, float w, float h)
-{
-    const vec2 corners[4] = {vec2(x, y), vec2(x + w, y), vec2(x + w, y + h), vec2(x, y + h)};
-    C.draw_poly(corners, 4);
 }
 
 // One canvas unit = one pixel, y down, on a target of width x height.
@@ -165,12 +159,6 @@ protected:
 
     std::vector<std::string> written;
     TextureManager textures;
-};
-
-struct log_capture : log_consumer
-{
-    void log_c_str(const char* line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
 };
 } // namespace
 

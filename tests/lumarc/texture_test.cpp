@@ -6,6 +6,7 @@
 #include "lumarc/render_surface.h"
 #include "lumarc/texture_manager.h"
 #include "tests/lumarc/gl_recorder.h"
+#include "tests/lumarc/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,10 @@ using namespace orvane;
 using orvane::test::gl_call;
 using orvane::test::gl_entry;
 using orvane::test::gl_recorder;
+using orvane::test::log_capture;
 
 namespace
 {
-struct log_capture : log_consumer
-{
-    void log_c_str(const char* line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-};
-
 class Textures : public ::testing::Test
 {
 protected:

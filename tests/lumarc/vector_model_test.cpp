@@ -11,6 +11,7 @@
 #include "lumarc/texture_manager.h"
 #include "lumarc/vector_model.h"
 #include "tests/lumarc/gl_recorder.h"
+#include "tests/lumarc/log_capture.h"
 #include "tests/lumarc/model_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +24,6 @@ using namespace orvane::test;
 
 namespace
 {
-struct log_capture : log_consumer
-{
-    void log_c_str(const char* line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-};
-
 class VectorModels : public ::testing::Test
 {
 protected:

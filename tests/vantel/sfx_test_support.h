@@ -1,6 +1,6 @@
 #pragma once
-// What the sound tests share: a log sink that keeps the "vantel" lines, a
-// temporary folder, and WAV files written from samples.
+// What the sound and voice tests share: a log sink that keeps the "vantel"
+// lines, a temporary folder, and WAV files written from samples.
 
 #include "core/log.h"
 

@@ -3,8 +3,8 @@
 // bound on the frames one buffer may hold.
 #include "vantel/voiceCodec.h"
 
-#include "core/log.h"
 #include "lpc10/lpc10.h"
+#include "tests/vantel/sfx_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +37,6 @@ std::vector<short> tone(size_t count, double frequency, double amplitude)
         out[i] = short(amplitude * std::sin(2 * M_PI * frequency * double(i) / 8000.0));
     return out;
 }
-
-class captured_log : public log_consumer
-{
-public:
-    void log_c_str(const char* line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-};
-
 } // namespace
 
 TEST(VoiceCodec, LessThanAFrameIsKeptForLater)
@@ -108,8 +100,7 @@ TEST(VoiceCodec, DecodedSizes)
 
 TEST(VoiceCodec, OneBufferDecodesAtMostASecond)
 {
-    captured_log sink;
-    ORVANE_LOG_ENABLE("vantel");
+    test_sfx::log_capture sink;
     ref_ptr<VoiceDecoder> decoder = new LPC10VoiceDecoder();
     const std::vector<uint8_t> flood(1500, 0x7F);
     for(int call = 0; call < 5; call++)
