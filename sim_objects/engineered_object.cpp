@@ -56,24 +56,30 @@ void EngineeredObject::register_class(type_database& db)
 
 void EngineeredObject::processArguments(int32_t argc, const char** argv)
 {
-    const LevelLineText line(this, argc, argv);
+    if(const char* const reason = placeFromLine(argc, argv))
+        removeUnplaced(LevelLineText(this, argc, argv).c_str(), reason);
+}
+
+const char* EngineeredObject::placeFromLine(int32_t argc, const char** argv)
+{
     int32_t team = -1;
     vec2 position;
     if(argc != 3)
-        return removeUnplaced(line.c_str(), "the line needs exactly three words after the name: team x y");
+        return "the line needs exactly three words after the name: team x y";
     if(!readLevelTeam(argv[0], team))
-        return removeUnplaced(line.c_str(), "the team lies outside -1..15");
+        return "the team lies outside -1..15";
     if(!readLevelPoint(argv[1], argv[2], mGame, position))
-        return removeUnplaced(line.c_str(), "a coordinate is not a finite number");
+        return "a coordinate is not a finite number";
     mTeam = team;
     mHomeTeam = team;
     // A neutral object waits for a repairer.
     if(team == -1)
         mHealth = 0.0f;
     if(!anchorToWall(position))
-        return removeUnplaced(line.c_str(), "no wall lies within 100 units to stand on");
+        return "no wall lies within 100 units to stand on";
     if(float(mHealth) != 0)
         onEnabled();
+    return nullptr;
 }
 
 bool EngineeredObject::anchorToWall(const vec2& position)

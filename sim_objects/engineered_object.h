@@ -111,6 +111,9 @@ protected:
     array<vec2> mAttackPoints;
 
 private:
+    // Team, health and anchor from a level line's words; the reason when the
+    // object cannot stand anywhere, else null.
+    const char* placeFromLine(int32_t argc, const char** argv);
     // The 16 rays' nearest wall hit within anchor_reach; false for none.
     bool anchorToWall(const vec2& position);
     void destroy();
