@@ -27,8 +27,9 @@ constexpr float anchor_ray_step = 0.39269909262657166f;
 constexpr float anchor_ray_end = 6.2831855f;
 
 const Color explosion_colors[12] = {
-    Color(1, 0, 0),   Color(0.9f, 0.5f, 0), Color(1, 1, 1), Color(1, 1, 0), Color(1, 0, 0),   Color(0.8f, 1, 0),
-    Color(1, 0.5f, 0), Color(1, 1, 1),      Color(1, 0, 0), Color(0.9f, 0.5f, 0), Color(1, 1, 1), Color(1, 1, 0),
+    Color(1, 0, 0),    Color(0.9f, 0.5f, 0), Color(1, 1, 1), Color(1, 1, 0),
+    Color(1, 0, 0),    Color(0.8f, 1, 0),    Color(1, 0.5f, 0), Color(1, 1, 1),
+    Color(1, 0, 0),    Color(0.9f, 0.5f, 0), Color(1, 1, 1), Color(1, 1, 0),
 };
 
 } // namespace

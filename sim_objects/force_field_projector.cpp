@@ -107,7 +107,8 @@ void ForceFieldProjector::explode()
     GameEffects* const effects = gameEffects();
     if(!effects)
         return;
-    static const vec2 outline[7] = {vec2(0, -5),     vec2(2.5f, -2.5f), vec2(2.5f, 0),   vec2(5, 5),
+    // Offsets along the world axes from the projector's tip.
+    static const vec2 outline[7] = {vec2(0, -5),        vec2(2.5f, -2.5f), vec2(2.5f, 0),     vec2(5, 5),
                                     vec2(3.75f, 6.25f), vec2(3.75f, 2.5f), vec2(1.25f, 6.25f)};
     const vec2 base = mAnchorPoint + mAnchorNormal * field_start_distance;
     vec2 points[7];
