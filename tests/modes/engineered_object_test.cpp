@@ -5,7 +5,6 @@
 // project a field shows their enabled state.
 #include "sim_objects/force_field.h"
 #include "sim_objects/force_field_projector.h"
-#include "sim_objects/turret.h"
 #include "game/grid_database.h"
 #include "tests/modes/map_object_support.h"
 

@@ -5,7 +5,6 @@
 #include "sim_objects/teleporter.h"
 #include "tests/modes/map_object_support.h"
 
-#include <cmath>
 
 using namespace match_test;
 using namespace map_test;
