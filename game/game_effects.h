@@ -43,6 +43,13 @@ public:
 
     // A burst of sparks in colors (count of them).
     virtual void emitExplosion(const vec2& position, float size, const Color* colors, uint32_t count) = 0;
+    // The same burst from the face of source, every spark leaving on the
+    // side normal points to; source is skipped by the sparks' first wall
+    // test. An engine without it shows nothing.
+    virtual void emitExplosion(GameObject* source, const vec2& position, const vec2& normal, float size,
+                               const Color* colors, uint32_t count)
+    {
+    }
     // A ring of sparks that checks the walls around it.
     virtual void emitRippleExplosion(const vec2& position, float size, const Color* colors, uint32_t count,
                                      bool circular) = 0;
@@ -50,6 +57,9 @@ public:
     virtual void emitImplosion(const vec2& position, float size, const Color* colors, uint32_t count) = 0;
     virtual void emitBurstImplosion(const vec2& center, const vec2& halfSize, const Color& first,
                                     const Color& second) = 0;
+    // An elliptic ring of sparks flying outward from center, blended from
+    // first to second. An engine without it shows nothing.
+    virtual void emitBurst(const vec2& center, const vec2& halfSize, const Color& first, const Color& second) {}
     // One spark; speed is the length the velocity stands for; lifetime 0
     // asks for a random one; ignore is skipped by the first wall test.
     virtual void emitSpark(const vec2& position, const vec2& velocity, float speed, const Color& color,

@@ -31,6 +31,10 @@ std::vector<fuzz::bytes> make_seeds()
         ("GameType 0.001 -1\nTeam A 1 0 0\nteam B nan 0 1\nSpawn 1 3 4\nSpawn 7 1 1\nFlagHomePoint 1\n"
          "Void 0 0 1 0 1 1 0\nBarrierMaker -5 0 0 1 1\nBarrierMaker 40 3 3 3 3 3 3\nBarrierMaker 0 0 0 1e39 0\n"
          "LevelName\nGameTypeString \"A b\" c\n"),
+        ("GameType 10\nTeam A 1 0 0\nTeam B 0 0 1\nBarrierMaker 50 -12 -8 12 -8 12 8 -12 8 -12 -8\n"
+         "Turret 0 -11.8 0\nForceFieldProjector -1 11.8 0\nTurret 1 0 0\nTeleporter -9 -6 9 6\n"
+         "SpeedZone -6 0 -2 0\nLoadoutZone 1 10 6 12 6 12 8 10 8\nSpaceAnomaly 7 6 -5\nTestItem 5 -3\n"
+         "AttackPoint -3 -4\n"),
     };
     std::vector<fuzz::bytes> seeds;
     for(const char* level : levels)

@@ -1,0 +1,225 @@
+// The client's reading of the map objects a server replicates: turrets,
+// projectors and their fields, teleporters, speed zones, loadout zones,
+// space anomalies and test items created and updated from a server's
+// packets, then ticked and drawn on the client. Each input is a few packets
+// as a client connection receives them; the connection may refuse one (and
+// is then gone), but nothing may crash, and once the connection is gone the
+// client game holds nothing.
+//
+// Input: ([length, u16 little-endian][that many bytes])... , at most 8 packets.
+#include "core/packet_stream.h"
+#include "core/random_generator.h"
+#include "core/type_database.h"
+#include "game/game.h"
+#include "game/game_services.h"
+#include "game/net_class_registry.h"
+#include "replicator/net_interface.h"
+#include "replicator/replicant_connection.h"
+#include "sim_objects/barrier.h"
+#include "sim_objects/force_field.h"
+#include "sim_objects/force_field_projector.h"
+#include "sim_objects/loadout_zone.h"
+#include "sim_objects/sim_object_classes.h"
+#include "sim_objects/space_anomaly.h"
+#include "sim_objects/speed_zone.h"
+#include "sim_objects/teleporter.h"
+#include "sim_objects/test_item.h"
+#include "sim_objects/turret.h"
+#include "tests/fuzz/fuzz_connections.h"
+#include "tests/fuzz/fuzz_support.h"
+
+using namespace orvane;
+
+namespace
+{
+
+type_database* db;
+Game* client;
+
+class FuzzGame : public Game
+{
+public:
+    explicit FuzzGame(bool server) : Game(address(named_address::localhost, 0)), server(server) {}
+    bool isServer() override { return server; }
+    void idle(uint32_t ms) override { mCurrentTime += ms; }
+    bool server;
+};
+
+// Keeps what a connection sends and ends it as the manager would.
+class Owner : public net_interface
+{
+public:
+    bool send_to_connection(uint32_t, const uint8_t* bytes, uint32_t size, uint32_t* sequence) override
+    {
+        sent.emplace_back(bytes, bytes + size);
+        *sequence = uint32_t(sent.size());
+        return true;
+    }
+    void disconnect(net_connection* connection, ref_ptr<byte_buffer>&) override
+    {
+        connection->set_connection_state(connection_disconnected);
+    }
+    std::vector<fuzz::bytes> sent;
+};
+
+class Scope : public net_object
+{
+public:
+    void perform_scope_query(replicant_connection* connection) override
+    {
+        for(net_object* object : objects)
+            connection->object_in_scope(object);
+    }
+    std::vector<net_object*> objects;
+};
+
+class Sending : public replicant_connection
+{
+public:
+    explicit Sending(bool initiator) : replicant_connection(initiator) {}
+    bool is_data_to_transmit() override { return true; }
+};
+
+ref_ptr<Sending> makeConnection(bool initiator, Owner* owner)
+{
+    ref_ptr<Sending> connection = new(__FILE__, __LINE__) Sending(initiator);
+    connection->set_interface(owner);
+    connection->set_type_database(db);
+    connection->use_indexed_strings();
+    return connection;
+}
+
+void appendPacket(fuzz::bytes& input, const fuzz::bytes& packet)
+{
+    input.push_back(uint8_t(packet.size()));
+    input.push_back(uint8_t(packet.size() >> 8));
+    input.insert(input.end(), packet.begin(), packet.end());
+}
+
+template <class T> T* place(Game* game, std::vector<const char*> words)
+{
+    T* const object = new(__FILE__, __LINE__) T();
+    object->addToGame(game);
+    object->processArguments(int32_t(words.size()), words.data());
+    return object;
+}
+
+// Two packets of a real server: the creation of one object of every class,
+// then their updates after a turret and a projector were disabled and a
+// teleporter triggered.
+std::vector<fuzz::bytes> make_seeds()
+{
+    FuzzGame server(true);
+    ref_ptr<Owner> owner = new(__FILE__, __LINE__) Owner();
+    ref_ptr<Owner> peer = new(__FILE__, __LINE__) Owner();
+    ref_ptr<Sending> source = makeConnection(false, owner);
+    ref_ptr<Sending> target = makeConnection(true, peer);
+    fuzz::establish(*target, *source);
+    source->set_replicant_from(true);
+    target->set_replicant_to(true);
+    Scope scope;
+    source->set_scope_object(&scope);
+    source->activate_replicating();
+    source->rpc_ready_for_normal_replicants(source->get_replicating_sequence());
+
+    (new(__FILE__, __LINE__) Barrier(vec2(0, -1000), vec2(0, 1000), 20))->addToGame(&server);
+    Turret* const turret = place<Turret>(&server, {"1", "0.2", "0"});
+    ForceFieldProjector* const projector = place<ForceFieldProjector>(&server, {"0", "0.2", "1"});
+    Teleporter* const teleporter = place<Teleporter>(&server, {"2", "2", "3", "3"});
+    std::vector<GameObject*> objects = {
+        turret,
+        projector,
+        projector->getField(),
+        teleporter,
+        place<SpeedZone>(&server, {"1", "1", "2", "1"}),
+        place<LoadoutZone>(&server, {"0", "0", "0", "1", "0", "1", "1", "0", "1"}),
+        place<SpaceAnomaly>(&server, {"3", "4", "4"}),
+        place<TestItem>(&server, {"5", "5"}),
+    };
+    for(GameObject* object : objects)
+        scope.objects.push_back(object);
+    owner->collapse_dirty_list();
+    source->check_packet_send(true, orvane::time(1000));
+
+    DamageInfo damage{};
+    damage.damageAmount = 4;
+    turret->damageObject(&damage);
+    projector->damageObject(&damage);
+    teleporter->set_dirty_state(Teleporter::TeleportedState);
+    owner->collapse_dirty_list();
+    source->check_packet_send(true, orvane::time(1100));
+
+    fuzz::bytes input;
+    for(const fuzz::bytes& packet : owner->sent)
+        appendPacket(input, packet);
+    source->set_scope_object(nullptr);
+    return {input};
+}
+
+// The client's tick and drawing of every object it holds.
+void runClient()
+{
+    client->idle(32);
+    for(uint32_t i = 0; i < client->getGameObjectList().size(); i++)
+    {
+        GameObject* const object = client->getGameObjectList()[i];
+        Move move = object->getCurrentMove();
+        move.time = 32;
+        object->setCurrentMove(move);
+        object->idle(ClientIdleMainRemote);
+        if(dynamic_cast<EngineeredObject*>(object))
+            object->render();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzz::enable_logging();
+    ORVANE_LOG_ENABLE("orvane_game");
+    ORVANE_LOG_ENABLE("orvane_net");
+    context* const engine = new context();
+    engine->set_current_on_thread();
+    db = new type_database(engine);
+    registerSimObjectClasses();
+    register_orvane_net_classes(*db);
+    gameServices().typeDatabase = db;
+    gameServices().random = new random_generator();
+    fuzz::write_seeds_if_asked(*argc, *argv, make_seeds);
+    client = new FuzzGame(false);
+    gameServices().clientGame = client;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if(size > 8 * 1536)
+        return 0;
+    {
+        ref_ptr<Owner> owner = new(__FILE__, __LINE__) Owner();
+        ref_ptr<Sending> connection = makeConnection(true, owner);
+        ref_ptr<Sending> server = makeConnection(false, owner);
+        fuzz::establish(*connection, *server);
+        connection->set_replicant_to(true);
+        size_t at = 0;
+        for(int packets = 0; packets < 8 && at + 2 <= size; packets++)
+        {
+            const size_t length = data[at] | (size_t(data[at + 1]) << 8);
+            at += 2;
+            if(length > size - at || length > packet_stream::max_datagram_size)
+                break;
+            packet_stream stream(packet_stream::max_datagram_size);
+            stream.set_from_buffer(data + at, uint32_t(length));
+            at += length;
+            connection->on_packet(uint32_t(packets + 1), stream);
+            if(connection->get_connection_state() != connection_established)
+                break;
+            runClient();
+        }
+    }
+    client->processDeleteList(0xFFFFFFFF);
+    if(!client->getGameObjectList().is_empty())
+        abort(); // the connection left replicants behind
+    return 0;
+}
