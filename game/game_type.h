@@ -42,7 +42,6 @@ class AITaskManager;
 class ClientRef;
 class EngineeredObject;
 class FlagItem;
-class ForceFieldProjector;
 class GameConnection;
 class GoalZone;
 class Item;
@@ -51,7 +50,6 @@ class Ship;
 struct Team;
 class Teleporter;
 class Trigger;
-class Turret;
 
 // The values of getGameTypeMask: the objective modes apart; the plain match,
 // rabbit and soccer share BaseGameTypeMask.
@@ -239,8 +237,10 @@ public:
     // True when the ship carries a flag.
     bool shipHasFlag(Ship* ship);
     virtual void addBotFlagObjective(FlagItem* flag) {}
-    virtual void addBotTurretObjective(Turret* turret) {}
-    virtual void addBotForceFieldObjective(ForceFieldProjector* projector) {}
+    // A turret's or force-field projector's tasks for the teams' bots. They
+    // take the object as a game object: the modes read only its team.
+    virtual void addBotTurretObjective(GameObject* turret) {}
+    virtual void addBotForceFieldObjective(GameObject* projector) {}
     virtual bool isBotSupportedLevel() { return true; }
     // Places the bot pilot steers for.
     virtual void getAIGoalPoints(Ship* ship, array<vec2>& goals, array<vec2>& others) {}
