@@ -87,4 +87,31 @@ TEST_F(ShippedFlagLevels, LoadIntoTheirGameTypes)
     }
 }
 
+// The bots' level lists compare the current level's file name exactly.
+TEST_F(ShippedFlagLevels, BotSupportedLevelsAreNamedExactly)
+{
+    struct Case
+    {
+        const char* type;
+        const char* file;
+        bool supported;
+    } const cases[] = {
+        {"CTFGameType", "ctf1.txt", true},          {"CTFGameType", "ctf8.txt", true},
+        {"CTFGameType", "CTF1.txt", false},         {"CTFGameType", "ctf9.txt", false},
+        {"RetrieveGameType", "retrieve4.txt", true}, {"RetrieveGameType", "retrieve5.txt", false},
+        {"BustInGameType", "retrieve1.txt", true},  {"BustInGameType", "bustin1.txt", false},
+        {"ZoneControlGameType", "football6.txt", true}, {"ZoneControlGameType", "football7.txt", false},
+        {"ZoneControlGameType", "Football1.txt", false},
+    };
+    for(const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        writeLevel(c.file, std::string(c.type) + "\nTeam Blue 0 0 1\nSpawn 0 0 0\n");
+        host(c.file);
+        EXPECT_EQ(gameType()->isBotSupportedLevel(), c.supported);
+        delete server;
+        server = nullptr;
+    }
+}
+
 } // namespace

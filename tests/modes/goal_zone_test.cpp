@@ -3,6 +3,7 @@
 // first ten points on clients, the blink after a team change, joining the
 // game type once whichever copy arrives first, and the zones every client
 // always sees.
+#include "modes/ctf_game_type.h"
 #include "modes/retrieve_game_type.h"
 #include "modes/zone_control_game_type.h"
 #include "tests/game/replicated_copy.h"
@@ -281,6 +282,23 @@ TEST_F(ZoneCopies, AZoneArrivingBeforeTheGameTypeJoinsItOnceItArrives)
     clientGame->clientReady();
     joinWaitingMembers(clientGame);
     EXPECT_EQ(modeCopy->getZones().size(), 2u) << "each zone joins once";
+}
+
+TEST_F(ZoneCopies, AFlagArrivingBeforeTheGameTypeJoinsItOnce)
+{
+    CTFGameType* const mode = new(__FILE__, __LINE__) CTFGameType();
+    mode->addToGame(serverGame);
+    FlagItem* const flag = new(__FILE__, __LINE__) FlagItem(vec2(10, 20));
+    flag->addToGame(serverGame);
+    FlagItem* const flagCopy = copies->copy_of(flag);
+    ASSERT_NE(flagCopy, nullptr);
+    CTFGameType* const modeCopy = copies->copy_of(mode);
+    ASSERT_NE(modeCopy, nullptr);
+    ASSERT_EQ(modeCopy->getFlags().size(), 1u);
+    EXPECT_EQ(modeCopy->getFlags()[0].get_pointer(), flagCopy);
+    EXPECT_TRUE(modeCopy->getItemsOfInterest().is_empty()) << "items of interest are the server's";
+    joinWaitingMembers(clientGame);
+    EXPECT_EQ(modeCopy->getFlags().size(), 1u);
 }
 
 TEST_F(ZoneCopies, TheCarryingTeamReachesClientsAndClearsWhenTheCarrierDies)
