@@ -137,6 +137,7 @@ public:
     virtual void shipCapturedFlag(AITaskManager* manager, Ship* ship) {}
     // A bot ship of the manager's team was destroyed.
     virtual void onClientKilled(AITaskManager* manager, Ship* ship) {}
+
     // A new bot's connection: a game connection without a socket that is a
     // bot (isBotAI), takes no calls (canPostNetEvent is false) and carries
     // the name its bot chose; null when no bot can be made. The server game
