@@ -49,6 +49,15 @@ template <class Mode>
 class FlagModeRunner : public MatchRunner
 {
 public:
+    // The level's game type frees its task managers through the bots, which
+    // go before the runner's own teardown.
+    ~FlagModeRunner() override
+    {
+        clients.clear();
+        delete server;
+        server = nullptr;
+    }
+
     // Hosts one level of text.
     void hostLevel(const std::string& text)
     {
