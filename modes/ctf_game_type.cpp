@@ -129,7 +129,7 @@ void CTFGameType::flagDropped(Ship* ship, FlagItem* flag)
 
 void CTFGameType::onClientKilled(GameObject* victim)
 {
-    Ship* const ship = (victim->getObjectTypeMask() & ShipType) ? dynamic_cast<Ship*>(victim) : nullptr;
+    Ship* const ship = victim && (victim->getObjectTypeMask() & ShipType) ? dynamic_cast<Ship*>(victim) : nullptr;
     if(ship && ship->isAIShip())
         tellTeamBots(this, ship, FlagEvent::Killed);
 }

@@ -268,7 +268,9 @@ TEST_F(CaptureTheFlag, TheLevelsFlagLines)
         ASSERT_EQ(mode()->getFlags().size(), 1u) << c.line;
         FlagItem* const item = flag(0);
         if(c.logged)
+        {
             EXPECT_TRUE(logged(c.logged)) << c.line;
+        }
         EXPECT_EQ(item->isDeleted(), !c.kept) << c.line;
         if(c.kept)
         {
@@ -386,6 +388,53 @@ TEST_F(CaptureTheFlag, ABotShipGetsEscortAndRepairTasks)
     runFor(100);
     EXPECT_EQ(flagBots.asked, (std::vector<std::string>{"ship Robo", "tasks Robo", "EscortShip Robo",
                                                         "RepairShip Robo"}));
+}
+
+// A turret or force-field projector as the objective hooks see it: a game
+// object with a team.
+class TeamObject : public GameObject
+{
+public:
+    explicit TeamObject(int32_t team) { mTeam = team; }
+};
+
+TEST_F(CaptureTheFlag, TurretAndForceFieldObjectives)
+{
+    struct Case
+    {
+        int32_t team;
+        std::vector<std::string> turret;
+        std::vector<std::string> forceField;
+    } const cases[] = {
+        {0,
+         {"team 0 RepairTurret of team 0", "team 1 DestroyTurret of team 0"},
+         {"team 0 RepairForceField of team 0"}},
+        {1,
+         {"team 0 DestroyTurret of team 1", "team 1 RepairTurret of team 1"},
+         {"team 1 RepairForceField of team 1"}},
+        {-1,
+         {"team 0 DestroyTurret of team -1", "team 0 RepairTurret of team -1", "team 1 DestroyTurret of team -1",
+          "team 1 RepairTurret of team -1"},
+         {"team 0 RepairForceField of team -1", "team 1 RepairForceField of team -1"}},
+    };
+    useFlagModeBots();
+    hostLevel(twin_bases);
+    for(const Case& c : cases)
+    {
+        SCOPED_TRACE(c.team);
+        TeamObject object(c.team);
+        flagBots.asked.clear();
+        mode()->addBotTurretObjective(&object);
+        EXPECT_EQ(flagBots.asked, c.turret);
+        flagBots.asked.clear();
+        mode()->addBotForceFieldObjective(&object);
+        EXPECT_EQ(flagBots.asked, c.forceField);
+    }
+    flagBots.enabled = false;
+    flagBots.asked.clear();
+    TeamObject neutral(-1);
+    mode()->addBotTurretObjective(&neutral);
+    EXPECT_TRUE(flagBots.asked.empty()) << "nothing while the bots are off";
 }
 
 TEST_F(CaptureTheFlag, ArrowsPointAtFlagsOrTheirCarriers)

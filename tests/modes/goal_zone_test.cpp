@@ -65,7 +65,9 @@ TEST_F(GoalZones, TheLevelLine)
         EXPECT_EQ(zone(0)->getTeam(), c.team);
         EXPECT_EQ(points(zone(0)), c.corners);
         if(c.logged)
+        {
             EXPECT_TRUE(logged(c.logged));
+        }
         if(!c.corners.empty())
         {
             Rect bounds(c.corners[0], c.corners[0]);
