@@ -26,6 +26,7 @@ class GameEffects;
 class GameSoundPlayer;
 class random_generator;
 class ClientSession;
+class GameObject;
 class ServerBrowser;
 class Ship;
 class type_database;
@@ -65,6 +66,29 @@ struct GameSettings
 // game modes, which own the wall class.
 using BarrierConstruction = void (*)(Game* game, const array<float>& points, float width);
 
+// The team tasks the game modes make from a level's objects; each names the
+// object it is about (a flag, a turret or a force-field projector).
+enum class AITeamTask : uint32_t
+{
+    CTFFlag,
+    CTFFlagReturn,
+    RetrieveFlag,
+    BustInFlag,
+    ZoneFlag,
+    DestroyTurret,
+    RepairTurret,
+    RepairForceField,
+};
+
+// The personal tasks the game modes give a new bot ship beyond the base ones.
+enum class AIShipTask : uint32_t
+{
+    EscortShip,
+    RepairShip,
+    GatherHunterFlags,
+    OffensiveGamePoint,
+};
+
 // The bot system, as the game world drives it.
 class BotSystem
 {
@@ -101,6 +125,19 @@ public:
     virtual void assignmentCompleted(AITaskManager* manager, Ship* ship) {}
     // The team's repairable objects are looked at again.
     virtual void updateRepairableTasks(AITaskManager* manager) {}
+
+    // ---- What the game modes hand the bots --------------------------------------
+    // A new task of the manager's team about target.
+    virtual void addTeamTask(AITaskManager* manager, AITeamTask task, GameObject* target) {}
+    // A new personal task of a bot ship.
+    virtual void addShipTask(Ship* botShip, AIShipTask task) {}
+    // A ship of the manager's team took, returned or scored with a flag.
+    virtual void shipTookFlag(AITaskManager* manager, Ship* ship) {}
+    virtual void shipReturnedFlag(AITaskManager* manager, Ship* ship) {}
+    virtual void shipCapturedFlag(AITaskManager* manager, Ship* ship) {}
+    // A bot ship of the manager's team was destroyed.
+    virtual void onClientKilled(AITaskManager* manager, Ship* ship) {}
+
     // A new bot's connection: a game connection without a socket that is a
     // bot (isBotAI), takes no calls (canPostNetEvent is false) and carries
     // the name its bot chose; null when no bot can be made. The server game

@@ -40,7 +40,7 @@ const NetClassRow rows[] = {
     {"Teleporter", "GameObject", true, true},
     {"GameType", "GameObject", true, true},
     {"RetrieveGameType", "GameType", true, true},
-    {"BustInGameType", "GameType", true, true},
+    {"BustInGameType", "RetrieveGameType", true, true},
     {"ZoneControlGameType", "GameType", true, true},
     {"RabbitGameType", "GameType", true, true},
     {"SoccerGameType", "GameType", true, true},

@@ -22,6 +22,7 @@
 #include "game/main.h"
 #include "game/net_class_registry.h"
 #include "game/server_browser.h"
+#include "modes/mode_classes.h"
 
 #include <string>
 #include <vector>
@@ -108,6 +109,8 @@ public:
     explicit TestClient(const char* playerName)
     {
         engine.set_current_on_thread();
+        // The program's classes: the server sends the modes' objects.
+        registerGameModeClasses();
         register_orvane_net_classes(database);
         game = new(__FILE__, __LINE__) ClientGameStandIn();
         browser = new BrowserStandIn(game);
@@ -119,6 +122,7 @@ public:
         services.clientSession = game;
         services.screens = &screens;
         services.serverBrowser = browser;
+        installGameModeServices(services);
     }
     ~TestClient()
     {

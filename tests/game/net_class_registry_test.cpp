@@ -33,7 +33,7 @@ const Expected expected_classes[] = {
     {"Turret", "EngineeredObject", 3},       {"ForceFieldProjector", "EngineeredObject", 4},
     {"ForceField", "GameObject", 5},         {"RepairItem", "PickupItem", 6},
     {"Teleporter", "GameObject", 7},         {"GameType", "GameObject", 8},
-    {"RetrieveGameType", "GameType", 9},     {"BustInGameType", "GameType", 10},
+    {"RetrieveGameType", "GameType", 9},     {"BustInGameType", "RetrieveGameType", 10},
     {"ZoneControlGameType", "GameType", 11}, {"RabbitGameType", "GameType", 12},
     {"SoccerGameType", "GameType", 13},      {"SoccerBallItem", "Item", 14},
     {"CTFGameType", "GameType", 15},         {"TestItem", "Item", 16},

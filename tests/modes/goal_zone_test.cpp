@@ -1,0 +1,335 @@
+// Goal zones: their level lines (with the winding turned round and bad lines
+// refused), contacts over the whole polygon on the server, the polygon's
+// first ten points on clients, the blink after a team change, joining the
+// game type once whichever copy arrives first, and the zones every client
+// always sees.
+#include "modes/ctf_game_type.h"
+#include "modes/retrieve_game_type.h"
+#include "modes/zone_control_game_type.h"
+#include "tests/game/replicated_copy.h"
+#include "tests/modes/flag_mode_runner.h"
+
+using namespace match_test;
+
+namespace
+{
+
+const char* const two_teams = "RetrieveGameType\n"
+                              "Team Blue 0 0 1\n"
+                              "Team Red 1 0 0\n"
+                              "Spawn 0 0 0\n"
+                              "Spawn 1 0 0\n";
+
+std::vector<vec2> points(const GoalZone* zone)
+{
+    return std::vector<vec2>(zone->getPolyBounds().begin(), zone->getPolyBounds().end());
+}
+
+class GoalZones : public FlagModeRunner<RetrieveGameType>
+{
+public:
+    GoalZone* zone(uint32_t index) const { return mode()->getZones()[index]; }
+};
+
+TEST_F(GoalZones, TheLevelLine)
+{
+    struct Case
+    {
+        const char* line;
+        int32_t team;
+        std::vector<vec2> corners;
+        const char* logged;
+    } const cases[] = {
+        {"GoalZone 1 0 0 1 0 1 1", 1, {{0, 0}, {256, 0}, {256, 256}}, nullptr},
+        {"GoalZone 1 0 0 1 0 1 1 2", 1, {{0, 0}, {256, 0}, {256, 256}}, nullptr},
+        {"GoalZone 0 0.5 0 1 0 1 1", 0, {{128, 0}, {256, 0}, {256, 256}}, nullptr},
+        // Listed the other way round: turned round, so ships inside touch it.
+        {"GoalZone 1 0 0 1 1 1 0", 1, {{256, 0}, {256, 256}, {0, 0}}, nullptr},
+        {"GoalZone 1 0 0 1 0", -1, {}, nullptr},
+        {"GoalZone 1", -1, {}, nullptr},
+        {"GoalZone 16 0 0 1 0 1 1", -1, {}, "GoalZone 16 ...: team 16 is outside -1..15; the line is ignored"},
+        {"GoalZone -2 0 0 1 0 1 1", -1, {}, "team -2 is outside -1..15"},
+        {"GoalZone 1 0 0 inf 0 1 1", -1, {}, "GoalZone 1 ...: a coordinate is not a finite number"},
+        {"GoalZone 1 0 0 1e38 0 1 1", -1, {}, "a coordinate is not a finite number"},
+        {"GoalZone -1 0 0 2 0 1 1 2 2 0 2",
+         -1,
+         {{0, 0}, {512, 0}, {256, 256}, {512, 512}, {0, 512}},
+         "GoalZone -1 ...: the polygon is not convex"},
+    };
+    for(const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        log.lines.clear();
+        hostLevel(std::string(two_teams) + c.line + "\n");
+        ASSERT_EQ(mode()->getZones().size(), 1u) << "even a zone without a polygon is listed";
+        EXPECT_EQ(zone(0)->getTeam(), c.team);
+        EXPECT_EQ(points(zone(0)), c.corners);
+        if(c.logged)
+        {
+            EXPECT_TRUE(logged(c.logged));
+        }
+        if(!c.corners.empty())
+        {
+            Rect bounds(c.corners[0], c.corners[0]);
+            for(const vec2& corner : c.corners)
+                bounds.unionPoint(corner);
+            EXPECT_EQ(zone(0)->getExtent().min, bounds.min);
+            EXPECT_EQ(zone(0)->getExtent().max, bounds.max);
+        }
+        EXPECT_EQ(zone(0)->getObjectTypeMask(), 0x81000000u);
+        EXPECT_EQ(zone(0)->getRenderSortValue(), -1);
+        delete server;
+        server = nullptr;
+    }
+}
+
+TEST_F(GoalZones, AZoneListedTheOtherWayRoundHoldsShipsInsideIt)
+{
+    hostLevel(std::string(two_teams) + "GoalZone 0 -1 1 1 1 1 -1 -1 -1\n");
+    MatchClient* const ace = player("Ace", 0);
+    place(ace, vec2(10, 20));
+    EXPECT_TRUE(zone(0)->contains(ace->ship()));
+    place(ace, vec2(300, 20));
+    EXPECT_FALSE(zone(0)->contains(ace->ship()));
+}
+
+// A zone that only records what touches it.
+class TouchCounter : public GameType
+{
+public:
+    void shipTouchZone(Ship* ship, GoalZone* zone) override { touches.push_back(zone); }
+    void addZone(GoalZone* zone) override { added++; }
+    std::vector<GoalZone*> touches;
+    int added = 0;
+};
+
+TEST_F(GoalZones, AShipFlyingInTouchesItOverTheWholePolygonOnTheServer)
+{
+    // Twelve corners: the last two widen the zone to the left, beyond what
+    // clients are sent.
+    hostLevel("GameType\nTeam Blue 0 0 1\nSpawn 0 0 0\n"
+              "GoalZone -1 0 0 1 0 1.1 0.1 1.2 0.2 1.3 0.3 1.4 0.4 1.5 0.5 1.5 1 1 1.5 0.5 1.5 0 1 0 0.5\n");
+    ASSERT_EQ(gameType()->getGameTypeString(), intern("KrizzMatch"));
+    TouchCounter* const counter = new(__FILE__, __LINE__) TouchCounter();
+    counter->addToGame(server);
+    GoalZone* zone = nullptr;
+    for(GameObject* object : server->getGameObjectList())
+        if(GoalZone* const found = dynamic_cast<GoalZone*>(object))
+            zone = found;
+    ASSERT_NE(zone, nullptr);
+    ASSERT_EQ(zone->getPolyBounds().size(), 12u);
+    MatchClient* const ace = player("Ace", 0);
+    place(ace, vec2(-100, 128));
+    Move right;
+    right.right = 1.0f;
+    fly(ace, 300, right);
+    ASSERT_FALSE(counter->touches.empty());
+    EXPECT_EQ(counter->touches[0], zone);
+    EXPECT_EQ(zone->getTeam(), -1) << "a touch changes nothing by itself";
+
+    place(ace, vec2(26, 230));
+    EXPECT_TRUE(zone->contains(ace->ship())) << "inside only the part the last corners add";
+}
+
+TEST_F(GoalZones, EveryClientSeesEveryZone)
+{
+    hostLevel(std::string(two_teams) + "GoalZone 1 40 40 41 40 41 41\n");
+    MatchClient* const ace = player("Ace", 0);
+    place(ace, vec2(0, 0));
+    startReplication(ace);
+    scope(ace);
+    EXPECT_TRUE(inScope(ace, zone(0)));
+}
+
+TEST_F(GoalZones, AZoneBeforeTheGameTypeLineIsRefused)
+{
+    hostLevel("GoalZone 0 0 0 1 0 1 1\n" + std::string(two_teams));
+    EXPECT_TRUE(log.has("GoalZone comes before the level's game type; the line is ignored"));
+    EXPECT_TRUE(mode()->getZones().is_empty());
+}
+
+// ---- On a client ------------------------------------------------------------------------------------
+
+class ClientGame : public Game
+{
+public:
+    ClientGame() : Game(address(named_address::localhost, 0)) {}
+    bool isServer() override { return false; }
+    void idle(uint32_t) override {}
+};
+
+// A server game and a client game joined by replication, with the modes'
+// classes.
+class ZoneCopies : public testing::Test
+{
+public:
+    ZoneCopies()
+    {
+        engine.set_current_on_thread();
+        registerGameModeClasses();
+        register_orvane_net_classes(db);
+        gameServices() = GameServices();
+        gameServices().typeDatabase = &db;
+        serverGame = new(__FILE__, __LINE__) game_test::TestGame();
+        clientGame = new(__FILE__, __LINE__) ClientGame();
+        Team blue;
+        blue.name = intern("Blue");
+        serverGame->getScoreboard().addTeam(blue);
+        serverGame->getScoreboard().addTeam(blue);
+        copies = new game_test::ReplicatedCopies(db, clientGame);
+    }
+    ~ZoneCopies() override
+    {
+        delete copies;
+        delete clientGame;
+        delete serverGame;
+        gameServices() = GameServices();
+    }
+
+    // A zone of the server game from its level words.
+    GoalZone* serverZone(std::vector<const char*> words)
+    {
+        GoalZone* const zone = new(__FILE__, __LINE__) GoalZone();
+        zone->addToGame(serverGame);
+        zone->processArguments(int32_t(words.size()), words.data());
+        return zone;
+    }
+    static void tick(GoalZone* copy, uint32_t ms)
+    {
+        Move move;
+        move.time = ms;
+        copy->setCurrentMove(move);
+        copy->idle(ClientIdleMainRemote);
+    }
+
+    context engine;
+    type_database db{&engine};
+    game_test::TestGame* serverGame;
+    ClientGame* clientGame;
+    game_test::ReplicatedCopies* copies;
+};
+
+TEST_F(ZoneCopies, ClientsGetTheFirstTenCornersAndTheTeam)
+{
+    RetrieveGameType* const mode = new(__FILE__, __LINE__) RetrieveGameType();
+    mode->addToGame(serverGame);
+    GoalZone* const zone = serverZone({"1", "0", "0", "1", "0", "2", "0.5", "3", "1", "3", "2", "2", "3",
+                                       "1", "3", "0", "3", "-1", "2", "-2", "1", "-2", "0.5"});
+    ASSERT_EQ(zone->getPolyBounds().size(), 11u);
+    copies->copy_of(static_cast<GameType*>(mode));
+    GoalZone* const copy = copies->copy_of(zone);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getTeam(), 1);
+    ASSERT_EQ(copy->getPolyBounds().size(), 10u);
+    const std::vector<vec2> all = points(zone);
+    EXPECT_EQ(points(copy), std::vector<vec2>(all.begin(), all.begin() + 10));
+    EXPECT_EQ(copy->getExtent().min, vec2(-512, 0));
+    EXPECT_EQ(copy->getExtent().max, vec2(768, 768));
+    EXPECT_FALSE(copy->didRecentlyChangeTeam()) << "a zone's first appearance does not blink";
+}
+
+TEST_F(ZoneCopies, ATeamChangeBlinksTheZoneForTwoAndAHalfSeconds)
+{
+    GameType* const mode = new(__FILE__, __LINE__) GameType();
+    mode->addToGame(serverGame);
+    GoalZone* const zone = serverZone({"-1", "0", "0", "1", "0", "1", "1"});
+    copies->copy_of(mode);
+    GoalZone* const copy = copies->copy_of(zone);
+    ASSERT_NE(copy, nullptr);
+    zone->setTeam(1);
+    copies->copy_of(zone);
+    ASSERT_EQ(copy->getTeam(), 1);
+    struct Sample
+    {
+        uint32_t ms;
+        bool flashing;
+    } const timeline[] = {{0, true},     {490, true},  {500, false}, {990, false},  {1000, true}, {1490, true},
+                          {1500, false}, {1990, false}, {2000, true}, {2490, true}, {2500, false}, {4000, false}};
+    uint32_t now = 0;
+    for(const Sample& sample : timeline)
+    {
+        for(; now < sample.ms; now += 10)
+            tick(copy, 10);
+        EXPECT_EQ(copy->isFlashing(), sample.flashing) << sample.ms;
+        EXPECT_EQ(copy->didRecentlyChangeTeam(), sample.ms < 2500) << sample.ms;
+    }
+    zone->setTeam(-1);
+    copies->copy_of(zone);
+    EXPECT_TRUE(copy->isFlashing()) << "every change blinks again";
+    tick(copy, 10);
+    copy->idle(ClientIdleControlMain);
+    copy->idle(ServerIdleMainLoop);
+    EXPECT_TRUE(copy->isFlashing()) << "only the client's tick of a replicated object counts";
+}
+
+TEST_F(ZoneCopies, AZoneArrivingBeforeTheGameTypeJoinsItOnceItArrives)
+{
+    RetrieveGameType* const mode = new(__FILE__, __LINE__) RetrieveGameType();
+    mode->addToGame(serverGame);
+    GoalZone* const early = serverZone({"0", "0", "0", "1", "0", "1", "1"});
+    GoalZone* const late = serverZone({"1", "2", "0", "3", "0", "3", "1"});
+    ASSERT_EQ(mode->getZones().size(), 2u);
+
+    GoalZone* const earlyCopy = copies->copy_of(early);
+    ASSERT_NE(earlyCopy, nullptr);
+    EXPECT_EQ(clientGame->getGameType(), nullptr);
+    RetrieveGameType* const modeCopy = copies->copy_of(mode);
+    ASSERT_NE(modeCopy, nullptr);
+    ASSERT_EQ(modeCopy->getZones().size(), 1u);
+    EXPECT_EQ(modeCopy->getZones()[0].get_pointer(), earlyCopy);
+    GoalZone* const lateCopy = copies->copy_of(late);
+    ASSERT_EQ(modeCopy->getZones().size(), 2u);
+    EXPECT_EQ(modeCopy->getZones()[1].get_pointer(), lateCopy);
+
+    clientGame->clientReady();
+    joinWaitingMembers(clientGame);
+    EXPECT_EQ(modeCopy->getZones().size(), 2u) << "each zone joins once";
+}
+
+TEST_F(ZoneCopies, AFlagArrivingBeforeTheGameTypeJoinsItOnce)
+{
+    CTFGameType* const mode = new(__FILE__, __LINE__) CTFGameType();
+    mode->addToGame(serverGame);
+    FlagItem* const flag = new(__FILE__, __LINE__) FlagItem(vec2(10, 20));
+    flag->addToGame(serverGame);
+    FlagItem* const flagCopy = copies->copy_of(flag);
+    ASSERT_NE(flagCopy, nullptr);
+    CTFGameType* const modeCopy = copies->copy_of(mode);
+    ASSERT_NE(modeCopy, nullptr);
+    ASSERT_EQ(modeCopy->getFlags().size(), 1u);
+    EXPECT_EQ(modeCopy->getFlags()[0].get_pointer(), flagCopy);
+    EXPECT_TRUE(modeCopy->getItemsOfInterest().is_empty()) << "items of interest are the server's";
+    joinWaitingMembers(clientGame);
+    EXPECT_EQ(modeCopy->getFlags().size(), 1u);
+}
+
+TEST_F(ZoneCopies, TheCarryingTeamReachesClientsAndClearsWhenTheCarrierDies)
+{
+    ZoneControlGameType* const mode = new(__FILE__, __LINE__) ZoneControlGameType();
+    mode->addToGame(serverGame);
+    FlagItem* const flag = new(__FILE__, __LINE__) FlagItem(vec2(0, 0));
+    flag->addToGame(serverGame);
+    Ship* const ship = new(__FILE__, __LINE__) Ship(intern("Ace"), 1, 0, vec2(100, 0), 1.0f);
+    ship->addToGame(serverGame);
+    ref_ptr<GameConnection> pilot = new(__FILE__, __LINE__) GameConnection(false);
+    ClientRef* const record = serverGame->getScoreboard().addClient();
+    record->name = intern("Ace");
+    record->team = 1;
+    pilot->setClientRef(record);
+    ship->setControllingClient(pilot);
+
+    ZoneControlGameType* const copy = copies->copy_of(mode);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getFlagTeam(), -1);
+    flag->collide(ship);
+    ASSERT_EQ(flag->getMount(), ship);
+    copies->copy_of(mode);
+    EXPECT_EQ(copy->getFlagTeam(), 1);
+    ship->kill();
+    EXPECT_EQ(mode->getFlagTeam(), -1);
+    copies->copy_of(mode);
+    EXPECT_EQ(copy->getFlagTeam(), -1);
+    ship->setControllingClient(nullptr);
+}
+
+} // namespace
