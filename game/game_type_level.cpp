@@ -20,8 +20,8 @@
 #include "game/game.h"
 #include "game/game_services.h"
 #include "game/intern.h"
+#include "game/level_words.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,17 +32,6 @@ namespace orvane
 
 namespace
 {
-
-// atoi without its overflow: out-of-range text gives the nearest int.
-int32_t levelInteger(const char* text)
-{
-    const long value = strtol(text, nullptr, 10);
-    if(value > INT_MAX)
-        return INT_MAX;
-    if(value < INT_MIN)
-        return INT_MIN;
-    return int32_t(value);
-}
 
 // A grid coordinate in world units, multiplied in double and stored as float.
 float worldCoordinate(const char* text, float gridSize)

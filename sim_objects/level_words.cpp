@@ -5,23 +5,12 @@
 #include "game/game_object.h"
 #include "game/game_services.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace orvane
 {
-
-int32_t levelInteger(const char* word)
-{
-    const long value = strtol(word, nullptr, 10);
-    if(value > INT_MAX)
-        return INT_MAX;
-    if(value < INT_MIN)
-        return INT_MIN;
-    return int32_t(value);
-}
 
 bool readLevelTeam(const char* word, int32_t& team)
 {

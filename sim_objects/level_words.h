@@ -6,6 +6,7 @@
 
 #include "core/array.h"
 #include "core/vector_math.h"
+#include "game/level_words.h"
 
 #include <cstdint>
 
@@ -15,8 +16,6 @@ namespace orvane
 class Game;
 class GameObject;
 
-// atoi without its overflow: out-of-range text gives the nearest int.
-int32_t levelInteger(const char* word);
 // A team of a level line: false when the number lies outside -1..15, the
 // teams a replicated field can carry.
 bool readLevelTeam(const char* word, int32_t& team);

@@ -3,6 +3,7 @@
 #include "core/base_type_io.h"
 #include "core/log.h"
 #include "core/string.h"
+#include "tests/support/log_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -296,26 +297,12 @@ TEST_F(Journal, AnItemEndingJustPastAFullWriteBufferIsCommitted)
     }
 }
 
-// The lines written while it exists.
-struct line_capture : log_consumer
-{
-    std::vector<std::string> lines;
-    void log_c_str(const char* line) override { lines.emplace_back(line); }
-    bool has(const std::string& text) const
-    {
-        for(const std::string& line : lines)
-            if(line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-};
-
 TEST_F(Journal, FailuresAndWarningsReachTheChannelTheApplicationKeepsOn)
 {
     // The application switches "vantel" on and leaves "journal", the
     // per-block trace, off.
     ORVANE_LOG_ENABLE("vantel");
-    line_capture log;
+    test_support::log_lines log;
     test_journal j;
     EXPECT_FALSE(j.start_record("/nonexistent-folder/x.journal"));
     EXPECT_FALSE(j.start_playback("/nonexistent-folder/x.journal"));
@@ -332,8 +319,8 @@ TEST_F(Journal, FailuresAndWarningsReachTheChannelTheApplicationKeepsOn)
     for(const char* text : {"cannot open journal file for recording", "cannot open journal file for playback",
                             "recording journal; the file holds the command line, passwords included",
                             "journal playback failed at bit 32 after 0 entries"})
-        EXPECT_TRUE(log.has(std::string("LOG:vantel ") + text)) << text;
-    EXPECT_FALSE(log.has("write block")) << "the trace stays on its own channel";
+        EXPECT_TRUE(log.contains(std::string("LOG:vantel ") + text)) << text;
+    EXPECT_FALSE(log.contains("write block")) << "the trace stays on its own channel";
 }
 
 TEST_F(Journal, EntryWhoseArgumentsCannotBeWrittenEndsTheRecordingCleanly)

@@ -4,6 +4,7 @@
 #include "core/bit_stream.h"
 #include "core/context.h"
 #include "core/log.h"
+#include "tests/support/log_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -350,17 +351,11 @@ TEST_F(TypeDatabase, ObjectFieldsReadBackIntoAFreshObject)
     }
 }
 
-struct line_sink : orvane::log_consumer
-{
-    void log_c_str(const char* line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-};
-
 TEST_F(TypeDatabase, WrittenFieldsAreLoggedWhileTheReplicationChannelIsOn)
 {
     static orvane::log_type_ref channel("replicant_connection");
     const fake_ship ship = sample_ship();
-    line_sink sink;
+    test_support::log_lines sink;
     bit_stream quiet(buffer, sizeof buffer);
     find("Ship")->write_object_fields(quiet, &ship, 1u << 4);
     EXPECT_TRUE(sink.lines.empty()) << "the channel is off until switched on";

@@ -4,12 +4,14 @@
 #include "decomposition/polygon-decomposition-internal.h"
 #include "decomposition/progress-log.h"
 #include "tests/decomposition/polygon_harness.h"
+#include "tests/support/log_lines.h"
 
 #include <gtest/gtest.h>
 
 using namespace decomposition;
 using namespace decomposition::internal;
 using namespace decomposition_test;
+using test_support::channel_messages;
 
 namespace
 {
@@ -181,7 +183,7 @@ TEST(DecomposePolygonGraph, AClosingPointRepeatedUnderAnotherIndexStaysInTheLoop
 
 TEST(DecomposePolygonGraph, PrintsItsProgressLines)
 {
-    ChannelCapture progress("decomposition");
+    channel_messages progress("decomposition");
     PolygonSet set;
     set.addPolygon({{0, 0}, {4, 1}, {2, 5}});
     const auto loops = decompose(set);
@@ -197,7 +199,7 @@ TEST(DecomposePolygonGraph, TheProgressChannelIsOnByDefaultAndCanBeSwitchedOff)
 {
     EXPECT_TRUE(progressOutputEnabled());
     EXPECT_TRUE(faultOutputEnabled());
-    ChannelCapture progress("decomposition");
+    channel_messages progress("decomposition");
     setProgressOutput(false);
     decompose(degenerateSets()[2]);
     setProgressOutput(true);
@@ -209,7 +211,7 @@ TEST(DecomposePolygonGraph, TheProgressChannelIsOnByDefaultAndCanBeSwitchedOff)
 TEST(TraverseGraph, AWalkArrivingWithNoDirectionTakesTheFirstUnwalkedLink)
 {
     // Point 1 lies on point 0; 1 -> 0 and 0 -> 1 have no direction, 0 -> 2 has.
-    ChannelCapture faults("level_geometry");
+    channel_messages faults("level_geometry");
     Points points{{0, 0}, {0, 0}, {4, 0}, {4, 4}};
     auto linkages = insertSteinerVerticesForPolygons(points, {{1, 0}, {0, 2, 3}});
     std::vector<Polygon> loops;
@@ -228,7 +230,7 @@ TEST(TraverseGraph, AZeroLengthLinkCountsAsStraightOnFromTheLastEdge)
     PolygonSet set;
     set.addPolygon({{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}});
     set.addPolygon({{-2, -1}, {2, 1}, {2, 2}, {-2, 0}});
-    ChannelCapture faults("level_geometry");
+    channel_messages faults("level_geometry");
     Points points = set.points;
     auto linkages = insertSteinerVerticesForPolygons(points, set.polygons);
     const std::vector<Link> links = linksOf(linkages);
@@ -239,7 +241,7 @@ TEST(TraverseGraph, AZeroLengthLinkCountsAsStraightOnFromTheLastEdge)
 
 TEST(TraverseGraph, AWalkMeetingAWalkedLinkOrAPointWithoutLinksEndsWithoutALoop)
 {
-    ChannelCapture faults("level_geometry");
+    channel_messages faults("level_geometry");
     const Points points{{0, 0}, {1, 0}, {2, 0}};
     std::vector<VertexLinkage> linkages(3);
     linkages[0].linkNext(1, {1, 0});

@@ -560,32 +560,6 @@ inline std::optional<std::string> checkTriangles(const Points& points, const dec
 
 // ---- progress capture ---------------------------------------------------------
 
-// Records the messages of one log channel while it lives (the "<prefix>:<channel> "
-// start of each line removed).
-class ChannelCapture : public orvane::log_consumer
-{
-public:
-    explicit ChannelCapture(std::string channel) : _start(":" + std::move(channel) + " ") {}
-    void log_c_str(const char* line) override
-    {
-        const std::string text(line);
-        const size_t at = text.find(_start);
-        if(at != std::string::npos && text.find(' ') == at + _start.size() - 1)
-            lines.push_back(text.substr(at + _start.size()));
-    }
-    size_t count(const std::string& message) const { return size_t(std::count(lines.begin(), lines.end(), message)); }
-    size_t countStartingWith(const std::string& start) const
-    {
-        return size_t(std::count_if(lines.begin(), lines.end(),
-                                    [&](const std::string& line) { return line.rfind(start, 0) == 0; }));
-    }
-
-    std::vector<std::string> lines;
-
-private:
-    std::string _start;
-};
-
 // Switches the library's progress channel off while it lives, and its fault
 // channel too unless asked to keep it; each is then switched back to what it
 // was, however the scope is left.

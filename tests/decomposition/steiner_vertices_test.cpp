@@ -3,12 +3,14 @@
 #include "decomposition/polygon-decomposition-internal.h"
 #include "decomposition/progress-log.h"
 #include "tests/decomposition/polygon_harness.h"
+#include "tests/support/log_lines.h"
 
 #include <gtest/gtest.h>
 
 using namespace decomposition;
 using namespace decomposition::internal;
 using namespace decomposition_test;
+using test_support::channel_messages;
 
 namespace
 {
@@ -191,13 +193,13 @@ TEST(InsertSteinerVertices, EverySteinerVertexLiesOnBothOfItsEdges)
 
 TEST(InsertSteinerVerticesForPolygons, RefusesShortPolygonsBadIndicesAndNonFinitePoints)
 {
-    ChannelCapture faults("level_geometry");
+    channel_messages faults("level_geometry");
     Points points{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {NAN, 1}, {INFINITY, 2}};
     const std::vector<IndexList> polygons{{0}, {}, {0, 1, 9}, {0, -1, 2}, {0, 4, 2}, {5, 1, 2}, {0, 1, 2, 3}};
     const auto linkages = insertSteinerVerticesForPolygons(points, polygons);
     EXPECT_EQ(points.size(), 6u);
     EXPECT_EQ(linksOf(linkages), (std::vector<Link>{{0, 1}, {1, 2}, {2, 3}, {3, 0}}));
-    EXPECT_EQ(faults.countStartingWith("Refused polygon "), 6u);
+    EXPECT_EQ(faults.count_starting_with("Refused polygon "), 6u);
     EXPECT_EQ(faults.count("Refused polygon 4: point 4 is not finite"), 1u);
     EXPECT_EQ(faults.count("Refused polygon 0: 1 points, at least 2 needed"), 1u);
 }

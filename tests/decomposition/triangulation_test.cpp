@@ -4,12 +4,14 @@
 #include "decomposition/progress-log.h"
 #include "decomposition/triangulation-internal.h"
 #include "tests/decomposition/polygon_harness.h"
+#include "tests/support/log_lines.h"
 
 #include <gtest/gtest.h>
 
 using namespace decomposition;
 using namespace decomposition::internal;
 using namespace decomposition_test;
+using test_support::channel_messages;
 
 namespace
 {
@@ -72,19 +74,19 @@ TEST(BuildVertexGraph, KeysCornersInTheFrameOfTheArrivingEdge)
 
 TEST(TriangulatePolygonWithHoles, AConvexSquareGivesTwoTrianglesAndLooksUpNoHole)
 {
-    ChannelCapture progress("decomposition");
+    channel_messages progress("decomposition");
     const Points points{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
     const PolygonWithHoles area = areaOf(points, {0, 1, 2, 3});
     const std::vector<Triangle> triangles = triangulatePolygonWithHoles(points, area);
     EXPECT_EQ(triangles.size(), 2u);
-    EXPECT_EQ(progress.countStartingWith("Lookup vertex"), 0u);
+    EXPECT_EQ(progress.count_starting_with("Lookup vertex"), 0u);
     EXPECT_EQ(progress.lines[1], "Cutting polygon into simple");
     EXPECT_FALSE(checkTriangles(points, area, triangles));
 }
 
 TEST(TriangulatePolygonWithHoles, ASquareHoleIsBridgedIntoTenCornersAndEightTriangles)
 {
-    ChannelCapture progress("decomposition");
+    channel_messages progress("decomposition");
     const Points points{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {3, 3}, {3, 6}, {6, 6}, {6, 3}};
     const PolygonWithHoles area = areaOf(points, {0, 1, 2, 3}, {{4, 5, 6, 7}});
     ASSERT_EQ(area.getWinding(), WindingNegative);
@@ -104,12 +106,12 @@ TEST(TriangulatePolygonWithHoles, ASquareHoleIsBridgedIntoTenCornersAndEightTria
 
 TEST(TriangulatePolygonWithHoles, AHoleLevelWithTheCandidateEndBridgesStraightToIt)
 {
-    ChannelCapture progress("decomposition");
+    channel_messages progress("decomposition");
     // The hole's rightmost corner (6, 4) is level with the outer corner (10, 4).
     const Points points{{0, 0}, {10, 0}, {10, 4}, {10, 10}, {0, 10}, {3, 3}, {3, 6}, {6, 4}};
     const PolygonWithHoles area = areaOf(points, {0, 1, 2, 3, 4}, {{5, 6, 7}});
     const std::vector<Triangle> triangles = triangulatePolygonWithHoles(points, area);
-    EXPECT_EQ(progress.countStartingWith("  New candidate"), 0u);
+    EXPECT_EQ(progress.count_starting_with("  New candidate"), 0u);
     EXPECT_EQ(progress.count("Visible vertex: 2"), 1u);
     EXPECT_FALSE(checkTriangles(points, area, triangles));
 }
@@ -118,7 +120,7 @@ TEST(TriangulatePolygonWithHoles, AReflexCornerInTheWayIsBridgedToInstead)
 {
     // The ray from the hole's corner (5, 5) meets the right side at (10, 5);
     // the notch corner (8, 3) lies in the triangle toward (10, 0).
-    ChannelCapture progress("decomposition");
+    channel_messages progress("decomposition");
     const Points points{{0, 0}, {7, 0}, {8, 3}, {9, 0}, {10, 0}, {10, 10}, {0, 10}, {2, 4}, {2, 6}, {5, 5}};
     const PolygonWithHoles area = areaOf(points, {0, 1, 2, 3, 4, 5, 6}, {{7, 8, 9}});
     const std::vector<Triangle> triangles = triangulatePolygonWithHoles(points, area);
@@ -129,7 +131,7 @@ TEST(TriangulatePolygonWithHoles, AReflexCornerInTheWayIsBridgedToInstead)
 
 TEST(TriangulatePolygonWithHoles, TheVoidRectanglesOnePointHoleMergesAndAddsNothing)
 {
-    ChannelCapture progress("decomposition");
+    channel_messages progress("decomposition");
     const Points points{{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
     const PolygonWithHoles area = areaOf(points, {0, 1, 2, 3}, {{0}});
     const std::vector<Triangle> triangles = triangulatePolygonWithHoles(points, area);
@@ -140,7 +142,7 @@ TEST(TriangulatePolygonWithHoles, TheVoidRectanglesOnePointHoleMergesAndAddsNoth
 
 TEST(TriangulatePolygonWithHoles, ARepeatShowingUpAfterBridgingIsDeleted)
 {
-    ChannelCapture progress("decomposition");
+    channel_messages progress("decomposition");
     // The outer ring closes with point 4 on point 0: a repeat the ring keeps.
     const Points points{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
     const PolygonWithHoles area = areaOf(points, {0, 1, 2, 3, 4});
@@ -152,7 +154,7 @@ TEST(TriangulatePolygonWithHoles, ARepeatShowingUpAfterBridgingIsDeleted)
 
 TEST(TriangulatePolygonWithHoles, CutsASpikeFirstThenTheSharpestConvexCorner)
 {
-    ChannelCapture progress("decomposition");
+    channel_messages progress("decomposition");
     // A square of winding -1 with a spike out to (8, 2) along its bottom.
     const Points points{{0, 0}, {4, 0}, {8, 2}, {4, 0.5}, {4, 4}, {0, 4}};
     const PolygonWithHoles area = areaOf(points, {0, 1, 2, 3, 4, 5});
@@ -183,7 +185,7 @@ TEST(TriangulatePolygonWithHoles, AReflexCornerOnTheEdgeOfACandidateEarBlocksIt)
 
 TEST(TriangulatePolygonWithHoles, AnAreaItCannotTriangulateGetsNoTrianglesAndOneLogLine)
 {
-    ChannelCapture faults("level_geometry");
+    channel_messages faults("level_geometry");
     // A "hole" outside its outer boundary: no edge to its right.
     const Points points{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {10, 10}, {11, 10}, {11, 11}};
     const PolygonWithHoles area = areaOf(points, {0, 1, 2, 3}, {{6, 5, 4}});

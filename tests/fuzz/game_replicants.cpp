@@ -19,6 +19,7 @@
 #include "replicator/replicant_connection.h"
 #include "tests/fuzz/fuzz_connections.h"
 #include "tests/fuzz/fuzz_game.h"
+#include "tests/fuzz/fuzz_replicants.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace orvane;
@@ -33,31 +34,9 @@ Game* client;
 // Keeps what a connection sends and ends it as the manager would.
 using Owner = fuzz::packet_keeper<net_interface>;
 
-class Scope : public net_object
+ref_ptr<fuzz::sending_connection> makeConnection(bool initiator, Owner* owner)
 {
-public:
-    void perform_scope_query(replicant_connection* connection) override
-    {
-        for(net_object* object : objects)
-            connection->object_in_scope(object);
-    }
-    std::vector<net_object*> objects;
-};
-
-class Sending : public replicant_connection
-{
-public:
-    explicit Sending(bool initiator) : replicant_connection(initiator) {}
-    bool is_data_to_transmit() override { return true; }
-};
-
-ref_ptr<Sending> makeConnection(bool initiator, Owner* owner)
-{
-    ref_ptr<Sending> connection = new(__FILE__, __LINE__) Sending(initiator);
-    connection->set_interface(owner);
-    connection->set_type_database(db);
-    connection->use_indexed_strings();
-    return connection;
+    return fuzz::make_sending_connection(initiator, owner, db);
 }
 
 // Two packets of a real server: the creation of one object of every class,
@@ -67,12 +46,12 @@ std::vector<fuzz::bytes> make_seeds()
     fuzz::client_game sourceGame; // where the server's objects live
     ref_ptr<Owner> owner = new(__FILE__, __LINE__) Owner();
     ref_ptr<Owner> peer = new(__FILE__, __LINE__) Owner();
-    ref_ptr<Sending> source = makeConnection(false, owner);
-    ref_ptr<Sending> target = makeConnection(true, peer);
+    ref_ptr<fuzz::sending_connection> source = makeConnection(false, owner);
+    ref_ptr<fuzz::sending_connection> target = makeConnection(true, peer);
     fuzz::establish(*target, *source);
     source->set_replicant_from(true);
     target->set_replicant_to(true);
-    Scope scope;
+    fuzz::listed_scope scope;
     source->set_scope_object(&scope);
     source->activate_replicating();
     source->rpc_ready_for_normal_replicants(source->get_replicating_sequence());
@@ -132,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     {
         ref_ptr<Owner> owner = new(__FILE__, __LINE__) Owner();
-        ref_ptr<Sending> connection = makeConnection(true, owner);
-        ref_ptr<Sending> server = makeConnection(false, owner);
+        ref_ptr<fuzz::sending_connection> connection = makeConnection(true, owner);
+        ref_ptr<fuzz::sending_connection> server = makeConnection(false, owner);
         fuzz::establish(*connection, *server);
         connection->set_replicant_to(true);
         fuzz::read_packets(data, size, 0, 8, [&](uint32_t number, packet_stream& stream) {

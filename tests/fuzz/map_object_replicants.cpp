@@ -26,6 +26,8 @@
 #include "sim_objects/test_item.h"
 #include "sim_objects/turret.h"
 #include "tests/fuzz/fuzz_connections.h"
+#include "tests/fuzz/fuzz_game.h"
+#include "tests/fuzz/fuzz_replicants.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace orvane;
@@ -36,64 +38,21 @@ namespace
 type_database* db;
 Game* client;
 
-class FuzzGame : public Game
+// Where the server's objects live: a game that says it is the server.
+class ServerSideGame : public Game
 {
 public:
-    explicit FuzzGame(bool server) : Game(address(named_address::localhost, 0)), server(server) {}
-    bool isServer() override { return server; }
+    ServerSideGame() : Game(address(named_address::localhost, 0)) {}
+    bool isServer() override { return true; }
     void idle(uint32_t ms) override { mCurrentTime += ms; }
-    bool server;
 };
 
 // Keeps what a connection sends and ends it as the manager would.
-class Owner : public net_interface
-{
-public:
-    bool send_to_connection(uint32_t, const uint8_t* bytes, uint32_t size, uint32_t* sequence) override
-    {
-        sent.emplace_back(bytes, bytes + size);
-        *sequence = uint32_t(sent.size());
-        return true;
-    }
-    void disconnect(net_connection* connection, ref_ptr<byte_buffer>&) override
-    {
-        connection->set_connection_state(connection_disconnected);
-    }
-    std::vector<fuzz::bytes> sent;
-};
+using Owner = fuzz::packet_keeper<net_interface>;
 
-class Scope : public net_object
+ref_ptr<fuzz::sending_connection> makeConnection(bool initiator, Owner* owner)
 {
-public:
-    void perform_scope_query(replicant_connection* connection) override
-    {
-        for(net_object* object : objects)
-            connection->object_in_scope(object);
-    }
-    std::vector<net_object*> objects;
-};
-
-class Sending : public replicant_connection
-{
-public:
-    explicit Sending(bool initiator) : replicant_connection(initiator) {}
-    bool is_data_to_transmit() override { return true; }
-};
-
-ref_ptr<Sending> makeConnection(bool initiator, Owner* owner)
-{
-    ref_ptr<Sending> connection = new(__FILE__, __LINE__) Sending(initiator);
-    connection->set_interface(owner);
-    connection->set_type_database(db);
-    connection->use_indexed_strings();
-    return connection;
-}
-
-void appendPacket(fuzz::bytes& input, const fuzz::bytes& packet)
-{
-    input.push_back(uint8_t(packet.size()));
-    input.push_back(uint8_t(packet.size() >> 8));
-    input.insert(input.end(), packet.begin(), packet.end());
+    return fuzz::make_sending_connection(initiator, owner, db);
 }
 
 template <class T> T* place(Game* game, std::vector<const char*> words)
@@ -109,15 +68,15 @@ template <class T> T* place(Game* game, std::vector<const char*> words)
 // teleporter triggered.
 std::vector<fuzz::bytes> make_seeds()
 {
-    FuzzGame server(true);
+    ServerSideGame server;
     ref_ptr<Owner> owner = new(__FILE__, __LINE__) Owner();
     ref_ptr<Owner> peer = new(__FILE__, __LINE__) Owner();
-    ref_ptr<Sending> source = makeConnection(false, owner);
-    ref_ptr<Sending> target = makeConnection(true, peer);
+    ref_ptr<fuzz::sending_connection> source = makeConnection(false, owner);
+    ref_ptr<fuzz::sending_connection> target = makeConnection(true, peer);
     fuzz::establish(*target, *source);
     source->set_replicant_from(true);
     target->set_replicant_to(true);
-    Scope scope;
+    fuzz::listed_scope scope;
     source->set_scope_object(&scope);
     source->activate_replicating();
     source->rpc_ready_for_normal_replicants(source->get_replicating_sequence());
@@ -151,25 +110,18 @@ std::vector<fuzz::bytes> make_seeds()
 
     fuzz::bytes input;
     for(const fuzz::bytes& packet : owner->sent)
-        appendPacket(input, packet);
+        fuzz::append_sized(input, packet);
     source->set_scope_object(nullptr);
     return {input};
 }
 
-// The client's tick and drawing of every object it holds.
+// The client's tick, then the drawing of the map objects it holds.
 void runClient()
 {
-    client->idle(32);
-    for(uint32_t i = 0; i < client->getGameObjectList().size(); i++)
-    {
-        GameObject* const object = client->getGameObjectList()[i];
-        Move move = object->getCurrentMove();
-        move.time = 32;
-        object->setCurrentMove(move);
-        object->idle(ClientIdleMainRemote);
+    fuzz::run_client_tick(*client);
+    for(GameObject* object : client->getGameObjectList())
         if(dynamic_cast<EngineeredObject*>(object))
             object->render();
-    }
 }
 
 } // namespace
@@ -187,7 +139,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     gameServices().typeDatabase = db;
     gameServices().random = new random_generator();
     fuzz::write_seeds_if_asked(*argc, *argv, make_seeds);
-    client = new FuzzGame(false);
+    client = new fuzz::client_game();
     gameServices().clientGame = client;
     return 0;
 }
@@ -198,25 +150,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     {
         ref_ptr<Owner> owner = new(__FILE__, __LINE__) Owner();
-        ref_ptr<Sending> connection = makeConnection(true, owner);
-        ref_ptr<Sending> server = makeConnection(false, owner);
+        ref_ptr<fuzz::sending_connection> connection = makeConnection(true, owner);
+        ref_ptr<fuzz::sending_connection> server = makeConnection(false, owner);
         fuzz::establish(*connection, *server);
         connection->set_replicant_to(true);
-        size_t at = 0;
-        for(int packets = 0; packets < 8 && at + 2 <= size; packets++)
-        {
-            const size_t length = data[at] | (size_t(data[at + 1]) << 8);
-            at += 2;
-            if(length > size - at || length > packet_stream::max_datagram_size)
-                break;
-            packet_stream stream(packet_stream::max_datagram_size);
-            stream.set_from_buffer(data + at, uint32_t(length));
-            at += length;
-            connection->on_packet(uint32_t(packets + 1), stream);
+        fuzz::read_packets(data, size, 0, 8, [&](uint32_t number, packet_stream& stream) {
+            connection->on_packet(number, stream);
             if(connection->get_connection_state() != connection_established)
-                break;
+                return false;
             runClient();
-        }
+            return true;
+        });
     }
     client->processDeleteList(0xFFFFFFFF);
     if(!client->getGameObjectList().is_empty())

@@ -11,6 +11,7 @@
 #include "game/move_object.h"
 
 #include "core/log.h"
+#include "tests/support/log_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -195,26 +196,16 @@ public:
 namespace game_test
 {
 
-// Keeps every line logged on the game's channel while it lives.
-class GameLog : public orvane::log_consumer
+// Keeps the messages logged on the game's channel while it lives, with the
+// channel on and the prefix "test".
+class GameLog : public test_support::channel_messages
 {
 public:
-    GameLog()
+    GameLog() : channel_messages("orvane_game")
     {
         ORVANE_LOG_ENABLE("orvane_game");
         orvane::_log_prefix() = "test";
     }
-    void log_c_str(const char* line) override
-    {
-        static const char prefix[] = "test:orvane_game ";
-        if(strncmp(line, prefix, sizeof prefix - 1) == 0)
-            lines.emplace_back(line + sizeof prefix - 1);
-    }
-    bool has(const std::string& line) const
-    {
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-    std::vector<std::string> lines;
 };
 
 // Live blocks of the guarded heap.

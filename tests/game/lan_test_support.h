@@ -16,6 +16,7 @@
 #include "game/master_server_connection.h"
 #include "game/server_browser.h"
 #include "notify_sockets/notify_socket.h"
+#include "tests/support/log_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -131,24 +132,17 @@ public:
     std::string motd;
 };
 
-// Keeps the "orvane_net" lines, without their prefix.
-class NetLog : public log_consumer
+// Keeps the "orvane_net" messages, with the channel on and the prefix "test".
+class NetLog : public test_support::channel_messages
 {
 public:
-    NetLog()
+    NetLog() : channel_messages("orvane_net")
     {
         ORVANE_LOG_ENABLE("orvane_net");
         _log_prefix() = "test";
     }
-    void log_c_str(const char* line) override
-    {
-        static const char prefix[] = "test:orvane_net ";
-        if(strncmp(line, prefix, sizeof prefix - 1) == 0)
-            lines.emplace_back(line + sizeof prefix - 1);
-    }
-    bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-    int count(const std::string& line) const { return int(std::count(lines.begin(), lines.end(), line)); }
-    std::vector<std::string> lines;
+    // As an int, the type the tests count in.
+    int count(const std::string& message) const { return int(channel_messages::count(message)); }
 };
 
 // A bare UDP socket on 127.0.0.1, as a script would use one: sends bytes

@@ -1,6 +1,7 @@
 #include "game/level_loader.h"
 
 #include "tests/game/game_test_support.h"
+#include "tests/game/level_lines.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -12,14 +13,7 @@ using namespace game_test;
 namespace
 {
 
-using Line = std::vector<std::string>;
-
-class RecordingLoader : public LevelLoader
-{
-public:
-    void processLevelLoadLine(int32_t argc, const char** argv) override { lines.emplace_back(argv, argv + argc); }
-    std::vector<Line> lines;
-};
+using Line = LevelLine;
 
 std::vector<Line> parse(const std::string& text)
 {

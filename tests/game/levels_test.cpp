@@ -3,6 +3,7 @@
 // spawn points inside a closed outer wall, and loads; the broken fixtures load
 // without stopping the server and have their refused lines logged.
 #include "game/level_loader.h"
+#include "tests/game/level_lines.h"
 #include "tests/game/server_game_support.h"
 
 #include <cmath>
@@ -27,18 +28,11 @@ const char* const default_levels[] = {"hunters1.txt",  "retrieve1.txt", "retriev
                                       "ctf2.txt",      "ctf3.txt",      "ctf4.txt",      "hunters2.txt",
                                       "zm1.txt"};
 
-using Line = std::vector<std::string>;
-
-class LineCollector : public LevelLoader
-{
-public:
-    void processLevelLoadLine(int32_t argc, const char** argv) override { lines.emplace_back(argv, argv + argc); }
-    std::vector<Line> lines;
-};
+using Line = LevelLine;
 
 std::vector<Line> read_level(const std::string& path)
 {
-    LineCollector collector;
+    RecordingLoader collector;
     collector.initLevelFromFile(path.c_str());
     return collector.lines;
 }

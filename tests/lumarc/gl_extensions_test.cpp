@@ -4,7 +4,7 @@
 
 #include "core/log.h"
 #include "lumarc/gl_api.h"
-#include "tests/lumarc/log_capture.h"
+#include "tests/support/log_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 using namespace orvane;
-using orvane::test::log_capture;
+using test_support::log_lines;
 
 namespace
 {
@@ -67,7 +67,7 @@ TEST_F(LoadGLExtensions, AMissingEntryPointIsFalseAndLoggedByName)
 {
     // Reporting success here would leave a null pointer to be called
     // at the first render surface.
-    log_capture log;
+    log_lines log;
     missing = "glCheckFramebufferStatus";
     EXPECT_FALSE(loadGLExtensions(&fake_lookup));
     EXPECT_EQ(asked.size(), 10u) << "the rest are still fetched";

@@ -4,6 +4,7 @@
 // walls and voids themselves.
 #include "lumarc/level_walls.h"
 #include "tests/decomposition/polygon_harness.h"
+#include "tests/support/log_lines.h"
 #include "tests/lumarc/path_support.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 #include <functional>
 
 using namespace orvane;
-using decomposition_test::ChannelCapture;
+using test_support::channel_messages;
 using orvane::test::path;
 
 namespace
@@ -116,7 +117,7 @@ TEST_F(LevelWalls, AClosedWallGrowsOutwardByHalfItsWidth)
 
 TEST_F(LevelWalls, OutlinesWithoutAreaAddNothing)
 {
-    ChannelCapture faults("level_geometry");
+    channel_messages faults("level_geometry");
     struct Case
     {
         const char* name;

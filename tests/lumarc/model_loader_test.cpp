@@ -8,7 +8,7 @@
 #include "lumarc/texture_manager.h"
 #include "lumarc/vector_model.h"
 #include "tests/lumarc/gl_recorder.h"
-#include "tests/lumarc/log_capture.h"
+#include "tests/support/log_lines.h"
 #include "tests/lumarc/model_fixtures.h"
 
 #include <SDL.h>
@@ -23,6 +23,7 @@
 #include <vector>
 
 using namespace orvane;
+using test_support::log_lines;
 using namespace orvane::test;
 
 namespace
@@ -92,7 +93,7 @@ protected:
     bool load(const ModelFile& file) { return load_bytes(root, bytes_of(file)); }
 
     gl_recorder gl;
-    log_capture log;
+    log_lines log;
     VectorModel root;
 };
 
@@ -128,7 +129,7 @@ TEST_F(ModelLoader, TheSmallestFileIsARootWithNoChildren)
     not_a_model[0] = 'X';
     VectorModel other;
     EXPECT_FALSE(load_bytes(other, not_a_model));
-    EXPECT_TRUE(log.holds("rejected at byte 4: it does not start with the tag SCEN")) << log.lines[0];
+    EXPECT_TRUE(log.contains("rejected at byte 4: it does not start with the tag SCEN")) << log.lines[0];
 }
 
 TEST_F(ModelLoader, NodesTakeTheirRecordsAndChildrenKeepFileOrder)
@@ -223,7 +224,7 @@ TEST_F(ModelLoader, TagsOutOfPlaceRejectTheFile)
         VectorModel model;
         log.lines.clear();
         EXPECT_FALSE(load_bytes(model, c.file.stream.bytes)) << c.what;
-        EXPECT_TRUE(log.holds(c.reason)) << c.what;
+        EXPECT_TRUE(log.contains(c.reason)) << c.what;
     }
 }
 
@@ -242,7 +243,7 @@ TEST_F(ModelLoader, TexturesResolveOnlyFromEarlierEntriesAndTheFirstOfAnIdWins)
     EXPECT_EQ(early.getStrokeTexture()->getWidth(), 16u) << "the first texture of id 3";
     EXPECT_EQ(early.getFillTexture().get_pointer(), early.getStrokeTexture().get_pointer());
     EXPECT_TRUE(root.getChild("Late")->getStrokeTexture().is_null());
-    EXPECT_TRUE(log.holds("\"Late\" is drawn without texture 9")) << (log.lines.empty() ? "" : log.lines[0]);
+    EXPECT_TRUE(log.contains("\"Late\" is drawn without texture 9")) << (log.lines.empty() ? "" : log.lines[0]);
 }
 
 TEST_F(ModelLoader, NodesReadBeforeARejectionStayAndTheRejectedChildIsFreed)
@@ -274,7 +275,7 @@ TEST_F(ModelLoader, GroupsNestUpToTheLimitAndNoDeeper)
     EXPECT_TRUE(load(nested_groups(model_limits::max_depth + 1))) << "the root's child and 32 groups below it";
     VectorModel deeper;
     EXPECT_FALSE(load_bytes(deeper, nested_groups(model_limits::max_depth + 2).stream.bytes));
-    EXPECT_TRUE(log.holds("groups nest deeper than 32"));
+    EXPECT_TRUE(log.contains("groups nest deeper than 32"));
     VectorModel far_deeper;
     EXPECT_FALSE(load_bytes(far_deeper, nested_groups(10000).stream.bytes));
 }
@@ -319,7 +320,7 @@ TEST_F(ModelLoader, CountsAboveTheirLimitOrTheBytesLeftAreRefusedBeforeAnythingI
         VectorModel model;
         log.lines.clear();
         EXPECT_FALSE(load_bytes(model, c.file.stream.bytes)) << c.what;
-        EXPECT_TRUE(log.holds(c.reason)) << c.what << ": " << (log.lines.empty() ? "" : log.lines[0]);
+        EXPECT_TRUE(log.contains(c.reason)) << c.what << ": " << (log.lines.empty() ? "" : log.lines[0]);
     }
 }
 
@@ -364,7 +365,7 @@ TEST_F(ModelLoader, FalloffTexturesNeedARampOfZeroToSixAndAPowerOfTwoSizeUpTo102
             EXPECT_EQ(texture->getTarget(), unsigned(GL_TEXTURE_2D));
         }
         else
-            EXPECT_TRUE(log.holds("Vector model texture 1 not made")) << "ramp " << c.ramp << ", size " << c.size;
+            EXPECT_TRUE(log.contains("Vector model texture 1 not made")) << "ramp " << c.ramp << ", size " << c.size;
     }
 }
 
@@ -427,7 +428,7 @@ TEST_F(ModelImages, AnImageWithSidesThatArePowersOfTwoIsMadeFromTheImagesFolder)
     ASSERT_TRUE(texture.is_valid());
     EXPECT_EQ(texture->getWidth(), 32u);
     EXPECT_EQ(texture->getHeight(), 16u);
-    EXPECT_TRUE(log.holds("Image load \"./images/wide.png\""));
+    EXPECT_TRUE(log.contains("Image load \"./images/wide.png\""));
 }
 
 TEST_F(ModelImages, ImageNamesThatCouldLeaveTheFolderOrSidesThatArentPowersOfTwoMakeNoTexture)
@@ -451,7 +452,7 @@ TEST_F(ModelImages, ImageNamesThatCouldLeaveTheFolderOrSidesThatArentPowersOfTwo
     {
         log.lines.clear();
         EXPECT_TRUE(fill_texture_of(c.record).is_null()) << c.what;
-        EXPECT_TRUE(log.holds(c.reason)) << c.what << ": " << (log.lines.empty() ? "" : log.lines[0]);
+        EXPECT_TRUE(log.contains(c.reason)) << c.what << ": " << (log.lines.empty() ? "" : log.lines[0]);
     }
 
     raw_file zero_in_name; // "wide.png" cut short by a zero byte: "wide", zero, "png"
@@ -461,5 +462,5 @@ TEST_F(ModelImages, ImageNamesThatCouldLeaveTheFolderOrSidesThatArentPowersOfTwo
     log.lines.clear();
     ASSERT_TRUE(load_bytes(model, zero_in_name.stream.bytes));
     EXPECT_TRUE(model.getChild("Shape")->getFillTexture().is_null());
-    EXPECT_TRUE(log.holds("zero byte"));
+    EXPECT_TRUE(log.contains("zero byte"));
 }

@@ -4,13 +4,14 @@
 #include "decomposition/progress-log.h"
 #include "lumarc/polytron.h"
 #include "tests/decomposition/polygon_harness.h"
+#include "tests/support/log_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace orvane;
-using decomposition_test::ChannelCapture;
+using test_support::channel_messages;
 
 namespace
 {
@@ -51,7 +52,7 @@ TEST(PolyTree, AddsPointsAndPolygons)
 
 TEST(PolyTree, RefusesPolygonsOverMissingOrNonFinitePoints)
 {
-    ChannelCapture faults("level_geometry");
+    channel_messages faults("level_geometry");
     poly_tree tree;
     const float xy[] = {0, 0, 4, 0, NAN, 4};
     tree.add_vertices(xy, 3);
@@ -70,7 +71,7 @@ TEST(PolyTree, RefusesPolygonsOverMissingOrNonFinitePoints)
 
 TEST(PolyTree, DecomposesOnceAndKeepsTheResult)
 {
-    ChannelCapture progress("decomposition");
+    channel_messages progress("decomposition");
     poly_tree tree;
     const vec2 a[] = {vec2(0, 0), vec2(4, 0), vec2(4, 4), vec2(0, 4)};
     const vec2 b[] = {vec2(2, 2), vec2(6, 2), vec2(6, 6), vec2(2, 6)};
@@ -142,7 +143,7 @@ TEST(Polytron, CornersOfASquareReachSqrtTwoOnTheLeftOfItsEdges)
 
 TEST(Polytron, FewerThanTwoPointsGiveAnEmptyMesh)
 {
-    ChannelCapture faults("level_geometry");
+    channel_messages faults("level_geometry");
     polytron mesh;
     const vec2 one[] = {vec2(3, 3)};
     mesh.convex_poly(one, 1, true);

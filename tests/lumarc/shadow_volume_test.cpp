@@ -5,7 +5,7 @@
 #include "core/log.h"
 #include "lumarc/canvas.h"
 #include "tests/lumarc/gl_recorder.h"
-#include "tests/lumarc/log_capture.h"
+#include "tests/support/log_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 using namespace orvane;
+using test_support::log_lines;
 
 namespace
 {
@@ -26,7 +27,7 @@ struct segment
     vec2 b;
 };
 
-using test::channel_lines;
+using test_support::channel_messages;
 using test::gl_entry;
 
 // The sides of the rectangle x0..x1, y0..y1 around the viewer, counter-
@@ -223,7 +224,7 @@ TEST(ShadowVolume, RandomScenesMatchABruteForceRayCaster)
     std::mt19937 random(151);
     std::uniform_real_distribution<float> coordinate(-300, 300);
     std::uniform_real_distribution<float> unit(0, 1);
-    channel_lines trouble("shadow_volume");
+    channel_messages trouble("shadow_volume");
     for(int scene = 0; scene < 60; scene++)
     {
         // The viewer anywhere in the view; walls as loose segments and as
@@ -277,7 +278,7 @@ TEST(ShadowVolume, RandomScenesMatchABruteForceRayCaster)
 
 TEST(ShadowVolume, TroubleIsReportedOnItsChannelWhichIsOnFromTheStart)
 {
-    channel_lines trouble("shadow_volume");
+    channel_messages trouble("shadow_volume");
     shadow_volume volume;
     add(volume, border(-40, -30, 40, 30), true);
     // Points whose lengths say they cross the border while their positions

@@ -10,7 +10,7 @@
 #include "lumarc/vector_model.h"
 #include "lumarc/vector_primitive.h"
 #include "tests/lumarc/gl_recorder.h"
-#include "tests/lumarc/log_capture.h"
+#include "tests/support/log_lines.h"
 #include "tests/lumarc/model_file_reader.h"
 #include "tests/lumarc/model_fixtures.h"
 #include "tests/lumarc/shipped_art.h"
@@ -30,6 +30,7 @@
 #include <vector>
 
 using namespace orvane;
+using test_support::log_lines;
 using namespace orvane::test;
 
 namespace
@@ -56,7 +57,7 @@ protected:
     }
 
     gl_recorder gl;
-    log_capture log;
+    log_lines log;
     char previous[PATH_MAX];
 };
 

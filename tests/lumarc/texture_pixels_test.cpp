@@ -6,7 +6,7 @@
 #include "lumarc/render_surface.h"
 #include "lumarc/texture_manager.h"
 #include "tests/lumarc/gl_test_rig.h"
-#include "tests/lumarc/log_capture.h"
+#include "tests/support/log_lines.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -19,6 +19,7 @@
 #include <vector>
 
 using namespace orvane;
+using test_support::log_lines;
 using namespace orvane::test;
 
 namespace
@@ -200,7 +201,7 @@ TEST_F(ImageFiles, ThirtyTwoBitImagesUploadInRedGreenBlueAlphaOrder)
 TEST_F(ImageFiles, OtherLayoutsAndUndecodableFilesGiveNoTextureAndSayWhy)
 {
     ORVANE_LOG_ENABLE("vantel");
-    log_capture log;
+    log_lines log;
     SDL_Surface* indexed = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 8, SDL_PIXELFORMAT_INDEX8);
     const std::string paletted = save_bmp("indexed.bmp", indexed);
     const std::string garbage = path_for("garbage.png");

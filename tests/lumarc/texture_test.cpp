@@ -6,7 +6,7 @@
 #include "lumarc/render_surface.h"
 #include "lumarc/texture_manager.h"
 #include "tests/lumarc/gl_recorder.h"
-#include "tests/lumarc/log_capture.h"
+#include "tests/support/log_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ using namespace orvane;
 using orvane::test::gl_call;
 using orvane::test::gl_entry;
 using orvane::test::gl_recorder;
-using orvane::test::log_capture;
+using test_support::log_lines;
 
 namespace
 {
@@ -179,7 +179,7 @@ class RenderSurfaces : public Textures
 {
 protected:
     void SetUp() override { ORVANE_LOG_ENABLE("vantel"); }
-    log_capture log;
+    log_lines log;
 };
 } // namespace
 

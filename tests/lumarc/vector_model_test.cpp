@@ -11,7 +11,7 @@
 #include "lumarc/texture_manager.h"
 #include "lumarc/vector_model.h"
 #include "tests/lumarc/gl_recorder.h"
-#include "tests/lumarc/log_capture.h"
+#include "tests/support/log_lines.h"
 #include "tests/lumarc/model_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include <vector>
 
 using namespace orvane;
+using test_support::log_lines;
 using namespace orvane::test;
 
 namespace
@@ -116,7 +117,7 @@ TEST_F(VectorModels, AKeyThatNamesNoFieldOrTheWrongTypeIsRefusedAndLogged)
     file.children.push_back(shape_node("Ring", circle_primitive(5)));
     load(file);
     VectorModel& ring = *root.getChild("Ring");
-    log_capture log;
+    log_lines log;
 
     EXPECT_FALSE(ring.addFloatKey(four_cc("fXYZ"), 0, 1, TransitionLinear));
     EXPECT_FALSE(ring.addFloatKey(four_cc("pTRA"), 0, 1, TransitionLinear)) << "a point field";

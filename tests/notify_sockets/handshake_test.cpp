@@ -295,7 +295,7 @@ TEST_F(handshake_test, HostChecksTheRequestBeforeItSpendsTheNonce)
 TEST_F(handshake_test, RequestFromAnotherPortFailsTheIdentityCheck)
 {
     ORVANE_LOG_ENABLE("notify_socket");
-    log_capture log;
+    test_support::log_lines log;
     side host(true);
     raw_peer peer, other_port;
     ASSERT_TRUE(peer.challenge(host));
@@ -313,7 +313,7 @@ TEST_F(handshake_test, AFloodOfSpoofedRequestsAddsOnlyAFewLogLines)
     // one second, then a thousand more a minute later: each burst adds at
     // most the drop log's burst of lines, one saying how many went unlogged.
     ORVANE_LOG_ENABLE("notify_socket");
-    log_capture log;
+    test_support::log_lines log;
     side host(true);
     raw_peer peer, spoofer;
     ASSERT_TRUE(peer.challenge(host));

@@ -309,7 +309,7 @@ TEST_F(introduction_test, IntroducerAnswersOnlyWhenBothSidesHaveAsked)
 TEST_F(introduction_test, IntroducerForgetsAPairAfterThirtySeconds)
 {
     ORVANE_LOG_ENABLE("notify_socket");
-    log_capture log;
+    test_support::log_lines log;
     side introducer(true);
     introducer.endpoint->add_introduction(5, 6);
     run_clock(introducer, 30000);

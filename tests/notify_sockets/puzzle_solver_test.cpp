@@ -6,6 +6,7 @@
 #include "core/memory_functions.h"
 #include "core/semaphore.h"
 #include "notify_sockets/client_puzzle.h"
+#include "tests/support/log_lines.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -82,15 +83,6 @@ uint32_t wait_for_result(thread_queue* queue, ref_ptr<byte_buffer>& result)
         std::this_thread::yield();
     return id;
 }
-
-// Collects the lines of one channel. Lines arrive on the worker thread; the
-// test reads them only after the worker has handed over its result.
-class line_collector : public log_consumer
-{
-public:
-    void log_c_str(const char* line) override { lines.push_back(line); }
-    std::vector<std::string> lines;
-};
 
 } // namespace
 
@@ -193,7 +185,9 @@ TEST(PuzzleSolver, UnusableRequestsGiveAnEmptyResult)
 TEST(PuzzleSolver, SolvesPostedPuzzlesOnItsWorker)
 {
     ORVANE_LOG_ENABLE("notify_socket");
-    line_collector log;
+    // Lines arrive on the worker thread; the test reads them only after the
+    // worker has handed over its result.
+    test_support::log_lines log;
     solver_probe probe;
     const ref_ptr<probed_solver> solver = make_started_solver(&probe);
 

@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/packet_stream.h"
 #include "tests/notify_sockets/test_bytes.h"
+#include "tests/support/log_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -196,20 +197,6 @@ struct handshake_peer : raw_socket
         symmetric_cipher cipher(secret);
         EXPECT_TRUE(bit_stream_hash_and_encrypt(stream, 5, sealed_start, &cipher));
         return stream_bytes(stream);
-    }
-};
-
-// Collects the log's lines while it exists.
-struct log_capture : orvane::log_consumer
-{
-    std::vector<std::string> lines;
-    void log_c_str(const char* line) override { lines.emplace_back(line); }
-    bool contains(const std::string& text) const
-    {
-        for(const std::string& line : lines)
-            if(line.find(text) != std::string::npos)
-                return true;
-        return false;
     }
 };
 

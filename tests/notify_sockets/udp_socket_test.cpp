@@ -4,6 +4,7 @@
 
 #include "core/journal.h"
 #include "core/log.h"
+#include "tests/support/log_lines.h"
 #include "core/packet_stream.h"
 #include "notify_sockets/notify_socket.h"
 #include "notify_sockets/packet_io.h"
@@ -256,14 +257,12 @@ TEST_F(UdpSocket, OversizedDatagramsAreDropped)
     }
 }
 
-// The lines of one channel written while it exists, with the channel on.
-struct channel_capture : log_consumer
+// The lines written while it exists, with the "udp_socket" channel on.
+struct channel_capture : test_support::log_lines
 {
     log_type_ref channel{"udp_socket"};
-    std::vector<std::string> lines;
     channel_capture() { channel.type->enabled = true; }
     ~channel_capture() override { channel.type->enabled = false; }
-    void log_c_str(const char* line) override { lines.emplace_back(line); }
 };
 
 TEST_F(UdpSocket, TheBufferSizesTheSystemGrantsAreLogged)

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/packet_stream.h"
 #include "tests/replicator/test_connections.h"
+#include "tests/support/log_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 
 using namespace orvane;
 using namespace test_connections;
+using test_support::log_lines;
 
 namespace
 {
@@ -82,21 +84,6 @@ ref_ptr<byte_buffer> blob(uint32_t size)
     memset(bytes->get_buffer(), 0xA5, size);
     return bytes;
 }
-
-// Collects the lines of the log while it exists.
-class log_lines : public log_consumer
-{
-public:
-    void log_c_str(const char* line) override { lines.emplace_back(line); }
-    bool contains(const std::string& text) const
-    {
-        for(const std::string& line : lines)
-            if(line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-};
 
 // An initiator and a host joined by an in-memory link. Packets go one way at
 // a time; the link plays the sequenced layer below: a packet is delivered or

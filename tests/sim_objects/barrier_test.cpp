@@ -8,22 +8,16 @@
 #include "game/grid_database.h"
 #include "sim_objects/sim_object_classes.h"
 #include "tests/game/game_test_support.h"
+#include "tests/lumarc/path_support.h"
 
 #include <cmath>
 #include <random>
 
 using namespace game_test;
+using orvane::test::path;
 
 namespace
 {
-
-array<vec2> list(std::initializer_list<vec2> points)
-{
-    array<vec2> out;
-    for(const vec2& point : points)
-        out.push_back(point);
-    return out;
-}
 
 array<float> numbers(std::initializer_list<float> values)
 {
@@ -105,27 +99,27 @@ TEST_F(Walls, SegmentsReachPastTheirJointsByHalfTheWidthTimesTheTangentOfHalfThe
         std::vector<vec2> expected;
     };
     const Case cases[] = {
-        {"one straight segment", list({vec2(0, 0), vec2(2560, 0)}), 40, {vec2(0, 0), vec2(2560, 0)}},
+        {"one straight segment", path({vec2(0, 0), vec2(2560, 0)}), 40, {vec2(0, 0), vec2(2560, 0)}},
         {"an open L: the joint only",
-         list({vec2(0, 0), vec2(100, 0), vec2(100, 100)}),
+         path({vec2(0, 0), vec2(100, 0), vec2(100, 100)}),
          40,
          {vec2(0, 0), vec2(100 + e, 0), vec2(100, -e), vec2(100, 100)}},
         {"a closed square: every joint",
-         list({vec2(0, 0), vec2(100, 0), vec2(100, 100), vec2(0, 100), vec2(0, 0)}),
+         path({vec2(0, 0), vec2(100, 0), vec2(100, 100), vec2(0, 100), vec2(0, 0)}),
          40,
          {vec2(-e, 0), vec2(100 + e, 0), vec2(100, -e), vec2(100, 100 + e), vec2(100 + e, 100), vec2(-e, 100),
           vec2(0, 100 + e), vec2(0, -e)}},
         {"a turn back past 90.6 degrees: no extension",
-         list({vec2(0, 0), vec2(100, 0), vec2(0, 10)}),
+         path({vec2(0, 0), vec2(100, 0), vec2(0, 10)}),
          40,
          {vec2(0, 0), vec2(100, 0), vec2(100, 0), vec2(0, 10)}},
         {"a void stops short of its joints",
-         list({vec2(0, 0), vec2(100, 0), vec2(100, 100), vec2(0, 100), vec2(0, 0)}),
+         path({vec2(0, 0), vec2(100, 0), vec2(100, 100), vec2(0, 100), vec2(0, 0)}),
          Barrier::void_width,
          {vec2(0.5f, 0), vec2(99.5f, 0), vec2(100, 0.5f), vec2(100, 99.5f), vec2(99.5f, 100), vec2(0.5f, 100),
           vec2(0, 99.5f), vec2(0, 0.5f)}},
         {"a zero-length step runs along x",
-         list({vec2(5, 5), vec2(5, 5)}),
+         path({vec2(5, 5), vec2(5, 5)}),
          40,
          {vec2(5, 5), vec2(5, 5)}},
     };
@@ -154,7 +148,7 @@ TEST_F(Walls, CollinearJointsGiveFiniteEnds)
         first.normalize();
         second.normalize();
         above_one += first.dot(second) > 1.0f;
-        for(const vec2& end : ends(list({a, b, c}), 40))
+        for(const vec2& end : ends(path({a, b, c}), 40))
             ASSERT_TRUE(end.isFinite()) << i;
     }
     EXPECT_GT(above_one, 0) << "the draw must meet the case it is here for";
@@ -184,14 +178,14 @@ TEST_F(Walls, TheCollisionQuadAndExtent)
 TEST_F(Walls, WindingTestAndReversal)
 {
     // The sum of (x[i+1] - x[i]) * (y[i] + y[i+1]) is 200 here.
-    const array<vec2> clockwise = list({vec2(0, 0), vec2(0, 10), vec2(10, 10), vec2(10, 0), vec2(0, 0)});
+    const array<vec2> clockwise = path({vec2(0, 0), vec2(0, 10), vec2(10, 10), vec2(10, 0), vec2(0, 0)});
     EXPECT_TRUE(Barrier::is_clockwise(clockwise));
     array<vec2> reversed = clockwise;
     Barrier::reverse_winding(reversed);
     EXPECT_FALSE(Barrier::is_clockwise(reversed));
     EXPECT_EQ(reversed[1], vec2(10, 0));
     EXPECT_EQ(reversed[2], vec2(10, 10));
-    EXPECT_TRUE(Barrier::is_clockwise(list({vec2(1, 1), vec2(1, 1)}))) << "a sum of 0 counts as clockwise";
+    EXPECT_TRUE(Barrier::is_clockwise(path({vec2(1, 1), vec2(1, 1)}))) << "a sum of 0 counts as clockwise";
 }
 
 // ---- Building walls ----------------------------------------------------------------------------

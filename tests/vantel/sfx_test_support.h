@@ -3,6 +3,7 @@
 // lines, a temporary folder, and WAV files written from samples.
 
 #include "core/log.h"
+#include "tests/support/log_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +20,9 @@ namespace test_sfx
 {
 
 // Collects every log line while it exists, with the "vantel" channel on.
-struct log_capture : orvane::log_consumer
+struct log_capture : test_support::log_lines
 {
     log_capture() { ORVANE_LOG_ENABLE("vantel"); }
-    std::vector<std::string> lines;
-    void log_c_str(const char* line) override { lines.emplace_back(line); }
-    bool contains(const std::string& text) const
-    {
-        for(const std::string& line : lines)
-            if(line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
 };
 
 // A folder of its own under the system's temporary folder, removed with
