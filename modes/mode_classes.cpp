@@ -4,6 +4,7 @@
 #include "modes/ctf_game_type.h"
 #include "modes/flag_item.h"
 #include "modes/goal_zone.h"
+#include "modes/rabbit_game_type.h"
 #include "modes/retrieve_game_type.h"
 #include "modes/zone_control_game_type.h"
 #include "sim_objects/sim_object_classes.h"
@@ -19,6 +20,7 @@ void registerGameModeClasses()
     setNetClassRegistration("RetrieveGameType", &RetrieveGameType::register_class);
     setNetClassRegistration("BustInGameType", &BustInGameType::register_class);
     setNetClassRegistration("ZoneControlGameType", &ZoneControlGameType::register_class);
+    setNetClassRegistration("RabbitGameType", &RabbitGameType::register_class);
     setNetClassRegistration("CTFGameType", &CTFGameType::register_class);
     setNetClassRegistration("FlagHomePoint", &FlagHomePoint::register_class);
 }
