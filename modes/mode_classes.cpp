@@ -5,6 +5,8 @@
 #include "modes/flag_item.h"
 #include "modes/goal_zone.h"
 #include "modes/rabbit_game_type.h"
+#include "modes/soccer_ball_item.h"
+#include "modes/soccer_game_type.h"
 #include "modes/retrieve_game_type.h"
 #include "modes/zone_control_game_type.h"
 #include "sim_objects/sim_object_classes.h"
@@ -21,6 +23,8 @@ void registerGameModeClasses()
     setNetClassRegistration("BustInGameType", &BustInGameType::register_class);
     setNetClassRegistration("ZoneControlGameType", &ZoneControlGameType::register_class);
     setNetClassRegistration("RabbitGameType", &RabbitGameType::register_class);
+    setNetClassRegistration("SoccerGameType", &SoccerGameType::register_class);
+    setNetClassRegistration("SoccerBallItem", &SoccerBallItem::register_class);
     setNetClassRegistration("CTFGameType", &CTFGameType::register_class);
     setNetClassRegistration("FlagHomePoint", &FlagHomePoint::register_class);
 }
