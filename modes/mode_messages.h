@@ -12,13 +12,14 @@ namespace orvane
 
 class GameType;
 
-// Rows of the game sound table that the flag modes' messages play.
+// Rows of the game sound table that the modes' messages and flags play.
 enum ModeSound : uint32_t
 {
     FlagCaptureSound = 24,
     FlagDropSound = 25,
     FlagReturnSound = 26,
     FlagSnatchSound = 27,
+    FlagGrabSound = 28,
 };
 
 // The colour of every mode announcement.
