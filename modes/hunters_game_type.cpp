@@ -169,14 +169,13 @@ void HuntersGameType::controlObjectForClientKilled(GameConnection* client, GameO
         clientObject && (clientObject->getObjectTypeMask() & ShipType) ? dynamic_cast<Ship*>(clientObject) : nullptr;
     HuntersFlagItem* const counter = ship ? findFlagCounter(ship) : nullptr;
     if(counter && counter->getFlagCount() >= yard_sale_flags)
-        announceYardSale(ship, counter->getFlagCount());
+        announceYardSale(ship, counter);
 }
 
-void HuntersGameType::announceYardSale(Ship* ship, uint32_t flags)
+void HuntersGameType::announceYardSale(Ship* ship, HuntersFlagItem* counter)
 {
-    HuntersFlagItem* const counter = findFlagCounter(ship);
     char label[16];
-    snprintf(label, sizeof label, "%u", flags);
+    snprintf(label, sizeof label, "%u", counter->getFlagCount());
     const vec2 place = counter->getActualPos();
     ref_ptr<functor> marker = GameConnection::call_prepare(&GameConnection::rpc_s2cAddWaypoint, place.x, place.y,
                                                            string(label), yard_sale_marker_ms);

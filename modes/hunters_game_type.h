@@ -22,6 +22,7 @@
 namespace orvane
 {
 
+class HuntersFlagItem;
 class HuntersNexusObject;
 
 class HuntersGameType : public GameType
@@ -81,7 +82,8 @@ protected:
 
 private:
     void switchNexus();
-    void announceYardSale(Ship* ship, uint32_t flags);
+    // The marker at the counter and the message.
+    void announceYardSale(Ship* ship, HuntersFlagItem* counter);
 
     uint32_t mClosedPeriod = default_closed_ms;
     uint32_t mOpenPeriod = default_open_ms;

@@ -8,9 +8,9 @@
 #include "modes/hunters_game_type.h"
 #include "modes/hunters_nexus_object.h"
 #include "modes/rabbit_game_type.h"
+#include "modes/retrieve_game_type.h"
 #include "modes/soccer_ball_item.h"
 #include "modes/soccer_game_type.h"
-#include "modes/retrieve_game_type.h"
 #include "modes/zone_control_game_type.h"
 #include "sim_objects/sim_object_classes.h"
 
