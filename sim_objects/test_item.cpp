@@ -6,6 +6,7 @@
 #include "core/random_generator.h"
 #include "core/type_database.h"
 #include "game/game_services.h"
+#include "sim_objects/hit_push.h"
 
 namespace orvane
 {
@@ -15,8 +16,6 @@ namespace
 // Degrees per second: the slowest spin and the spread above it.
 constexpr float min_spin = 10.0f;
 constexpr float spin_spread = 20.0f;
-// A hit nearer than this to the centre gives no direction to push in.
-constexpr float min_push_distance = 1e-3f;
 } // namespace
 
 TestItem::TestItem() : Item(vec2(), true, item_radius, item_mass)
@@ -53,13 +52,7 @@ void TestItem::idle(IdleCallPath path)
 void TestItem::damageObject(DamageInfo* damage)
 {
     MoveState& state = mMoveState[ActualState];
-    vec2 away = state.pos - damage->collisionPoint;
-    // A hit at the centre pushes nowhere (and would divide by zero).
-    if(away.len() < min_push_distance)
-        return;
-    away.normalize();
-    const vec2 difference = damage->impulseVector - state.vel;
-    state.vel += away * (difference.dot(away) * push_share);
+    pushFromHit(state.pos, state.vel, *damage, push_share);
 }
 
 } // namespace orvane
