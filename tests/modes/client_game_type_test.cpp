@@ -8,19 +8,14 @@
 #include "game/net_class_registry.h"
 #include "tests/game/replicated_copy.h"
 #include "tests/game/game_test_support.h"
+#include "tests/modes/mode_copies.h"
 
 using namespace game_test;
 
 namespace
 {
 
-class ClientGame : public Game
-{
-public:
-    ClientGame() : Game(address(named_address::localhost, 0)) {}
-    bool isServer() override { return false; }
-    void idle(uint32_t) override {}
-};
+using match_test::ClientGame;
 
 class ClientGameType : public testing::Test
 {

@@ -6,8 +6,8 @@
 #include "modes/ctf_game_type.h"
 #include "modes/retrieve_game_type.h"
 #include "modes/zone_control_game_type.h"
-#include "tests/game/replicated_copy.h"
 #include "tests/modes/flag_mode_runner.h"
+#include "tests/modes/mode_copies.h"
 
 using namespace match_test;
 
@@ -150,40 +150,16 @@ TEST_F(GoalZones, AZoneBeforeTheGameTypeLineIsRefused)
 
 // ---- On a client ------------------------------------------------------------------------------------
 
-class ClientGame : public Game
-{
-public:
-    ClientGame() : Game(address(named_address::localhost, 0)) {}
-    bool isServer() override { return false; }
-    void idle(uint32_t) override {}
-};
-
-// A server game and a client game joined by replication, with the modes'
-// classes.
-class ZoneCopies : public testing::Test
+// Zones copied to a client, on a server game with two teams.
+class ZoneCopies : public ModeCopies
 {
 public:
     ZoneCopies()
     {
-        engine.set_current_on_thread();
-        registerGameModeClasses();
-        register_orvane_net_classes(db);
-        gameServices() = GameServices();
-        gameServices().typeDatabase = &db;
-        serverGame = new(__FILE__, __LINE__) game_test::TestGame();
-        clientGame = new(__FILE__, __LINE__) ClientGame();
         Team blue;
         blue.name = intern("Blue");
         serverGame->getScoreboard().addTeam(blue);
         serverGame->getScoreboard().addTeam(blue);
-        copies = new game_test::ReplicatedCopies(db, clientGame);
-    }
-    ~ZoneCopies() override
-    {
-        delete copies;
-        delete clientGame;
-        delete serverGame;
-        gameServices() = GameServices();
     }
 
     // A zone of the server game from its level words.
@@ -201,12 +177,6 @@ public:
         copy->setCurrentMove(move);
         copy->idle(ClientIdleMainRemote);
     }
-
-    context engine;
-    type_database db{&engine};
-    game_test::TestGame* serverGame;
-    ClientGame* clientGame;
-    game_test::ReplicatedCopies* copies;
 };
 
 TEST_F(ZoneCopies, ClientsGetTheFirstTenCornersAndTheTeam)

@@ -7,8 +7,8 @@
 #include "modes/hunters_game_type.h"
 #include "modes/hunters_nexus_object.h"
 #include "tests/game/game_test_support.h"
-#include "tests/game/replicated_copy.h"
 #include "tests/modes/flag_mode_runner.h"
+#include "tests/modes/mode_copies.h"
 
 #include <algorithm>
 
@@ -401,43 +401,12 @@ TEST_F(Hunters, AMatchToItsEnd)
 
 // ---- On a client ------------------------------------------------------------------------------
 
-class ClientGame : public Game
+// Records the sounds the client plays.
+class HuntersCopies : public ModeCopies
 {
-public:
-    ClientGame() : Game(address(named_address::localhost, 0)) {}
-    bool isServer() override { return false; }
-    void idle(uint32_t) override {}
-};
-
-class HuntersCopies : public testing::Test
-{
-public:
-    HuntersCopies()
-    {
-        engine.set_current_on_thread();
-        registerGameModeClasses();
-        register_orvane_net_classes(db);
-        gameServices() = GameServices();
-        gameServices().typeDatabase = &db;
-        gameServices().sounds = &sounds;
-        serverGame = new(__FILE__, __LINE__) game_test::TestGame();
-        clientGame = new(__FILE__, __LINE__) ClientGame();
-        copies = new game_test::ReplicatedCopies(db, clientGame);
-    }
-    ~HuntersCopies() override
-    {
-        delete copies;
-        delete clientGame;
-        delete serverGame;
-        gameServices() = GameServices();
-    }
-
-    context engine;
-    type_database db{&engine};
+protected:
+    HuntersCopies() { gameServices().sounds = &sounds; }
     RecordingSounds sounds;
-    game_test::TestGame* serverGame;
-    ClientGame* clientGame;
-    game_test::ReplicatedCopies* copies;
 };
 
 TEST_F(HuntersCopies, TheNexusAndTheCycleReachTheClient)

@@ -6,8 +6,8 @@
 #include "game/damage_info.h"
 #include "game/projectile.h"
 #include "tests/game/game_test_support.h"
-#include "tests/game/replicated_copy.h"
 #include "tests/modes/flag_mode_runner.h"
+#include "tests/modes/mode_copies.h"
 
 using namespace match_test;
 
@@ -276,42 +276,7 @@ TEST_F(Soccer, AMatchToTheScoreLimit)
 
 // ---- On a client ------------------------------------------------------------------------------
 
-class ClientGame : public Game
-{
-public:
-    ClientGame() : Game(address(named_address::localhost, 0)) {}
-    bool isServer() override { return false; }
-    void idle(uint32_t) override {}
-};
-
-class SoccerCopies : public testing::Test
-{
-public:
-    SoccerCopies()
-    {
-        engine.set_current_on_thread();
-        registerGameModeClasses();
-        register_orvane_net_classes(db);
-        gameServices() = GameServices();
-        gameServices().typeDatabase = &db;
-        serverGame = new(__FILE__, __LINE__) game_test::TestGame();
-        clientGame = new(__FILE__, __LINE__) ClientGame();
-        copies = new game_test::ReplicatedCopies(db, clientGame);
-    }
-    ~SoccerCopies() override
-    {
-        delete copies;
-        delete clientGame;
-        delete serverGame;
-        gameServices() = GameServices();
-    }
-
-    context engine;
-    type_database db{&engine};
-    game_test::TestGame* serverGame;
-    ClientGame* clientGame;
-    game_test::ReplicatedCopies* copies;
-};
+using SoccerCopies = ModeCopies;
 
 TEST_F(SoccerCopies, ABallArrivingBeforeTheGameTypeJoinsItOnce)
 {
