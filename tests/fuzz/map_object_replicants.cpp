@@ -149,22 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if(size > 8 * 1536)
         return 0;
-    {
-        ref_ptr<Owner> owner = new(__FILE__, __LINE__) Owner();
-        ref_ptr<test_support::sending_connection> connection = makeConnection(true, owner);
-        ref_ptr<test_support::sending_connection> server = makeConnection(false, owner);
-        fuzz::establish(*connection, *server);
-        connection->set_replicant_to(true);
-        fuzz::read_packets(data, size, 0, 8, [&](uint32_t number, packet_stream& stream) {
-            connection->on_packet(number, stream);
-            if(connection->get_connection_state() != connection_established)
-                return false;
-            runClient();
-            return true;
-        });
-    }
-    client->processDeleteList(0xFFFFFFFF);
-    if(!client->getGameObjectList().is_empty())
-        abort(); // the connection left replicants behind
+    fuzz::read_as_client(data, size, db, *client, runClient);
     return 0;
 }
