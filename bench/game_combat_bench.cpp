@@ -3,11 +3,9 @@
 // fly inside a walled arena. One iteration is one 32 ms tick: every ship's
 // move replayed as a client's would be, then the server game's tick (objects,
 // delete list, socket and sends).
-#include "core/context.h"
+#include "bench/bench_support.h"
 #include "core/memory_functions.h"
-#include "game/game_type.h"
 #include "game/projectile.h"
-#include "game/server_game.h"
 #include "game/ship.h"
 
 #include <benchmark/benchmark.h>
@@ -23,13 +21,6 @@ constexpr float arena = 4000;
 constexpr uint32_t ship_count = 32;
 constexpr uint32_t live_projectiles = 500;
 constexpr uint32_t tick_ms = 32;
-
-// Nobody is hurt, so the fight goes on for as long as the benchmark runs.
-class Practice : public GameType
-{
-public:
-    bool objectCanDamageObject(GameObject*, GameObject*) override { return false; }
-};
 
 class Wall : public GameObject
 {
@@ -53,13 +44,10 @@ public:
     vec2 corners[4];
 };
 
-struct Fight
+struct Fight : bench::PracticeServer
 {
     Fight()
     {
-        engine.set_current_on_thread();
-        server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 128, "bench");
-        (new(__FILE__, __LINE__) Practice())->addToGame(server);
         addWalls();
         for(uint32_t i = 0; i < ship_count; i++)
         {
@@ -69,7 +57,6 @@ struct Fight
             ships.push_back(ship);
         }
     }
-    ~Fight() { delete server; }
 
     void addWalls()
     {
@@ -107,11 +94,7 @@ struct Fight
         for(uint32_t i = 0; i < ships.size(); i++)
         {
             const float phase = float(frame) * 0.05f + float(i);
-            Move move;
-            move.right = std::cos(phase) > 0 ? std::cos(phase) : 0;
-            move.left = std::cos(phase) < 0 ? -std::cos(phase) : 0;
-            move.down = std::sin(phase) > 0 ? std::sin(phase) : 0;
-            move.up = std::sin(phase) < 0 ? -std::sin(phase) : 0;
+            Move move = bench::circlingMove(phase);
             move.angle = phase * 1.7f;
             move.fire = true;
             move.time = tick_ms;
@@ -123,8 +106,6 @@ struct Fight
         frame++;
     }
 
-    context engine;
-    ServerGame* server = nullptr;
     std::vector<Ship*> ships;
     uint32_t serial = 0;
     uint32_t frame = 0;

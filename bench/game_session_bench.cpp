@@ -8,6 +8,7 @@
 //
 // Counters: server→client and client→server bytes per second per client,
 // and the server's time per client per tick (µs).
+#include "bench/bench_support.h"
 #include "core/context.h"
 #include "core/memory_functions.h"
 #include "core/packet_stream.h"
@@ -25,7 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 #include <vector>
 
 namespace
@@ -183,11 +183,7 @@ struct Session
         {
             Player& player = players[i];
             const float phase = float(now) * 0.002f + float(i);
-            Move move;
-            move.right = std::cos(phase) > 0 ? std::cos(phase) : 0;
-            move.left = std::cos(phase) < 0 ? -std::cos(phase) : 0;
-            move.down = std::sin(phase) > 0 ? std::sin(phase) : 0;
-            move.up = std::sin(phase) < 0 ? -std::sin(phase) : 0;
+            Move move = bench::circlingMove(phase);
             move.angle = phase;
             move.fire = (now / 500) % 2 == 0;
             move.time = tick_ms;

@@ -3,18 +3,15 @@
 // the nearest one it can hit. Nobody is hurt, so the shooting goes on. One
 // iteration is the 8 turrets' targeting for one 10 ms tick; a second
 // benchmark is the whole server tick with the ships and shots moving too.
-#include "core/context.h"
+#include "bench/bench_support.h"
 #include "core/memory_functions.h"
-#include "game/game_type.h"
 #include "game/projectile.h"
-#include "game/server_game.h"
 #include "game/ship.h"
 #include "sim_objects/barrier.h"
 #include "sim_objects/turret.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <vector>
 
 namespace
@@ -24,19 +21,10 @@ using namespace orvane;
 constexpr uint32_t ship_count = 32;
 constexpr uint32_t tick_ms = 10;
 
-class Practice : public GameType
-{
-public:
-    bool objectCanDamageObject(GameObject*, GameObject*) override { return false; }
-};
-
-struct Crossfire
+struct Crossfire : bench::PracticeServer
 {
     Crossfire()
     {
-        engine.set_current_on_thread();
-        server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 128, "bench");
-        (new(__FILE__, __LINE__) Practice())->addToGame(server);
         addWalls();
         addTurrets();
         for(uint32_t i = 0; i < ship_count; i++)
@@ -47,7 +35,6 @@ struct Crossfire
             ships.push_back(ship);
         }
     }
-    ~Crossfire() { delete server; }
 
     void addWalls()
     {
@@ -77,11 +64,7 @@ struct Crossfire
         for(uint32_t i = 0; i < ships.size(); i++)
         {
             const float phase = float(frame) * 0.02f + float(i);
-            Move move;
-            move.right = std::cos(phase) > 0 ? std::cos(phase) : 0;
-            move.left = std::cos(phase) < 0 ? -std::cos(phase) : 0;
-            move.down = std::sin(phase) > 0 ? std::sin(phase) : 0;
-            move.up = std::sin(phase) < 0 ? -std::sin(phase) : 0;
+            const Move move = bench::circlingMove(phase);
             ships[i]->setCurrentMove(move);
         }
         frame++;
@@ -106,8 +89,6 @@ struct Crossfire
         server->processDeleteList(tick_ms);
     }
 
-    context engine;
-    ServerGame* server = nullptr;
     std::vector<Turret*> turrets;
     std::vector<Ship*> ships;
     uint32_t frame = 0;

@@ -157,28 +157,26 @@ void SurfaceDeformer::addEffect(const Effect& effect)
     effects.last().elapsed = 0;
 }
 
-void SurfaceDeformer::addBurstExplosion(const vec2& pos, float radius)
+void SurfaceDeformer::addWorldPush(const vec2& pos, float radius, float amplitude, float duration)
 {
     Effect effect;
     effect.worldPos = pos;
     effect.mode = PushTexCoord;
     effect.flags = EffectActive | EffectDistanceFalloff | EffectTimeFalloff;
-    effect.amplitude = effect.startAmplitude = 1.5f;
-    effect.duration = 0.5f;
+    effect.amplitude = effect.startAmplitude = amplitude;
+    effect.duration = duration;
     effect.worldRadius = radius;
     addEffect(effect);
 }
 
+void SurfaceDeformer::addBurstExplosion(const vec2& pos, float radius)
+{
+    addWorldPush(pos, radius, 1.5f, 0.5f);
+}
+
 void SurfaceDeformer::addShipExplosion(const vec2& pos, float radius)
 {
-    Effect effect;
-    effect.worldPos = pos;
-    effect.mode = PushTexCoord;
-    effect.flags = EffectActive | EffectDistanceFalloff | EffectTimeFalloff;
-    effect.amplitude = effect.startAmplitude = 0.25f;
-    effect.duration = 1.0f;
-    effect.worldRadius = radius;
-    addEffect(effect);
+    addWorldPush(pos, radius, 0.25f, 1.0f);
 }
 
 void SurfaceDeformer::addScreenTeleport()

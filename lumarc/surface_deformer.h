@@ -100,6 +100,9 @@ public:
 
 private:
     void addEffect(const Effect& effect);
+    // A push of the texture coordinates round a world position, fading with
+    // distance and over duration seconds.
+    void addWorldPush(const vec2& pos, float radius, float amplitude, float duration);
     void placeEffects();
     void resetVertex(RenderVertex3T& vertex, float x, float y) const;
     void applyEffect(const Effect& effect, RenderVertex3T& vertex, float x, float y) const;

@@ -1,45 +1,62 @@
 #pragma once
-// What the fuzz targets of a client's replicant reading share: a scope that
-// shows a fixed list of objects, and connections that always have data to
-// send, so a server-side one writes every packet it is asked for.
+// What the fuzz targets of a client's replicant reading share besides the
+// common replication parts: a connection made ready to send strings by index,
+// and the reading of an input's packets on a client connection.
 
+#include "core/packet_stream.h"
 #include "core/type_database.h"
+#include "game/game.h"
 #include "replicator/net_interface.h"
-#include "replicator/replicant_connection.h"
+#include "tests/fuzz/fuzz_connections.h"
+#include "tests/fuzz/fuzz_game.h"
+#include "tests/support/replication_parts.h"
 
-#include <vector>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 
 namespace fuzz
 {
 
-// Puts every object in `objects` in scope of the connection that asks.
-class listed_scope : public orvane::net_object
-{
-public:
-    void perform_scope_query(orvane::replicant_connection* connection) override
-    {
-        for(orvane::net_object* object : objects)
-            connection->object_in_scope(object);
-    }
-    std::vector<orvane::net_object*> objects;
-};
-
-class sending_connection : public orvane::replicant_connection
-{
-public:
-    explicit sending_connection(bool initiator) : replicant_connection(initiator) {}
-    bool is_data_to_transmit() override { return true; }
-};
-
 // A connection on `owner` over `db` that sends strings by index.
-inline orvane::ref_ptr<sending_connection> make_sending_connection(bool initiator, orvane::net_interface* owner,
-                                                                   orvane::type_database* db)
+inline orvane::ref_ptr<test_support::sending_connection> make_sending_connection(bool initiator,
+                                                                                 orvane::net_interface* owner,
+                                                                                 orvane::type_database* db)
 {
-    orvane::ref_ptr<sending_connection> connection = new(__FILE__, __LINE__) sending_connection(initiator);
+    orvane::ref_ptr<test_support::sending_connection> connection =
+        new(__FILE__, __LINE__) test_support::sending_connection(initiator);
     connection->set_interface(owner);
     connection->set_type_database(db);
     connection->use_indexed_strings();
     return connection;
+}
+
+// Reads the packets of an input (at most 8) on a client connection over `db`
+// whose replicants join `client`, calling tick() after each packet the
+// connection keeps; a packet it refuses ends the connection and the reading.
+// Once the connection is gone the client game must hold nothing: a replicant
+// left behind aborts.
+template<typename Tick>
+void read_as_client(const uint8_t* data, size_t size, orvane::type_database* db, orvane::Game& client, Tick tick)
+{
+    using owner = test_support::packet_keeper<orvane::net_interface>;
+    {
+        orvane::ref_ptr<owner> keeper = new(__FILE__, __LINE__) owner();
+        orvane::ref_ptr<test_support::sending_connection> connection = make_sending_connection(true, keeper, db);
+        orvane::ref_ptr<test_support::sending_connection> server = make_sending_connection(false, keeper, db);
+        establish(*connection, *server);
+        connection->set_replicant_to(true);
+        read_packets(data, size, 0, 8, [&](uint32_t number, orvane::packet_stream& stream) {
+            connection->on_packet(number, stream);
+            if(connection->get_connection_state() != orvane::connection_established)
+                return false;
+            tick();
+            return true;
+        });
+    }
+    client.processDeleteList(0xFFFFFFFF);
+    if(!client.getGameObjectList().is_empty())
+        abort(); // the connection left replicants behind
 }
 
 } // namespace fuzz

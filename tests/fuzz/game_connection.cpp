@@ -22,6 +22,7 @@
 #include "tests/fuzz/fuzz_connections.h"
 #include "tests/fuzz/fuzz_game.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/replication_parts.h"
 
 using namespace orvane;
 
@@ -53,7 +54,7 @@ public:
 };
 
 // The manager as either end sees it: packets kept, disconnections applied.
-using Keeper = fuzz::packet_keeper<GameNetInterface>;
+using Keeper = test_support::packet_keeper<GameNetInterface>;
 
 struct Pair
 {

@@ -29,6 +29,7 @@
 #include "tests/fuzz/fuzz_game.h"
 #include "tests/fuzz/fuzz_replicants.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/replication_parts.h"
 
 using namespace orvane;
 
@@ -48,9 +49,9 @@ public:
 };
 
 // Keeps what a connection sends and ends it as the manager would.
-using Owner = fuzz::packet_keeper<net_interface>;
+using Owner = test_support::packet_keeper<net_interface>;
 
-ref_ptr<fuzz::sending_connection> makeConnection(bool initiator, Owner* owner)
+ref_ptr<test_support::sending_connection> makeConnection(bool initiator, Owner* owner)
 {
     return fuzz::make_sending_connection(initiator, owner, db);
 }
@@ -71,12 +72,12 @@ std::vector<fuzz::bytes> make_seeds()
     ServerSideGame server;
     ref_ptr<Owner> owner = new(__FILE__, __LINE__) Owner();
     ref_ptr<Owner> peer = new(__FILE__, __LINE__) Owner();
-    ref_ptr<fuzz::sending_connection> source = makeConnection(false, owner);
-    ref_ptr<fuzz::sending_connection> target = makeConnection(true, peer);
+    ref_ptr<test_support::sending_connection> source = makeConnection(false, owner);
+    ref_ptr<test_support::sending_connection> target = makeConnection(true, peer);
     fuzz::establish(*target, *source);
     source->set_replicant_from(true);
     target->set_replicant_to(true);
-    fuzz::listed_scope scope;
+    test_support::listed_scope scope;
     source->set_scope_object(&scope);
     source->activate_replicating();
     source->rpc_ready_for_normal_replicants(source->get_replicating_sequence());
@@ -148,22 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if(size > 8 * 1536)
         return 0;
-    {
-        ref_ptr<Owner> owner = new(__FILE__, __LINE__) Owner();
-        ref_ptr<fuzz::sending_connection> connection = makeConnection(true, owner);
-        ref_ptr<fuzz::sending_connection> server = makeConnection(false, owner);
-        fuzz::establish(*connection, *server);
-        connection->set_replicant_to(true);
-        fuzz::read_packets(data, size, 0, 8, [&](uint32_t number, packet_stream& stream) {
-            connection->on_packet(number, stream);
-            if(connection->get_connection_state() != connection_established)
-                return false;
-            runClient();
-            return true;
-        });
-    }
-    client->processDeleteList(0xFFFFFFFF);
-    if(!client->getGameObjectList().is_empty())
-        abort(); // the connection left replicants behind
+    fuzz::read_as_client(data, size, db, *client, runClient);
     return 0;
 }

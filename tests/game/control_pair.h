@@ -80,7 +80,7 @@ public:
 
     orvane::ref_ptr<packet_keeper> serverOwner;
     test_connections::fake_owner clientOwner;
-    scope_list scope;
+    test_support::listed_scope scope;
     orvane::ref_ptr<CountingControl> server;
     orvane::ref_ptr<CountingControl> client;
 };

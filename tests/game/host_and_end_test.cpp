@@ -3,10 +3,7 @@
 
 #include "game/main.h"
 #include "tests/game/server_game_support.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include "tests/support/taken_port.h"
 
 using namespace game_test;
 
@@ -50,13 +47,8 @@ TEST_F(HostAndEnd, HostingMakesTheServerGameWithTheSettingsAndLoadsTheFirstLevel
 
 TEST_F(HostAndEnd, AnAddressThatCannotBeBoundLeavesNoGame)
 {
-    const int holder = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
-    socklen_t size = sizeof where;
-    getsockname(holder, reinterpret_cast<sockaddr*>(&where), &size);
+    const test_support::taken_port taken;
+    ASSERT_TRUE(taken.bound());
 
     // A first game makes what every later one shares (call creators).
     ASSERT_TRUE(hostGame(true, address(named_address::localhost, 0)));
@@ -64,13 +56,12 @@ TEST_F(HostAndEnd, AnAddressThatCannotBeBoundLeavesNoGame)
     log.lines.clear();
     log.lines.reserve(64); // the log's own lines stay out of the count
     const uint32_t blocks = liveBlockCount();
-    EXPECT_FALSE(hostGame(true, address(named_address::localhost, ntohs(where.sin_port))));
+    EXPECT_FALSE(hostGame(true, address(named_address::localhost, taken.port())));
     EXPECT_EQ(gameServices().serverGame, nullptr);
-    EXPECT_TRUE(log.has("Cannot host a game on localhost:" + std::to_string(ntohs(where.sin_port)) +
+    EXPECT_TRUE(log.has("Cannot host a game on localhost:" + std::to_string(taken.port()) +
                         ": the address cannot be bound"));
     log.lines.clear();
     EXPECT_EQ(liveBlockCount(), blocks);
-    close(holder);
 
     EXPECT_TRUE(hostGame(true, address(named_address::localhost, 0)));
 }

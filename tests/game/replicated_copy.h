@@ -11,8 +11,8 @@
 #include "game/game_object.h"
 #include "game/move_object.h"
 #include "replicator/net_interface.h"
-#include "replicator/replicant_connection.h"
 #include "tests/replicator/test_connections.h"
+#include "tests/support/replication_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -22,39 +22,7 @@ namespace game_test
 {
 
 // Keeps the packets of the server's side.
-class packet_keeper : public orvane::net_interface
-{
-public:
-    bool send_to_connection(uint32_t, const uint8_t* bytes, uint32_t size, uint32_t* sequence) override
-    {
-        sent.emplace_back(bytes, bytes + size);
-        *sequence = uint32_t(sent.size());
-        return true;
-    }
-    void disconnect(orvane::net_connection* connection, orvane::ref_ptr<orvane::byte_buffer>&) override
-    {
-        connection->set_connection_state(orvane::connection_disconnected);
-    }
-    std::vector<std::vector<uint8_t>> sent;
-};
-
-class scope_list : public orvane::net_object
-{
-public:
-    void perform_scope_query(orvane::replicant_connection* connection) override
-    {
-        for(orvane::net_object* object : objects)
-            connection->object_in_scope(object);
-    }
-    std::vector<orvane::net_object*> objects;
-};
-
-class sending_connection : public orvane::replicant_connection
-{
-public:
-    explicit sending_connection(bool is_initiator) : replicant_connection(is_initiator) {}
-    bool is_data_to_transmit() override { return true; }
-};
+using packet_keeper = test_support::packet_keeper<orvane::net_interface>;
 
 // A server side and a client side joined in memory; the client's copies join
 // client_game, which becomes the process's client game while this lives.
@@ -66,8 +34,8 @@ public:
         using namespace orvane;
         gameServices().clientGame = client_game;
         server = new(__FILE__, __LINE__) packet_keeper();
-        source = new(__FILE__, __LINE__) sending_connection(false);
-        target = new(__FILE__, __LINE__) sending_connection(true);
+        source = new(__FILE__, __LINE__) test_support::sending_connection(false);
+        target = new(__FILE__, __LINE__) test_support::sending_connection(true);
         source->set_interface(server);
         target->set_interface(&client_owner);
         EXPECT_TRUE(test_connections::exchange_connect_request(*target, *source));
@@ -115,9 +83,9 @@ private:
 
     orvane::ref_ptr<packet_keeper> server;
     test_connections::fake_owner client_owner;
-    scope_list scope;
-    orvane::ref_ptr<sending_connection> source;
-    orvane::ref_ptr<sending_connection> target;
+    test_support::listed_scope scope;
+    orvane::ref_ptr<test_support::sending_connection> source;
+    orvane::ref_ptr<test_support::sending_connection> target;
 };
 
 } // namespace game_test

@@ -5,12 +5,9 @@
 #include "game/game_services.h"
 #include "game/server_game.h"
 #include "tests/platform/platform_test_support.h"
+#include "tests/support/taken_port.h"
 
 #include <SDL.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <fstream>
 #include <iterator>
@@ -253,22 +250,16 @@ TEST_F(Application, StartUpFailuresEndTheRunWithAFailureStatus)
 
 TEST_F(Application, ADedicatedServerThatCannotBindItsPortDoesNotStart)
 {
-    const int holder = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
-    socklen_t size = sizeof where;
-    getsockname(holder, reinterpret_cast<sockaddr*>(&where), &size);
-    const std::string taken = "IP:127.0.0.1:" + std::to_string(ntohs(where.sin_port));
+    const test_support::taken_port held;
+    ASSERT_TRUE(held.bound());
+    const std::string taken = "IP:127.0.0.1:" + std::to_string(held.port());
 
     LogLines log;
     auto core = make_core();
     EXPECT_FALSE(init(*core, {"-master", "any:0", "-levels", "square.txt", "-dedicated", taken}));
-    EXPECT_TRUE(log.has("Cannot host a game on localhost:" + std::to_string(ntohs(where.sin_port))));
+    EXPECT_TRUE(log.has("Cannot host a game on localhost:" + std::to_string(held.port())));
     EXPECT_EQ(gameServices().serverGame, nullptr);
     EXPECT_EQ(core->runResult(), SDL_APP_FAILURE);
-    close(holder);
 }
 
 TEST_F(Application, ADedicatedRunTicksItsServerAndEndsItOnQuit)

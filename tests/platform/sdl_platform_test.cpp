@@ -3,11 +3,11 @@
 #include "core/base_type_io.h"
 #include "platform/gamepad_labels.h"
 #include "tests/platform/platform_test_support.h"
+#include "tests/support/format.h"
 #include "vantel/vantel_journal.h"
 
 #include <SDL.h>
 
-#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -16,16 +16,7 @@ using namespace orvane;
 namespace
 {
 
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* pattern, ...)
-{
-    char line[1024];
-    va_list arguments;
-    va_start(arguments, pattern);
-    vsnprintf(line, sizeof line, pattern, arguments);
-    va_end(arguments);
-    return line;
-}
+using test_support::format;
 
 // Notes every input entry point it receives, as text.
 class NotingJournal : public vantel_journal

@@ -1,11 +1,10 @@
 #include "vantel/vantel_journal.h"
 
 #include "core/base_type_io.h"
+#include "tests/support/format.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -18,16 +17,7 @@ using namespace orvane;
 
 namespace
 {
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* pattern, ...)
-{
-    char line[512];
-    va_list arguments;
-    va_start(arguments, pattern);
-    vsnprintf(line, sizeof line, pattern, arguments);
-    va_end(arguments);
-    return line;
-}
+using test_support::format;
 
 // Stands in for the application's journal: overrides the ten platform entry
 // points, adds its two own (10 and 11) and notes every call it receives.

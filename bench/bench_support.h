@@ -1,0 +1,56 @@
+#pragma once
+// What the game benchmarks share: a server game in which nobody is hurt, so
+// a fight goes on for as long as a benchmark runs, and the thrust of a ship
+// that flies in circles.
+
+#include "core/context.h"
+#include "game/game_type.h"
+#include "game/move.h"
+#include "game/server_game.h"
+
+#include <cmath>
+
+namespace bench
+{
+
+// Nobody is hurt, so the fight goes on for as long as the benchmark runs.
+class Practice : public orvane::GameType
+{
+public:
+    bool objectCanDamageObject(orvane::GameObject*, orvane::GameObject*) override { return false; }
+};
+
+// An engine context current on this thread and a server game on localhost
+// playing Practice. Made by each benchmark run; the game and everything in it
+// go with it.
+struct PracticeServer
+{
+    PracticeServer()
+    {
+        using namespace orvane;
+        engine.set_current_on_thread();
+        server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 128, "bench");
+        (new(__FILE__, __LINE__) Practice())->addToGame(server);
+    }
+    ~PracticeServer() { delete server; }
+    PracticeServer(const PracticeServer&) = delete;
+    PracticeServer& operator=(const PracticeServer&) = delete;
+
+    orvane::context engine;
+    orvane::ServerGame* server = nullptr;
+};
+
+// Thrust along (cos phase, sin phase), split into the move's four 0..1
+// pushes; a phase that grows steers the ship in circles. Angle, buttons and
+// time are left for the caller.
+inline orvane::Move circlingMove(float phase)
+{
+    orvane::Move move;
+    move.right = std::cos(phase) > 0 ? std::cos(phase) : 0;
+    move.left = std::cos(phase) < 0 ? -std::cos(phase) : 0;
+    move.down = std::sin(phase) > 0 ? std::sin(phase) : 0;
+    move.up = std::sin(phase) < 0 ? -std::sin(phase) : 0;
+    return move;
+}
+
+} // namespace bench
