@@ -11,7 +11,6 @@
 #include "game/game_services.h"
 #include "game/grenade_projectile.h"
 #include "game/mine.h"
-#include "game/net_class_registry.h"
 #include "game/pickup_item.h"
 #include "game/projectile.h"
 #include "game/ship.h"
@@ -28,34 +27,15 @@ using namespace orvane;
 namespace
 {
 
-context* engine;
 type_database* db;
 Game* client;
-
-// Keeps what a connection sends and ends it as the manager would.
-using Owner = test_support::packet_keeper<net_interface>;
-
-ref_ptr<test_support::sending_connection> makeConnection(bool initiator, Owner* owner)
-{
-    return fuzz::make_sending_connection(initiator, owner, db);
-}
 
 // Two packets of a real server: the creation of one object of every class,
 // then their updates after a tick.
 std::vector<fuzz::bytes> make_seeds()
 {
     fuzz::client_game sourceGame; // where the server's objects live
-    ref_ptr<Owner> owner = new(__FILE__, __LINE__) Owner();
-    ref_ptr<Owner> peer = new(__FILE__, __LINE__) Owner();
-    ref_ptr<test_support::sending_connection> source = makeConnection(false, owner);
-    ref_ptr<test_support::sending_connection> target = makeConnection(true, peer);
-    fuzz::establish(*target, *source);
-    source->set_replicant_from(true);
-    target->set_replicant_to(true);
-    test_support::listed_scope scope;
-    source->set_scope_object(&scope);
-    source->activate_replicating();
-    source->rpc_ready_for_normal_replicants(source->get_replicating_sequence());
+    fuzz::recording_server recorder(db);
 
     Ship* const ship = new(__FILE__, __LINE__) Ship(indexed_string(), 1, 2, vec2(10, 20), 1);
     GameObject* const objects[] = {
@@ -68,10 +48,9 @@ std::vector<fuzz::bytes> make_seeds()
     for(GameObject* object : objects)
     {
         object->addToGame(&sourceGame);
-        scope.objects.push_back(object);
+        recorder.add(object);
     }
-    owner->collapse_dirty_list();
-    source->check_packet_send(true, orvane::time(1000));
+    recorder.send(1000);
     for(GameObject* object : objects)
     {
         Move move;
@@ -79,30 +58,15 @@ std::vector<fuzz::bytes> make_seeds()
         object->idle(ServerIdleMainLoop);
     }
     ship->setLoadout(ModuleCloak, ModuleRepair, WeaponTriple, WeaponBouncer, WeaponPhaser);
-    owner->collapse_dirty_list();
-    source->check_packet_send(true, orvane::time(1100));
-
-    fuzz::bytes input;
-    for(const fuzz::bytes& packet : owner->sent)
-        fuzz::append_sized(input, packet);
-    source->set_scope_object(nullptr);
-    return {input};
+    recorder.send(1100);
+    return {recorder.input()};
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::enable_logging();
-    ORVANE_LOG_ENABLE("orvane_game");
-    ORVANE_LOG_ENABLE("orvane_net");
-    engine = new context();
-    engine->set_current_on_thread();
-    db = new type_database(engine);
-    register_orvane_net_classes(*db);
-    fuzz::write_seeds_if_asked(*argc, *argv, make_seeds);
-    client = new fuzz::client_game();
-    gameServices().clientGame = client;
+    client = fuzz::start_replicant_target(*argc, *argv, nullptr, db, make_seeds);
     return 0;
 }
 

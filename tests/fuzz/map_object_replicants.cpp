@@ -8,11 +8,9 @@
 //
 // Input: ([length, u16 little-endian][that many bytes])... , at most 8 packets.
 #include "core/packet_stream.h"
-#include "core/random_generator.h"
 #include "core/type_database.h"
 #include "game/game.h"
 #include "game/game_services.h"
-#include "game/net_class_registry.h"
 #include "replicator/net_interface.h"
 #include "replicator/replicant_connection.h"
 #include "sim_objects/barrier.h"
@@ -39,23 +37,6 @@ namespace
 type_database* db;
 Game* client;
 
-// Where the server's objects live: a game that says it is the server.
-class ServerSideGame : public Game
-{
-public:
-    ServerSideGame() : Game(address(named_address::localhost, 0)) {}
-    bool isServer() override { return true; }
-    void idle(uint32_t ms) override { mCurrentTime += ms; }
-};
-
-// Keeps what a connection sends and ends it as the manager would.
-using Owner = test_support::packet_keeper<net_interface>;
-
-ref_ptr<test_support::sending_connection> makeConnection(bool initiator, Owner* owner)
-{
-    return fuzz::make_sending_connection(initiator, owner, db);
-}
-
 template <class T> T* place(Game* game, std::vector<const char*> words)
 {
     T* const object = new(__FILE__, __LINE__) T();
@@ -69,18 +50,8 @@ template <class T> T* place(Game* game, std::vector<const char*> words)
 // teleporter triggered.
 std::vector<fuzz::bytes> make_seeds()
 {
-    ServerSideGame server;
-    ref_ptr<Owner> owner = new(__FILE__, __LINE__) Owner();
-    ref_ptr<Owner> peer = new(__FILE__, __LINE__) Owner();
-    ref_ptr<test_support::sending_connection> source = makeConnection(false, owner);
-    ref_ptr<test_support::sending_connection> target = makeConnection(true, peer);
-    fuzz::establish(*target, *source);
-    source->set_replicant_from(true);
-    target->set_replicant_to(true);
-    test_support::listed_scope scope;
-    source->set_scope_object(&scope);
-    source->activate_replicating();
-    source->rpc_ready_for_normal_replicants(source->get_replicating_sequence());
+    fuzz::server_game server;
+    fuzz::recording_server recorder(db);
 
     (new(__FILE__, __LINE__) Barrier(vec2(0, -1000), vec2(0, 1000), 20))->addToGame(&server);
     Turret* const turret = place<Turret>(&server, {"1", "0.2", "0"});
@@ -97,23 +68,16 @@ std::vector<fuzz::bytes> make_seeds()
         place<TestItem>(&server, {"5", "5"}),
     };
     for(GameObject* object : objects)
-        scope.objects.push_back(object);
-    owner->collapse_dirty_list();
-    source->check_packet_send(true, orvane::time(1000));
+        recorder.add(object);
+    recorder.send(1000);
 
     DamageInfo damage{};
     damage.damageAmount = 4;
     turret->damageObject(&damage);
     projector->damageObject(&damage);
     teleporter->set_dirty_state(Teleporter::TeleportedState);
-    owner->collapse_dirty_list();
-    source->check_packet_send(true, orvane::time(1100));
-
-    fuzz::bytes input;
-    for(const fuzz::bytes& packet : owner->sent)
-        fuzz::append_sized(input, packet);
-    source->set_scope_object(nullptr);
-    return {input};
+    recorder.send(1100);
+    return {recorder.input()};
 }
 
 // The client's tick, then the drawing of the map objects it holds.
@@ -129,19 +93,7 @@ void runClient()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::enable_logging();
-    ORVANE_LOG_ENABLE("orvane_game");
-    ORVANE_LOG_ENABLE("orvane_net");
-    context* const engine = new context();
-    engine->set_current_on_thread();
-    db = new type_database(engine);
-    registerSimObjectClasses();
-    register_orvane_net_classes(*db);
-    gameServices().typeDatabase = db;
-    gameServices().random = new random_generator();
-    fuzz::write_seeds_if_asked(*argc, *argv, make_seeds);
-    client = new fuzz::client_game();
-    gameServices().clientGame = client;
+    client = fuzz::start_replicant_target(*argc, *argv, registerSimObjectClasses, db, make_seeds);
     return 0;
 }
 

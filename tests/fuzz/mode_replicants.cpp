@@ -7,11 +7,9 @@
 //
 // Input: ([length, u16 little-endian][that many bytes])... , at most 8 packets.
 #include "core/packet_stream.h"
-#include "core/random_generator.h"
 #include "core/type_database.h"
 #include "game/game.h"
 #include "game/game_services.h"
-#include "game/net_class_registry.h"
 #include "modes/ctf_game_type.h"
 #include "modes/flag_item.h"
 #include "modes/goal_zone.h"
@@ -41,17 +39,6 @@ namespace
 
 type_database* db;
 Game* client;
-
-// Where the server's objects live: a game that says it is the server.
-class ServerSideGame : public Game
-{
-public:
-    ServerSideGame() : Game(address(named_address::localhost, 0)) {}
-    bool isServer() override { return true; }
-    void idle(uint32_t ms) override { mCurrentTime += ms; }
-};
-
-using Owner = test_support::packet_keeper<net_interface>;
 
 template <class T> T* add(Game* game, T* object)
 {
@@ -131,33 +118,15 @@ ModeScene rabbitScene(Game* server)
 // then their updates after the scene's change.
 fuzz::bytes modeSeed(ModeScene (*makeScene)(Game*))
 {
-    ServerSideGame server;
-    ref_ptr<Owner> owner = new(__FILE__, __LINE__) Owner();
-    ref_ptr<Owner> peer = new(__FILE__, __LINE__) Owner();
-    ref_ptr<test_support::sending_connection> source = fuzz::make_sending_connection(false, owner, db);
-    ref_ptr<test_support::sending_connection> target = fuzz::make_sending_connection(true, peer, db);
-    fuzz::establish(*target, *source);
-    source->set_replicant_from(true);
-    target->set_replicant_to(true);
-    test_support::listed_scope scope;
-    source->set_scope_object(&scope);
-    source->activate_replicating();
-    source->rpc_ready_for_normal_replicants(source->get_replicating_sequence());
-
+    fuzz::server_game server;
+    fuzz::recording_server recorder(db);
     const ModeScene scene = makeScene(&server);
     for(GameObject* object : scene.objects)
-        scope.objects.push_back(object);
-    owner->collapse_dirty_list();
-    source->check_packet_send(true, orvane::time(1000));
+        recorder.add(object);
+    recorder.send(1000);
     scene.change();
-    owner->collapse_dirty_list();
-    source->check_packet_send(true, orvane::time(1100));
-
-    fuzz::bytes input;
-    for(const fuzz::bytes& packet : owner->sent)
-        fuzz::append_sized(input, packet);
-    source->set_scope_object(nullptr);
-    return input;
+    recorder.send(1100);
+    return recorder.input();
 }
 
 std::vector<fuzz::bytes> make_seeds()
@@ -177,20 +146,8 @@ void runClient()
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::enable_logging();
-    ORVANE_LOG_ENABLE("orvane_game");
-    ORVANE_LOG_ENABLE("orvane_net");
-    context* const engine = new context();
-    engine->set_current_on_thread();
-    db = new type_database(engine);
-    registerGameModeClasses();
-    register_orvane_net_classes(*db);
-    gameServices().typeDatabase = db;
-    gameServices().random = new random_generator();
+    client = fuzz::start_replicant_target(*argc, *argv, registerGameModeClasses, db, make_seeds);
     installGameModeServices(gameServices());
-    fuzz::write_seeds_if_asked(*argc, *argv, make_seeds);
-    client = new fuzz::client_game();
-    gameServices().clientGame = client;
     return 0;
 }
 
