@@ -23,8 +23,9 @@ std::string field(const std::string& arguments = "")
            "\nTeam Hunters 1 0.5 0\nSpawn 0 -6 0\nSpawn 0 6 0\nHuntersNexusObject 0 4 100 60\n";
 }
 
-// Keeps what the client's sound layer is asked to play.
-class RecordingSounds : public GameSoundPlayer
+// Keeps the sounds and announcer voices the sound layer is asked to play, as
+// text (the game tests' RecordingSounds keeps no voices).
+class SoundAndVoiceLog : public GameSoundPlayer
 {
 public:
     void play(uint32_t row, const vec2&, const vec2&, float) override { played.push_back("sound " + std::to_string(row)); }
@@ -327,7 +328,7 @@ TEST_F(Hunters, TheBots)
 TEST_F(Hunters, TheClientsAnnouncerOverlayAndCounters)
 {
     hostField();
-    RecordingSounds sounds;
+    SoundAndVoiceLog sounds;
     gameServices().sounds = &sounds;
     mode()->highScoreChanged(1, 2);
     mode()->highScoreChanged(3, 1);
@@ -406,7 +407,7 @@ class HuntersCopies : public ModeCopies
 {
 protected:
     HuntersCopies() { gameServices().sounds = &sounds; }
-    RecordingSounds sounds;
+    SoundAndVoiceLog sounds;
 };
 
 TEST_F(HuntersCopies, TheNexusAndTheCycleReachTheClient)
