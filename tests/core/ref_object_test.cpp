@@ -1,20 +1,9 @@
 #include "core/ref_object.h"
+#include "tests/support/ref_object_inspector.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
-
-namespace orvane
-{
-// Reads the private count and weak-list links.
-struct ref_object_inspector
-{
-    static int32_t count(const ref_object& object) { return object._ref_count; }
-    static const safe_object_ref* head(const ref_object& object) { return object._safe_ref_head; }
-    static const safe_object_ref* prev(const safe_object_ref& node) { return node._prev; }
-    static const safe_object_ref* next(const safe_object_ref& node) { return node._next; }
-};
-} // namespace orvane
 
 using namespace orvane;
 

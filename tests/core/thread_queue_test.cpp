@@ -4,6 +4,7 @@
 #include "core/semaphore.h"
 #include "core/thread_queue.h"
 #include "tests/core/test_journal.h"
+#include "tests/support/ref_object_inspector.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,6 @@
 #include <atomic>
 #include <string>
 #include <thread>
-
-namespace orvane
-{
-// Reads an object's private reference count.
-struct ref_object_inspector
-{
-    static int32_t count(const ref_object& object) { return object._ref_count; }
-};
-} // namespace orvane
 
 using namespace orvane;
 using journal_scenario::scenario_phase;
