@@ -54,22 +54,10 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 # Each target, from the seeds it writes itself plus what earlier runs kept,
-# for a bounded run; any crash, leak, time-out or memory blow-up fails.
+# for a bounded run, JOBS targets at a time; any crash, leak, time-out or
+# memory blow-up fails.
 fuzz-smoke: fuzz
-	@for target in $(FUZZ_BUILD)/tests/fuzz/fuzz_*; do \
-	  [ -f "$$target" ] && [ -x "$$target" ] || continue; \
-	  name=$${target##*/fuzz_}; \
-	  seeds=$(FUZZ_BUILD)/fuzz-seeds/$$name; corpus=$(FUZZ_BUILD)/fuzz-corpus/$$name; \
-	  log=$(FUZZ_BUILD)/fuzz-$$name.log; \
-	  rm -rf $$seeds; mkdir -p $$seeds $$corpus; \
-	  $$target -write_seeds=$$seeds || exit 1; \
-	  if $$target $$corpus $$seeds -runs=$(FUZZ_RUNS) -max_total_time=$(FUZZ_TIME) \
-	       -rss_limit_mb=2048 -timeout=10 -artifact_prefix=$(FUZZ_BUILD)/fuzz-$$name- >$$log 2>&1; then \
-	    echo "== fuzz_$$name: $$(grep -a 'DONE' $$log | tail -1)"; \
-	  else \
-	    tail -60 $$log; echo "== fuzz_$$name FAILED (log $$log)"; exit 1; \
-	  fi; \
-	done
+	@bash scripts/fuzz_smoke.sh $(FUZZ_BUILD) $(JOBS) $(FUZZ_RUNS) $(FUZZ_TIME)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

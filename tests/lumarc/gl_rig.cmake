@@ -2,7 +2,8 @@
 # for pixel checks, and a function that makes its tests.
 #
 #   include(${CMAKE_SOURCE_DIR}/tests/lumarc/gl_rig.cmake)
-#   orvane_gl_tests(ui ui)      # every tests/ui/*_test.cpp, linked with ui and the rig
+#   orvane_gl_tests(ui ui)      # every tests/ui/*_test.cpp, linked with ui and the rig,
+#                               # in the program ui_tests
 #
 # Each test starts its own Xvfb (never a display the machine has), so the
 # tests run under `make test` on a machine without any display.
@@ -16,20 +17,14 @@ add_library(lumarc_gl_rig STATIC ${CMAKE_CURRENT_LIST_DIR}/gl_test_rig.cpp ${CMA
                                  ${CMAKE_CURRENT_LIST_DIR}/gl_recorder.h)
 target_link_libraries(lumarc_gl_rig PUBLIC lumarc PkgConfig::ORVANE_SDL2 GTest::gtest)
 
-# Every tests/<folder>/*_test.cpp becomes the program <folder>_<name>,
-# linked with the given libraries, the rig and the test main.
+# Every tests/<folder>/*_test.cpp joins the program <folder>_tests, linked
+# with the given libraries, the rig and the test main.
 function(orvane_gl_tests folder)
   # Mesa, LLVM, X11 and SDL keep allocations until exit that LeakSanitizer
   # would report; the suppressions name those libraries only.
   set(environment
       "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/gl_leak_suppressions.txt:print_suppressions=0")
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*_test.cpp)
-  foreach(source ${test_sources})
-    get_filename_component(stem ${source} NAME_WE)
-    set(target ${folder}_${stem})
-    add_executable(${target} ${source})
-    target_link_libraries(${target} PRIVATE ${ARGN} lumarc_gl_rig test_main)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120
-                         PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
-  endforeach()
+  orvane_test_program(${folder} SOURCES ${test_sources} LIBRARIES ${ARGN} lumarc_gl_rig
+                      ENVIRONMENT "${environment}")
 endfunction()
