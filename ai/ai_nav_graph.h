@@ -22,6 +22,7 @@
 
 #include "ai/ai_path.h"
 #include "ai/ai_path_node.h"
+#include "ai/ai_search_open_list.h"
 #include "core/array.h"
 #include "core/rect.h"
 #include "core/vector_math.h"
@@ -36,15 +37,6 @@ class Game;
 class GameObject;
 class GridDatabase;
 class small_block_allocator_base;
-
-// One entry of a route search's open list; a 16-byte block of the search's
-// own allocator.
-struct SearchNode
-{
-    AIPathNode* aipn;
-    // Hops so far plus the heuristic.
-    float mEstimate;
-};
 
 class AINavGraph
 {
@@ -166,8 +158,6 @@ private:
 
     // Search steps.
     SearchNode* newEntry(small_block_allocator_base& entries, AIPathNode* node, float estimate);
-    uint32_t bestOpenEntry() const;
-    SearchNode* findOpenEntry(const AIPathNode* node) const;
     bool expand(SearchNode* entry, AIPathNode* goal, uint32_t query, small_block_allocator_base& entries);
     void buildRoute(const vec2& to, AIPathNode* goal, array<AIPathStep>& steps);
     void addRouteStep(array<AIPathStep>& steps, const AIPathStep& step);
@@ -189,7 +179,7 @@ private:
     array<AIPathNode*> mLinkCandidates;
     array<AIPathNode*> mQueryCandidates;
     array<GameObject*> mNearbyObjects;
-    array<SearchNode*> mOpenList;
+    SearchOpenList mOpenList;
 };
 
 } // namespace orvane

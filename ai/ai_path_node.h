@@ -76,6 +76,9 @@ public:
     // Hops from the start in the running search.
     float mCost = 0;
     uint32_t mQueryId = no_query;
+    // The place of the node's open entry in the running search's open list;
+    // stale once the entry leaves it.
+    uint32_t mOpenSlot = 0;
 
 private:
     array<AIPathNode*> mLinks;

@@ -2,11 +2,11 @@
 // distance to the goal node, then the route built back from the goal with
 // every node a straight flight can skip left out.
 //
-// The open list is a plain array in the order its entries were made: the
-// first entry of the smallest estimate is expanded next, an open node that
-// is reached more cheaply keeps its entry (and its place), and a closed one
-// is reopened with a new entry at the end. Entries come from an allocator of
-// the search's own and go all at once when it ends.
+// The entry of the smallest estimate is expanded next, the first made among
+// equal ones (SearchOpenList); an open node that is reached more cheaply
+// keeps its entry, and a closed one is reopened with a new entry. Entries
+// come from an allocator of the search's own and go all at once when it
+// ends.
 #include "ai/ai_nav_graph.h"
 
 #include "ai/ai_services.h"
@@ -64,13 +64,12 @@ bool AINavGraph::findPath(const vec2& from, const vec2& to, array<AIPathStep>& s
     start->setOpenList();
     start->mCost = 0;
     start->mParent = nullptr;
-    mOpenList.push_back(first);
+    mOpenList.push(first);
 
-    while(!mOpenList.is_empty() && mLastExpansions < max_expansions)
+    while(!mOpenList.isEmpty() && mLastExpansions < max_expansions)
     {
         mLastExpansions++;
-        const uint32_t best = bestOpenEntry();
-        SearchNode* const entry = mOpenList[best];
+        SearchNode* const entry = mOpenList.popBest();
         AIPathNode* const node = entry->aipn;
         if(node == goal)
         {
@@ -80,7 +79,6 @@ bool AINavGraph::findPath(const vec2& from, const vec2& to, array<AIPathStep>& s
         if(!expand(entry, goal, query, entries))
             break;
         node->setClosedList();
-        mOpenList.erase(best);
     }
     if(aiServices().debugLog)
         ORVANE_LOG("orvane_ai", "FAILED on path find in %u iterations", mLastExpansions);
@@ -104,24 +102,7 @@ SearchNode* AINavGraph::newEntry(small_block_allocator_base& entries, AIPathNode
     void* const block = entries.allocate(sizeof(SearchNode));
     if(!block)
         return nullptr;
-    return new(block) SearchNode{node, estimate};
-}
-
-uint32_t AINavGraph::bestOpenEntry() const
-{
-    uint32_t best = 0;
-    for(uint32_t i = 1; i < mOpenList.size(); i++)
-        if(mOpenList[i]->mEstimate < mOpenList[best]->mEstimate)
-            best = i;
-    return best;
-}
-
-SearchNode* AINavGraph::findOpenEntry(const AIPathNode* node) const
-{
-    for(SearchNode* entry : mOpenList)
-        if(entry->aipn == node)
-            return entry;
-    return nullptr;
+    return new(block) SearchNode{node, estimate, 0};
 }
 
 // Every link costs one hop. False when no entry could be made.
@@ -133,15 +114,19 @@ bool AINavGraph::expand(SearchNode* entry, AIPathNode* goal, uint32_t query, sma
         const bool seen = next->isInQuery(query);
         if(seen && cost >= next->mCost)
             continue;
-        SearchNode* reached = seen && !next->isClosedList() ? findOpenEntry(next) : nullptr;
-        if(!reached)
+        const float estimate = cost + traverseCost(next, goal);
+        if(SearchNode* const open = seen && !next->isClosedList() ? mOpenList.find(next) : nullptr)
         {
-            reached = newEntry(entries, next, 0);
+            open->mEstimate = estimate;
+            mOpenList.lowered(open);
+        }
+        else
+        {
+            SearchNode* const reached = newEntry(entries, next, estimate);
             if(!reached)
                 return false;
-            mOpenList.push_back(reached);
+            mOpenList.push(reached);
         }
-        reached->mEstimate = cost + traverseCost(next, goal);
         if(!seen)
             next->markInCurQuery(query);
         next->setOpenList();
