@@ -22,17 +22,14 @@ AINavGraph::~AINavGraph()
 
 void AINavGraph::init(uint32_t n)
 {
+    // Empties the buckets and the node list too.
     destroy();
     // A pool of no nodes is still a pool: an empty level builds an empty
     // graph rather than stopping on a missing pool.
     mNodePool = new(__FILE__, __LINE__) AIPathNode[n];
     core_assert(mNodePool != nullptr && "mNodePool");
     mPoolSize = n;
-    mNodeCount = 0;
     mLinkedCount = 0;
-    for(auto& row : mBuckets)
-        for(AIPathNode*& head : row)
-            head = nullptr;
 }
 
 void AINavGraph::destroy()

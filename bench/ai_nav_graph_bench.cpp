@@ -17,12 +17,12 @@
 #include "game/server_game.h"
 #include "modes/mode_classes.h"
 #include "tests/ai/generated_levels.h"
+#include "tests/ai/nav_fixtures.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
 #include <random>
 #include <set>
 #include <vector>
@@ -31,6 +31,7 @@ namespace
 {
 
 using namespace orvane;
+using nav_test::reachableFrom;
 
 // 10 x 10 cells of 2 grid units: 5120 units square, about 11,000 flood
 // points less the rocks'.
@@ -111,21 +112,6 @@ void BM_BuildGraph(benchmark::State& state)
     state.counters["MiB_per_10k_nodes"] = double(bytes) * per10k / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_BuildGraph)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-std::set<AIPathNode*> reachableFrom(AIPathNode* start)
-{
-    std::set<AIPathNode*> seen = {start};
-    std::deque<AIPathNode*> queue = {start};
-    while(!queue.empty())
-    {
-        AIPathNode* const node = queue.front();
-        queue.pop_front();
-        for(AIPathNode* next : node->getLinks())
-            if(seen.insert(next).second)
-                queue.push_back(next);
-    }
-    return seen;
-}
 
 struct Timings
 {

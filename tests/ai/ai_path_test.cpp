@@ -1,6 +1,7 @@
 // Following a route: planning only on a new goal, reaching steps (normal and
 // precise, teleporter steps only by a teleport), the stuck re-plan, patrols
 // back and forth and in a loop, and planning through designer hint paths.
+#include "tests/ai/nav_fixtures.h"
 #include "tests/ai/nav_runner.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,6 @@ namespace
 {
 
 using namespace nav_test;
-
-// Nodes at y = 47, x = 47 to 239 (path_search_test.cpp shows the corridor).
-const std::string straight_corridor = "GridSize 1\nGameType 10\nTeam Blue 0 0 1\nSpawn 0 24 48\n"
-                                      "Void 0 0 288 0 288 100 0 100 0 0\n";
-const std::string open_box = "GridSize 1\nGameType 10\nTeam Blue 0 0 1\nSpawn 0 0 0\n"
-                             "AttackPoint -768 -768\nAttackPoint 768 768\n";
 
 using FollowPath = NavRunner;
 

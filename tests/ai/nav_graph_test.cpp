@@ -3,6 +3,7 @@
 // teleporters, the nearest and random nodes, boxes wider than the buckets,
 // empty and oversized levels, and the build's log lines.
 #include "game/collision_geometry.h"
+#include "tests/ai/nav_fixtures.h"
 #include "tests/ai/nav_runner.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,7 @@ namespace
 
 using namespace nav_test;
 
-// World units (GridSize 1): an open square from -779 to 779, held open by two
-// markers that nothing collides with, and a spawn at the origin.
-const std::string open_box = "GridSize 1\nGameType 10\nTeam Blue 0 0 1\nSpawn 0 0 0\n"
-                             "AttackPoint -768 -768\nAttackPoint 768 768\n";
-// The flood's columns and rows over it: -779 + 48 k below 779.
+// The flood's columns and rows over the open box: -779 + 48 k below 779.
 constexpr uint32_t open_box_flood = 33 * 33;
 
 uint32_t floodedCount(const test_support::channel_messages& log)

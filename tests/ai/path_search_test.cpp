@@ -3,27 +3,21 @@
 // nearest one node; and the search against breadth-first search on generated
 // mazes.
 #include "tests/ai/generated_levels.h"
+#include "tests/ai/nav_fixtures.h"
 #include "tests/ai/nav_runner.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <random>
-#include <set>
 
 namespace
 {
 
 using namespace nav_test;
 
-// World units (GridSize 1); the flood starts where the void's 1-unit quads
-// end, at -1. A corridor 100 high whose row y = 47 keeps five nodes, x = 47
-// to 239 (the outer points lie within 25 of the void's line).
-const std::string straight_corridor = "GridSize 1\nGameType 10\nTeam Blue 0 0 1\nSpawn 0 24 48\n"
-                                      "Void 0 0 288 0 288 100 0 100 0 0\n";
-// An L: the same arm, then up along x 188 to 288 to y 292. Its nodes: the
-// arm's row y = 47 from x = 47 to 239 and the column x = 239 from y = 95 to
-// 239.
+// An L: the straight corridor's arm, then up along x 188 to 288 to y 292.
+// Its nodes: the arm's row y = 47 from x = 47 to 239 and the column x = 239
+// from y = 95 to 239.
 const std::string bent_corridor = "GridSize 1\nGameType 10\nTeam Blue 0 0 1\nSpawn 0 24 48\n"
                                   "Void 0 0 288 0 288 292 188 292 188 100 0 100 0 0\n";
 // Two corridors with rock between them; a pad at the east end of the lower
@@ -128,21 +122,6 @@ TEST_F(PathSearch, FailuresAreLoggedOnlyWithTheDebugSetting)
 }
 
 // ---- Against breadth-first search ------------------------------------------------
-
-std::set<AIPathNode*> reachableFrom(AIPathNode* start)
-{
-    std::set<AIPathNode*> seen = {start};
-    std::deque<AIPathNode*> queue = {start};
-    while(!queue.empty())
-    {
-        AIPathNode* const node = queue.front();
-        queue.pop_front();
-        for(AIPathNode* next : node->getLinks())
-            if(seen.insert(next).second)
-                queue.push_back(next);
-    }
-    return seen;
-}
 
 // Whether a bot passes from one step to the next: a straight flight (the
 // route's own test, from the later step back), a teleport, or a speed pad
