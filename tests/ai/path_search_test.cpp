@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 namespace
 {
@@ -164,35 +165,39 @@ TEST_F(PathSearch, ARouteIsFoundExactlyWhenBreadthFirstSearchReachesTheGoal)
                 pads.push_back(node->mPos);
         ASSERT_GT(nodes.size(), 500u);
         ASSERT_LT(nodes.size(), 2000u);
-        for(int pair = 0; pair < 150; pair++)
+        for(int origin = 0; origin < 15; origin++)
         {
             AIPathNode* const start = nodes[pick() % nodes.size()];
-            AIPathNode* const goal = nodes[pick() % nodes.size()];
-            SCOPED_TRACE(testing::Message() << "level " << level << " from " << start->mPos.x << " "
-                                            << start->mPos.y << " to " << goal->mPos.x << " " << goal->mPos.y);
             ASSERT_EQ(graph.getClosestNode(start->mPos), start);
-            ASSERT_EQ(graph.getClosestNode(goal->mPos), goal);
-            const bool reachable = start == goal || reachableFrom(start).count(goal) != 0;
-            array<AIPathStep> steps;
-            ASSERT_EQ(graph.findPath(start->mPos, goal->mPos, steps), reachable);
-            EXPECT_LE(graph.getLastExpansions(), AINavGraph::max_expansions);
-            if(!reachable)
+            const std::set<AIPathNode*> reached = reachableFrom(start);
+            for(int pair = 0; pair < 10; pair++)
             {
-                unreachable++;
-                EXPECT_TRUE(steps.is_empty());
-                continue;
+                AIPathNode* const goal = nodes[pick() % nodes.size()];
+                SCOPED_TRACE(testing::Message() << "level " << level << " from " << start->mPos.x << " "
+                                                << start->mPos.y << " to " << goal->mPos.x << " " << goal->mPos.y);
+                ASSERT_EQ(graph.getClosestNode(goal->mPos), goal);
+                const bool reachable = reached.count(goal) != 0;
+                array<AIPathStep> steps;
+                ASSERT_EQ(graph.findPath(start->mPos, goal->mPos, steps), reachable);
+                EXPECT_LE(graph.getLastExpansions(), AINavGraph::max_expansions);
+                if(!reachable)
+                {
+                    unreachable++;
+                    EXPECT_TRUE(steps.is_empty());
+                    continue;
+                }
+                found++;
+                ASSERT_FALSE(steps.is_empty());
+                EXPECT_EQ(steps[0].mPos, goal->mPos);
+                if(start != goal)
+                {
+                    EXPECT_EQ(steps.last().mPos, start->mPos);
+                }
+                for(uint32_t i = 1; i < steps.size(); i++)
+                    EXPECT_TRUE(passable(graph, pads, steps[i], steps[i - 1]))
+                        << "step " << i << " " << steps[i].mPos.x << " " << steps[i].mPos.y << " to "
+                        << steps[i - 1].mPos.x << " " << steps[i - 1].mPos.y;
             }
-            found++;
-            ASSERT_FALSE(steps.is_empty());
-            EXPECT_EQ(steps[0].mPos, goal->mPos);
-            if(start != goal)
-            {
-                EXPECT_EQ(steps.last().mPos, start->mPos);
-            }
-            for(uint32_t i = 1; i < steps.size(); i++)
-                EXPECT_TRUE(passable(graph, pads, steps[i], steps[i - 1]))
-                    << "step " << i << " " << steps[i].mPos.x << " " << steps[i].mPos.y << " to "
-                    << steps[i - 1].mPos.x << " " << steps[i - 1].mPos.y;
         }
     }
     EXPECT_GT(found, 300u);
