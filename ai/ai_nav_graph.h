@@ -151,7 +151,7 @@ private:
     void linkFromSeeds(const array<vec2>& seeds);
     void buildNodeLinks();
     void doLinkScan(AIPathNode* node);
-    void linkAlongPad(AIPathNode* from, AIPathNode* to, AIPathNode* padNode, float sign);
+    void linkAlongPad(AIPathNode* from, AIPathNode* to, bool leaving);
     void linkToTeleporters(AIPathNode* node);
     void link(AIPathNode* from, AIPathNode* to);
     void removeUnlinkedNodes();

@@ -32,9 +32,8 @@ double secondsSince(const time& start)
     return double((time::get_current() - start).get_milliseconds()) / 1000.0;
 }
 
-// A pad's direction points from its base along the launch. A node ahead of
-// the pad node along it (sign -1: the unit vector from the other node to the
-// pad node runs against the direction) or behind it (sign 1) passes.
+// How closely a link must follow a pad's direction (a dot product of unit
+// vectors): within about 26 degrees.
 constexpr float pad_alignment = 0.9f;
 
 } // namespace
@@ -171,31 +170,33 @@ void AINavGraph::doLinkScan(AIPathNode* node)
         if(isTraversableByShip(node->mPos, candidate->mPos, traverse_mask))
             link(node, candidate);
         else if(node->isSpeedZoneNode() && canSeeNode(node->mPos, candidate->mPos))
-            linkAlongPad(node, candidate, node, -1);
+            linkAlongPad(node, candidate, true);
         else if(candidate->isSpeedZoneNode() && canSeeNode(node->mPos, candidate->mPos))
-            linkAlongPad(node, candidate, candidate, 1);
+            linkAlongPad(node, candidate, false);
     }
     linkToTeleporters(node);
     node->setNodeProcessed();
 }
 
-// Links from to to when the pads near padNode point the right way: leaving
-// a pad node, to must lie ahead along the pad (sign -1); entering one, from
-// must approach along it (sign 1). The test is on the unit vector from the
-// non-pad node's side: (pad node - other) for sign -1, (to - from) for 1.
-void AINavGraph::linkAlongPad(AIPathNode* from, AIPathNode* to, AIPathNode* padNode, float sign)
+// Links from to to when a pad near the pad node points the right way.
+// Leaving a pad node (from), to must lie ahead along the pad: the unit vector
+// from to back to the pad node runs against the pad's direction. Entering
+// one (to), from must approach along it: the unit vector from from to the
+// pad node runs with it.
+void AINavGraph::linkAlongPad(AIPathNode* from, AIPathNode* to, bool leaving)
 {
-    vec2 along = sign < 0 ? from->mPos - to->mPos : to->mPos - from->mPos;
+    vec2 along = leaving ? from->mPos - to->mPos : to->mPos - from->mPos;
     along.normalize();
+    AIPathNode* const pad = leaving ? from : to;
     mNearbyObjects.clear();
-    findObjects(SpeedZoneType, mNearbyObjects, boxAround(padNode->mPos, pad_search_range));
+    findObjects(SpeedZoneType, mNearbyObjects, boxAround(pad->mPos, pad_search_range));
     for(GameObject* object : mNearbyObjects)
     {
         SpeedZone* const zone = dynamic_cast<SpeedZone*>(object);
         if(!zone)
             continue;
         const float dot = along.dot(zone->getDirection());
-        if(sign < 0 ? dot < -pad_alignment : dot > pad_alignment)
+        if(leaving ? dot < -pad_alignment : dot > pad_alignment)
             link(from, to);
     }
 }
