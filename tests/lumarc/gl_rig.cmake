@@ -13,6 +13,7 @@ pkg_check_modules(ORVANE_SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2 SDL2_image)
 find_package(GTest REQUIRED)
 
 add_library(lumarc_gl_rig STATIC ${CMAKE_CURRENT_LIST_DIR}/gl_test_rig.cpp ${CMAKE_CURRENT_LIST_DIR}/gl_test_rig.h
+                                 ${CMAKE_CURRENT_LIST_DIR}/private_xvfb.cpp ${CMAKE_CURRENT_LIST_DIR}/private_xvfb.h
                                  ${CMAKE_CURRENT_LIST_DIR}/gl_recorder.h)
 target_link_libraries(lumarc_gl_rig PUBLIC lumarc PkgConfig::ORVANE_SDL2 GTest::gtest)
 
