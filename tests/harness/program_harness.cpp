@@ -74,14 +74,15 @@ void window_test::SetUp()
 
 void window_test::TearDown()
 {
-    if(!HasFailure() || !captured)
+    const bool keep = HasFailure() || std::getenv("ORVANE_KEEP_FRAMES");
+    if(!keep || !captured)
         return;
     const std::string path = failure_picture_path();
     std::string error;
     if(write_png(last_frame, path, error))
-        std::printf("window check failed: the last frame is in %s\n", path.c_str());
+        std::printf("the last frame is in %s\n", path.c_str());
     else
-        std::printf("window check failed; writing %s failed: %s\n", path.c_str(), error.c_str());
+        std::printf("writing the last frame to %s failed: %s\n", path.c_str(), error.c_str());
 }
 
 const rgba_image& window_test::capture(unsigned long window)

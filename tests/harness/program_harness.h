@@ -36,7 +36,8 @@
 // A window test keeps the last frame it captured; when the test fails,
 // TearDown writes that frame as a PNG beside the test program
 // (pixel-failures/<suite>.<test>.png, or under $ORVANE_PIXEL_FAILURES) and
-// names it in the output. Look at it.
+// names it in the output. With ORVANE_KEEP_FRAMES set it writes it for a
+// test that passed too. Look at them.
 //
 // Waiting: every wait polls with a bound (wait_until, wait_for_frame,
 // program_run's waits); nothing sleeps for a fixed time. A program on the

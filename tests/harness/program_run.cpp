@@ -41,7 +41,8 @@ program_run::~program_run()
         std::filesystem::remove_all(scratch, ignored);
 }
 
-bool program_run::start(const std::vector<std::string>& arguments, std::string& error)
+bool program_run::start(const std::vector<std::string>& arguments, std::string& error,
+                        const std::vector<std::string>& environment)
 {
     if(!x_screen::get())
     {
@@ -57,7 +58,11 @@ bool program_run::start(const std::vector<std::string>& arguments, std::string& 
     scratch = pattern;
     std::vector<std::string> command = {program_path()};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    if(!child.start(command, {"ALSOFT_DRIVERS=null"}, scratch))
+    // SDL drops a click that comes within 10 ms of the window's focus; a
+    // harness clicks on purpose, whenever the program reads it.
+    std::vector<std::string> changes = {"ALSOFT_DRIVERS=null", "SDL_MOUSE_FOCUS_CLICKTHROUGH=1"};
+    changes.insert(changes.end(), environment.begin(), environment.end());
+    if(!child.start(command, changes, scratch))
     {
         error = "cannot start " + program_path();
         return false;

@@ -2,8 +2,9 @@
 // program_run: the program of this build tree (build/orvane) running on the
 // private X server, as a player would start it. It runs in a scratch folder
 // of its own, where it writes orvane.log (its data it reads from its own
-// folder), with OpenAL's null output (no sound device is needed) and
-// standard output on a pipe; every line it prints is echoed to the test's
+// folder), with OpenAL's null output (no sound device is needed), every
+// click counted (SDL would drop one that comes within 10 ms of the window's
+// focus, SDL_MOUSE_FOCUS_CLICKTHROUGH) and standard output on a pipe; every line it prints is echoed to the test's
 // output. Every wait has a bound. The destructor kills (SIGKILL) the program
 // if it still runs and removes the scratch folder: a test never leaves its
 // program behind, and never touches a process it did not start.
@@ -29,7 +30,10 @@ public:
     program_run& operator=(const program_run&) = delete;
 
     // Starts the program with the arguments; false with the reason.
-    bool start(const std::vector<std::string>& arguments, std::string& error);
+    // environment changes the program's environment further: "NAME=value"
+    // sets a variable, a bare "NAME" removes it ("DISPLAY": no display).
+    bool start(const std::vector<std::string>& arguments, std::string& error,
+               const std::vector<std::string>& environment = {});
 
     // Waits until orvane.log has a line containing text; the line in found
     // when given.
