@@ -74,15 +74,8 @@ void window_test::SetUp()
 
 void window_test::TearDown()
 {
-    const bool keep = HasFailure() || std::getenv("ORVANE_KEEP_FRAMES");
-    if(!keep || !captured)
-        return;
-    const std::string path = failure_picture_path();
-    std::string error;
-    if(write_png(last_frame, path, error))
-        std::printf("the last frame is in %s\n", path.c_str());
-    else
-        std::printf("writing the last frame to %s failed: %s\n", path.c_str(), error.c_str());
+    if(captured && (HasFailure() || std::getenv("ORVANE_KEEP_FRAMES")))
+        write_test_picture(last_frame);
 }
 
 const rgba_image& window_test::capture(unsigned long window)

@@ -56,6 +56,16 @@ std::string failure_picture_path()
     return directory + "/" + name + ".png";
 }
 
+void write_test_picture(const rgba_image& frame)
+{
+    const std::string path = failure_picture_path();
+    std::string error;
+    if(write_png(frame, path, error))
+        std::printf("the frame is in %s\n", path.c_str());
+    else
+        std::printf("writing the frame to %s failed: %s\n", path.c_str(), error.c_str());
+}
+
 // ---- Images ----
 
 bool rgba_image::is_ink(int x, int y, int threshold) const
@@ -313,14 +323,8 @@ void gl_pixel_test::SetUp()
 
 void gl_pixel_test::TearDown()
 {
-    if(!HasFailure() || !frame_read)
-        return;
-    const std::string path = failure_picture_path();
-    std::string error;
-    if(write_png(frame, path, error))
-        std::printf("pixel check failed: the frame is in %s\n", path.c_str());
-    else
-        std::printf("pixel check failed; writing %s failed: %s\n", path.c_str(), error.c_str());
+    if(HasFailure() && frame_read)
+        write_test_picture(frame);
 }
 
 const rgba_image& gl_pixel_test::read_frame()

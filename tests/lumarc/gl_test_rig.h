@@ -73,6 +73,9 @@ bool read_png(const std::string& path, rgba_image& image, std::string& error);
 // <directory of the test program>/pixel-failures/<suite>.<test>.png, or the
 // folder $ORVANE_PIXEL_FAILURES names. The folder is made when missing.
 std::string failure_picture_path();
+// Writes frame there and names the file on standard output (or says why it
+// could not).
+void write_test_picture(const rgba_image& frame);
 
 // Compares image with the golden picture <folder of source_file>/golden/<name>
 // (pass __FILE__): it matches when the sizes are equal and at most 0.5 % of
