@@ -26,7 +26,6 @@
 using namespace orvane;
 using namespace orvane::test;
 using platform_test::LogLines;
-using platform_test::ScratchFolder;
 using vantel_test::SpyScreen;
 
 namespace
@@ -51,11 +50,9 @@ public:
 class ClientWindow : public window_test
 {
 protected:
-    ClientWindow() : folder("orvane/exe")
+    ClientWindow()
     {
-        previous_directory = std::filesystem::current_path();
-        std::filesystem::current_path(folder.path);
-        journal_path = folder.path + "/run.journal";
+        journal_path = folder.path() + "/run.journal";
         setenv("ALSOFT_DRIVERS", "null", 1);
         // As for the harness's programs: a click just after the focus counts.
         setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1", 1);
@@ -64,19 +61,14 @@ protected:
     {
         if(core)
             core->quit();
-        std::filesystem::current_path(previous_directory);
     }
 
     // Starts a run; the window is found and focused when the start opens
     // one.
-    bool start(std::vector<std::string> args)
+    bool start(const std::vector<std::string>& args)
     {
-        core = std::make_unique<OrvaneCore>((folder.path + "/orvane.log").c_str());
-        args.insert(args.begin(), "orvane");
-        std::vector<char*> argv;
-        for(std::string& argument : args)
-            argv.push_back(argument.data());
-        if(!core->init(int(argv.size()), argv.data()))
+        core = std::make_unique<OrvaneCore>((folder.path() + "/orvane.log").c_str());
+        if(!platform_test::init_with(*core, args))
             return false;
         if(core->platform.get_window())
             return find_window();
@@ -118,8 +110,7 @@ protected:
         return false;
     }
 
-    ScratchFolder folder;
-    std::filesystem::path previous_directory;
+    platform_test::ProgramFolder folder;
     std::string journal_path;
     std::unique_ptr<OrvaneCore> core;
     unsigned long window = 0;
@@ -232,7 +223,7 @@ TEST_F(ClientWindow, RecordedInputReplaysAsTheSameScreenCalls)
 // journal replays here as the same keys, motion and buttons on a screen.
 TEST_F(ClientWindow, TheProgramRecordsTheInputItIsGiven)
 {
-    const std::string recording = folder.path + "/program.journal";
+    const std::string recording = folder.path() + "/program.journal";
     {
         program_run game;
         std::string error;
@@ -271,7 +262,7 @@ TEST_F(ClientWindow, TheProgramRecordsTheInputItIsGiven)
 TEST_F(ClientWindow, AMissingGLEntryPointFailsTheStart)
 {
     LogLines log;
-    core = std::make_unique<OrvaneCore>((folder.path + "/orvane.log").c_str());
+    core = std::make_unique<OrvaneCore>((folder.path() + "/orvane.log").c_str());
     core->platform.use_gl_lookup([](const char* name) -> void* {
         return strcmp(name, "glGenFramebuffers") == 0 ? nullptr : SDL_GL_GetProcAddress(name);
     });

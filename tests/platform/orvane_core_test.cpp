@@ -53,30 +53,20 @@ uint32_t bits_at(const std::vector<uint8_t>& bytes, uint32_t position, uint32_t 
 class Application : public testing::Test
 {
 protected:
-    Application() : folder("orvane/exe")
+    Application()
     {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         setenv("ALSOFT_DRIVERS", "null", 1);
-        previous_directory = std::filesystem::current_path();
-        std::filesystem::current_path(folder.path);
         std::filesystem::create_directories("levels");
         std::ofstream("levels/square.txt") << "GridSize 128\nBotsPerTeam 1\n";
-        log_path = folder.path + "/orvane.log";
-        journal_path = folder.path + "/run.journal";
+        log_path = folder.path() + "/orvane.log";
+        journal_path = folder.path() + "/run.journal";
     }
-    ~Application() override { std::filesystem::current_path(previous_directory); }
 
     std::unique_ptr<OrvaneCore> make_core() { return std::make_unique<OrvaneCore>(log_path.c_str()); }
 
-    bool init(OrvaneCore& core, std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "orvane");
-        std::vector<char*> argv;
-        for(std::string& argument : args)
-            argv.push_back(argument.data());
-        return core.init(int(argv.size()), argv.data());
-    }
+    bool init(OrvaneCore& core, std::vector<std::string> args) { return platform_test::init_with(core, args); }
 
     // One main-loop step that finds more than 10 ms of real time gone.
     SDL_AppResult tick(OrvaneCore& core)
@@ -101,8 +91,7 @@ protected:
     const std::vector<std::string> dedicated = {"-master", "any:0", "-levels", "square.txt", "-dedicated",
                                                 "IP:127.0.0.1:0"};
 
-    ScratchFolder folder;
-    std::filesystem::path previous_directory;
+    platform_test::ProgramFolder folder;
     std::string log_path;
     std::string journal_path;
 };
@@ -174,8 +163,8 @@ TEST_F(Application, AWorkingDirectoryInAnOrvaneExeFolderIsKept)
     LogLines log;
     auto core = make_core();
     init(*core, {});
-    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(folder.path));
-    EXPECT_TRUE(log.has("CWD = \"" + folder.path + "\""));
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(folder.path()));
+    EXPECT_TRUE(log.has("CWD = \"" + folder.path() + "\""));
     EXPECT_FALSE(log.has("Setting CWD"));
 }
 
