@@ -25,7 +25,6 @@ constexpr uint32_t key_right = 0x4000004F;
 constexpr uint32_t key_left = 0x40000050;
 constexpr uint32_t key_down = 0x40000051;
 constexpr uint32_t key_up = 0x40000052;
-constexpr uint32_t key_keypad_enter = 0x40000058;
 constexpr uint32_t key_keypad_1 = 0x40000059;
 
 constexpr uint32_t key_left_ctrl = 0x400000E0;
