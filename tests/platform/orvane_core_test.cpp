@@ -273,7 +273,10 @@ TEST_F(Application, ADedicatedRunTicksItsServerAndEndsItOnQuit)
     EXPECT_EQ(tick(*core), SDL_APP_CONTINUE);
     const uint32_t first_tick = server()->getCurrentTime();
     EXPECT_GE(first_tick, 15u);
-    EXPECT_EQ(core->idle(), SDL_APP_CONTINUE); // under 10 ms: no tick
+    // Under 10 ms since the last tick (counted from now, so a slow machine
+    // does not make it one): no tick.
+    core->J.tickClock.lastTickTime = orvane::time::get_monotonic();
+    EXPECT_EQ(core->idle(), SDL_APP_CONTINUE);
     EXPECT_EQ(server()->getCurrentTime(), first_tick);
 
     SDL_Event quit;
