@@ -1316,6 +1316,8 @@ const socket_system_calls& calls_losing_disconnects()
             return int64_t(length);
         return live_socket_system_calls().sendto(handle, bytes, length, flags, destination, destination_size);
     };
+    // Every send then goes through sendto above.
+    calls.sendmmsg = nullptr;
     return calls;
 }
 

@@ -108,6 +108,8 @@ const socket_system_calls call_counter::table = {
         calls++;
         return live().getsockopt(handle, level, option, value, size);
     },
+    nullptr, // no batch calls: the socket takes the single ones above
+    nullptr,
 };
 
 // Every test runs over the counting layer and must close what it opened.
@@ -428,6 +430,8 @@ const socket_system_calls scripted_calls::table = {
         *size = sizeof reported;
         return answer("get " + option_name(option), 0);
     },
+    nullptr, // no batch calls: the socket takes the single ones above
+    nullptr,
 };
 
 class ScriptedUdpSocket : public testing::Test
