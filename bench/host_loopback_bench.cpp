@@ -13,8 +13,7 @@
 //
 // Instructions per datagram come from callgrind beside it, collecting only
 // in the host's part:
-//   valgrind --tool=callgrind --toggle-collect='*host_tick*'
-//            bench_host_loopback_bench --benchmark_min_time=0.5
+//   valgrind --tool=callgrind --toggle-collect='*host_tick*' bench_host_loopback_bench
 // (one command line); Ir of the run divided by the datagrams it reports.
 #include "core/context.h"
 #include "core/time.h"
@@ -233,6 +232,8 @@ void BM_host_64_connections_game_rate(benchmark::State& state)
     state.counters["receive_calls"] = datagrams ? double(call_counts::receive_calls) / datagrams : 0;
     state.counters["send_calls"] = datagrams ? double(call_counts::send_calls) / datagrams : 0;
 }
-BENCHMARK(BM_host_64_connections_game_rate)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// A fixed number of ticks, so that every run (and every callgrind run) does
+// the same work.
+BENCHMARK(BM_host_64_connections_game_rate)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 } // namespace
