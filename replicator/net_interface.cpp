@@ -398,6 +398,7 @@ void net_interface::check_for_packet_sends()
     collapse_dirty_list();
     // A send may end its connection and so change the table: walk a copy.
     array<ref_ptr<net_connection>> connections;
+    connections.reserve(_connection_table.size());
     for(uint32_t i = 0; i < _connection_table.size(); i++)
         connections.push_back(*_connection_table[i].value());
     // The packets leave together when the pass ends.
