@@ -245,10 +245,11 @@ public:
     // Simulated loss (fraction) and latency (ms) for one live connection.
     void set_simulated_net_params(uint32_t connection_index, float loss, uint32_t latency_ms);
 
-    // Runs retries, time-outs and finished puzzles, then, while no event is
-    // queued and the pass has room, reads datagrams until one raises an
-    // event; returns the oldest event, or null, which ends the pass. Events
-    // handed out stay valid until the call that returns null.
+    // At the start of a pass runs retries, time-outs and finished puzzles;
+    // then, while no event is queued and the pass has room, reads datagrams
+    // until one raises an event; returns the oldest event, or null, which
+    // ends the pass. Events handed out stay valid until the call that
+    // returns null.
     net_socket_event* get_next_event();
 
     random_generator& random() override { return _random; }
