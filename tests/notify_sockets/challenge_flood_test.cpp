@@ -123,30 +123,20 @@ address spoofable_host(std::mt19937& generator)
     return spoofed;
 }
 
-TEST(challenge_flood, ClientsStartingDuringAFloodAreAnsweredWithinTwoRequests)
+// 100 spoofed sources send 10,000 challenge requests a second for 15 s to a
+// host on the socket double; 1,000 clients start at random times in the
+// first 10 s. A client asks again when it has no answer after its retry
+// time (2500 ms, plus up to the 1500 ms its retry clock waits).
+class flood_run
 {
-    // 100 spoofed sources send 10,000 challenge requests a second for 15 s;
-    // 1,000 clients start at random times in the first 10 s. A client asks
-    // again when it has no answer after its retry time (2500 ms, plus up to
-    // the 1500 ms its retry clock waits).
-    constexpr uint32_t flood_sources = 100;
-    constexpr uint32_t flood_requests_per_ms = 10;
-    constexpr int64_t flood_ms = 15000;
-    constexpr uint32_t clients = 1000;
-    constexpr int64_t client_start_window_ms = 10000;
+public:
+    static constexpr uint32_t flood_sources = 100;
+    static constexpr uint32_t flood_requests_per_ms = 10;
+    static constexpr int64_t flood_ms = 15000;
+    static constexpr uint32_t client_count = 1000;
+    static constexpr int64_t client_start_window_ms = 10000;
+    static constexpr int64_t start_ms = 1000000;
 
-    socket_double::installed double_socket;
-    fake_now = 1000000;
-    ref_ptr<notify_socket> host = new notify_socket();
-    host->set_clock_source(&fake_clock);
-    host->set_allows_connections(true);
-    host->set_challenge_rate_limit_key(0x5EED0F0C0FFEE123ull);
-    ASSERT_EQ(host->bind(address(named_address::localhost, 0)), bind_success);
-
-    std::mt19937 generator(0x0C11E475u);
-    std::vector<address> flooders;
-    for(uint32_t i = 0; i < flood_sources; i++)
-        flooders.push_back(spoofable_host(generator));
     struct client
     {
         address source;
@@ -155,66 +145,95 @@ TEST(challenge_flood, ClientsStartingDuringAFloodAreAnsweredWithinTwoRequests)
         int requests_sent = 0;
         int answered_at_request = 0; // 0: not yet
     };
-    std::vector<client> waiting;
-    for(uint32_t i = 0; i < clients; i++)
+
+    flood_run()
     {
-        const int64_t start = int64_t(generator() % client_start_window_ms);
-        const int64_t retry = start + 2500 + int64_t(generator() % 1500);
-        waiting.push_back({spoofable_host(generator), start, retry});
+        fake_now = start_ms;
+        host = new notify_socket();
+        host->set_clock_source(&fake_clock);
+        host->set_allows_connections(true);
+        host->set_challenge_rate_limit_key(0x5EED0F0C0FFEE123ull);
+        EXPECT_EQ(host->bind(address(named_address::localhost, 0)), bind_success);
+        std::mt19937 generator(0x0C11E475u);
+        for(uint32_t i = 0; i < flood_sources; i++)
+            flooders.push_back(spoofable_host(generator));
+        for(uint32_t i = 0; i < client_count; i++)
+        {
+            const int64_t first = int64_t(generator() % client_start_window_ms);
+            const int64_t second = first + 2500 + int64_t(generator() % 1500);
+            clients.push_back({spoofable_host(generator), first, second});
+        }
     }
 
-    std::vector<uint32_t> answers_per_second;
-    uint64_t flood_nonce = 0;
-    for(int64_t ms = 0; ms < flood_ms; ms++)
+    // One millisecond: its flood requests and the clients' requests due,
+    // then one drain of the host.
+    void step(int64_t ms)
     {
-        fake_now = 1000000 + ms;
+        fake_now = start_ms + ms;
         for(uint32_t i = 0; i < flood_requests_per_ms; i++, flood_nonce++)
             socket_double::push_challenge_request(flooders[flood_nonce % flood_sources], flood_nonce);
-        for(client& c : waiting)
+        for(client& c : clients)
         {
             const bool due = (c.requests_sent == 0 && c.first_ms == ms) ||
                              (c.requests_sent == 1 && c.answered_at_request == 0 && c.second_ms == ms);
-            if(due)
-            {
-                c.requests_sent++;
-                socket_double::push_challenge_request(c.source, uint64_t(c.requests_sent));
-            }
+            if(!due)
+                continue;
+            c.requests_sent++;
+            socket_double::push_challenge_request(c.source, uint64_t(c.requests_sent));
         }
         const uint32_t sent_before = socket_double::answers_sent;
         drain(*host);
-        ASSERT_TRUE(socket_double::inbox.empty()) << "the endpoint kept up with the flood";
+        EXPECT_TRUE(socket_double::inbox.empty()) << "the endpoint kept up with the flood";
         if(ms % 1000 == 0)
             answers_per_second.push_back(0);
         answers_per_second.back() += socket_double::answers_sent - sent_before;
-        for(client& c : waiting)
+        for(client& c : clients)
             if(c.answered_at_request == 0 && c.requests_sent > 0 && socket_double::answers.count(c.source.get_host()))
                 c.answered_at_request = c.requests_sent;
     }
 
-    uint32_t first = 0;
-    uint32_t within_two = 0;
-    for(const client& c : waiting)
+    uint32_t answered_within(int requests) const
     {
-        first += c.answered_at_request == 1;
-        within_two += c.answered_at_request == 1 || c.answered_at_request == 2;
+        uint32_t count = 0;
+        for(const client& c : clients)
+            count += c.answered_at_request > 0 && c.answered_at_request <= requests;
+        return count;
     }
-    printf("clients answered at their first request: %u of %u; within two: %u\n", first, clients, within_two);
-    EXPECT_GE(within_two * 1000, clients * 995) << "at least 99.5% answered within their first two requests";
+
+    ref_ptr<notify_socket> host;
+    std::vector<address> flooders;
+    std::vector<client> clients;
+    std::vector<uint32_t> answers_per_second;
+    uint64_t flood_nonce = 0;
+};
+
+TEST(challenge_flood, ClientsStartingDuringAFloodAreAnsweredWithinTwoRequests)
+{
+    socket_double::installed double_socket;
+    flood_run run;
+    for(int64_t ms = 0; ms < flood_run::flood_ms; ms++)
+        run.step(ms);
+
+    const uint32_t within_two = run.answered_within(2);
+    printf("clients answered at their first request: %u of %u; within two: %u\n", run.answered_within(1),
+           flood_run::client_count, within_two);
+    EXPECT_GE(within_two * 1000, flood_run::client_count * 995) << "at least 99.5% answered within two requests";
     // As before: the overall bucket's burst, then its rate.
     uint32_t answers_so_far = 0;
-    for(size_t second = 0; second < answers_per_second.size(); second++)
+    for(size_t second = 0; second < run.answers_per_second.size(); second++)
     {
         SCOPED_TRACE(second);
-        answers_so_far += answers_per_second[second];
-        EXPECT_LE(answers_per_second[second],
+        answers_so_far += run.answers_per_second[second];
+        EXPECT_LE(run.answers_per_second[second],
                   request_rate_limit::total_burst + request_rate_limit::total_rate_per_second);
         EXPECT_LE(answers_so_far,
                   request_rate_limit::total_burst + request_rate_limit::total_rate_per_second * (second + 1));
     }
-    printf("answers a second, most: %u\n", *std::max_element(answers_per_second.begin(), answers_per_second.end()));
-    for(const address& flooder : flooders)
+    printf("answers a second, most: %u\n",
+           *std::max_element(run.answers_per_second.begin(), run.answers_per_second.end()));
+    for(const address& flooder : run.flooders)
         EXPECT_LE(socket_double::answers[flooder.get_host()],
-                  request_rate_limit::host_burst + request_rate_limit::host_rate_per_second * flood_ms / 1000)
+                  request_rate_limit::host_burst + request_rate_limit::host_rate_per_second * flood_run::flood_ms / 1000)
             << "a flood source draws no more than its own rate";
 }
 
@@ -226,6 +245,65 @@ TEST(challenge_flood, ClientsStartingDuringAFloodAreAnsweredWithinTwoRequests)
 // 50 ms at a time, and stands still while a puzzle is being solved: what is
 // measured is how the host's answers and the initiators' retry clocks
 // interleave, not how fast this machine solves puzzles.
+class one_address_room
+{
+public:
+    explicit one_address_room(uint32_t clients) : host(true), solving(clients, false), established(clients, false)
+    {
+        for(uint32_t i = 0; i < clients; i++)
+        {
+            initiators.push_back(std::make_unique<side>(false));
+            indexes.push_back(initiators.back()->endpoint->connect(host.bound, nullptr, 0));
+        }
+    }
+
+    // One round of every side; false while a puzzle is being solved or
+    // events came, so the clock must stand still.
+    bool settled()
+    {
+        host.pump();
+        for(; host_events_seen < host.events.size(); host_events_seen++)
+            if(host.events[host_events_seen].kind == connection_requested_event)
+                host.endpoint->accept_connection(host.events[host_events_seen].index);
+        bool busy = false;
+        for(uint32_t i = 0; i < initiators.size(); i++)
+        {
+            const size_t seen = initiators[i]->events.size();
+            initiators[i]->pump();
+            for(size_t e = seen; e < initiators[i]->events.size(); e++)
+                take_initiator_event(i, initiators[i]->events[e].kind);
+            busy = busy || (solving[i] && !established[i]) || initiators[i]->events.size() != seen;
+        }
+        return !busy;
+    }
+
+    uint32_t established_count = 0;
+
+private:
+    void take_initiator_event(uint32_t i, uint32_t kind)
+    {
+        if(kind == challenge_response_event)
+        {
+            initiators[i]->endpoint->accept_connection_challenge(indexes[i]);
+            solving[i] = true;
+        }
+        else if(kind == connection_established_event)
+        {
+            established[i] = true;
+            established_count++;
+        }
+        else
+            ADD_FAILURE() << "initiator " << i << " got event " << kind;
+    }
+
+    side host;
+    std::vector<std::unique_ptr<side>> initiators;
+    std::vector<uint32_t> indexes;
+    std::vector<bool> solving;
+    std::vector<bool> established;
+    size_t host_events_seen = 0;
+};
+
 TEST(challenge_flood, ClientsBehindOneAddressConnectQuickly)
 {
     struct row
@@ -238,53 +316,13 @@ TEST(challenge_flood, ClientsBehindOneAddressConnectQuickly)
         SCOPED_TRACE(r.clients);
         fake_now = orvane::time::get_current().get_milliseconds();
         const int64_t start = fake_now;
-        side host(true);
-        std::vector<std::unique_ptr<side>> initiators;
-        std::vector<uint32_t> indexes;
-        for(uint32_t i = 0; i < r.clients; i++)
-        {
-            initiators.push_back(std::make_unique<side>(false));
-            indexes.push_back(initiators.back()->endpoint->connect(host.bound, nullptr, 0));
-        }
-        std::vector<bool> solving(r.clients, false);
-        std::vector<bool> established(r.clients, false);
-        uint32_t established_count = 0;
-        size_t host_events_seen = 0;
+        one_address_room room(r.clients);
         const int64_t real_deadline = orvane::time::get_monotonic().get_milliseconds() + 120000;
-        while(established_count < r.clients && fake_now - start <= r.limit_ms &&
+        while(room.established_count < r.clients && fake_now - start <= r.limit_ms &&
               orvane::time::get_monotonic().get_milliseconds() < real_deadline)
-        {
-            host.pump();
-            for(; host_events_seen < host.events.size(); host_events_seen++)
-                if(host.events[host_events_seen].kind == connection_requested_event)
-                    host.endpoint->accept_connection(host.events[host_events_seen].index);
-            bool busy = false;
-            for(uint32_t i = 0; i < r.clients; i++)
-            {
-                side& initiator = *initiators[i];
-                const size_t seen = initiator.events.size();
-                initiator.pump();
-                for(size_t e = seen; e < initiator.events.size(); e++)
-                {
-                    if(initiator.events[e].kind == challenge_response_event)
-                    {
-                        initiator.endpoint->accept_connection_challenge(indexes[i]);
-                        solving[i] = true;
-                    }
-                    else if(initiator.events[e].kind == connection_established_event)
-                    {
-                        established[i] = true;
-                        established_count++;
-                    }
-                    else
-                        ADD_FAILURE() << "initiator " << i << " got event " << initiator.events[e].kind;
-                }
-                busy = busy || (solving[i] && !established[i]) || initiator.events.size() != seen;
-            }
-            if(!busy)
+            if(room.settled())
                 fake_now += 50;
-        }
-        EXPECT_EQ(established_count, r.clients) << "after " << fake_now - start << " ms";
+        EXPECT_EQ(room.established_count, r.clients) << "after " << fake_now - start << " ms";
     }
 }
 
