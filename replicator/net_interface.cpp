@@ -27,7 +27,8 @@ ref_ptr<byte_buffer> event_bytes(const uint8_t* bytes, uint32_t size)
 } // namespace
 
 net_interface::net_interface()
-    : _socket(new(__FILE__, __LINE__) notify_socket()), _process_start_time(time::get_current())
+    : _socket(new(__FILE__, __LINE__) notify_socket()), _clock(&time::get_current),
+      _process_start_time(time::get_current())
 {
     _dirty_list_head._next_dirty_list = &_dirty_list_tail;
     _dirty_list_tail._prev_dirty_list = &_dirty_list_head;
@@ -89,6 +90,12 @@ void net_interface::set_allows_connections(bool allows) { _socket->set_allows_co
 void net_interface::ban_host(const address& host) { _socket->ban_host(host); }
 void net_interface::unban_host(const address& host) { _socket->unban_host(host); }
 notify_socket* net_interface::get_socket() const { return _socket; }
+
+void net_interface::set_clock_source(time (*clock)())
+{
+    _clock = clock ? clock : &time::get_current;
+    _socket->set_clock_source(clock);
+}
 
 void net_interface::send_socket_packet(const address& destination, bit_stream& stream)
 {
@@ -387,15 +394,19 @@ void net_interface::process_info_packet(const net_socket_event& event)
 void net_interface::check_for_packet_sends()
 {
     ref_ptr<net_interface> hold(this);
-    _process_start_time = time::get_current();
+    _process_start_time = _clock();
     collapse_dirty_list();
     // A send may end its connection and so change the table: walk a copy.
     array<ref_ptr<net_connection>> connections;
+    connections.reserve(_connection_table.size());
     for(uint32_t i = 0; i < _connection_table.size(); i++)
         connections.push_back(*_connection_table[i].value());
+    // The packets leave together when the pass ends.
+    _socket->open_send_batch();
     for(uint32_t i = 0; i < connections.size(); i++)
         if(connections[i]->get_connection_state() == connection_established)
             connections[i]->check_packet_send(false, _process_start_time);
+    _socket->close_send_batch();
 }
 
 // ---- the dirty list -------------------------------------------------------

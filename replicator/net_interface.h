@@ -115,6 +115,9 @@ public:
     // connection send.
     void check_for_packet_sends();
     time get_process_start_time() const override { return _process_start_time; }
+    // Replaces the clock of this manager and its endpoint (null restores
+    // time::get_current). For tests and benchmarks that set the pace.
+    void set_clock_source(time (*clock)());
 
     bool send_to_connection(uint32_t connection_index, const uint8_t* bytes, uint32_t size,
                             uint32_t* sequence) override;
@@ -161,6 +164,7 @@ private:
     void process_info_packet(const net_socket_event& event);
 
     ref_ptr<notify_socket> _socket;
+    time (*_clock)();
     time _process_start_time;
     array<connection_type> _connection_class_table;
     hash_table_array<uint32_t, ref_ptr<net_connection>> _connection_table;
