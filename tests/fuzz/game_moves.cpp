@@ -53,7 +53,7 @@ void check_move(bit_stream& stream, Move& previous, bool with_time)
     }
     if(with_time && move.time > Move::max_wire_time)
         abort();
-    move.replaceNonFiniteAngle(previous.angle);
+    move.holdAngle(previous.angle);
     if(!std::isfinite(move.angle))
         abort();
     previous = move;
