@@ -9,6 +9,7 @@
 #include "game/game_type.h"
 #include "game/move.h"
 #include "game/server_game.h"
+#include "game/ship.h"
 
 #include <cmath>
 
@@ -74,6 +75,15 @@ inline void addArenaWalls(orvane::Game* game, float size)
     (new(__FILE__, __LINE__) Wall(vec2(-h - 50, h), vec2(h + 50, h + 50)))->addToGame(game);
     (new(__FILE__, __LINE__) Wall(vec2(-h - 50, -h), vec2(-h, h)))->addToGame(game);
     (new(__FILE__, __LINE__) Wall(vec2(h, -h), vec2(h + 50, h)))->addToGame(game);
+}
+
+// The ship runs move as the server replays a client's: quantised as it came
+// over the wire, then the ship's tick on that move.
+inline void replayAsClientMove(orvane::Ship* ship, orvane::Move move)
+{
+    move.prepare();
+    ship->setCurrentMove(move);
+    ship->idle(orvane::ServerIdleControlFromClient);
 }
 
 // Thrust along (cos phase, sin phase), split into the move's four 0..1

@@ -60,9 +60,7 @@ struct Crowd : bench::PracticeServer
             Move move = bench::circlingMove(phase);
             move.angle = 0;
             move.time = tick_ms;
-            move.prepare();
-            ships[i]->setCurrentMove(move);
-            ships[i]->idle(ServerIdleControlFromClient);
+            bench::replayAsClientMove(ships[i], move);
         }
         server->idle(tick_ms);
         frame++;

@@ -67,9 +67,7 @@ struct Fight : bench::PracticeServer
             move.angle = phase * 1.7f;
             move.fire = true;
             move.time = tick_ms;
-            move.prepare();
-            ships[i]->setCurrentMove(move);
-            ships[i]->idle(ServerIdleControlFromClient);
+            bench::replayAsClientMove(ships[i], move);
         }
         server->idle(tick_ms);
         frame++;
