@@ -5,6 +5,8 @@
 #include "core/log.h"
 #include "notify_sockets/notify_socket.h"
 
+#include <cstdio>
+
 namespace orvane
 {
 
@@ -265,12 +267,11 @@ void net_interface::process_connection_requested(const net_socket_event& event)
     const uint32_t identifier = request.stream.read_integer(32);
     if(request.stream.was_error_detected())
     {
-        ORVANE_LOG("net_interface", "connect request %d without a connection type refused",
-                   int(event.connection_index));
+        log_refused_request(event.source_address, "it names no connection type");
         refuse_connection(event.connection_index, nullptr, 0);
         return;
     }
-    const ref_ptr<net_connection> connection(construct_connection(identifier, event.connection_index));
+    const ref_ptr<net_connection> connection(construct_connection(identifier, event.source_address));
     if(connection.is_null())
     {
         refuse_connection(event.connection_index, nullptr, 0);
@@ -282,7 +283,7 @@ void net_interface::process_connection_requested(const net_socket_event& event)
     const bool accepted = connection->read_connect_request(event.source_address, request.stream, response);
     if(accepted && request.stream.was_error_detected())
     {
-        ORVANE_LOG("net_interface", "connect request %d ran short; refused", int(event.connection_index));
+        log_refused_request(event.source_address, "it ran short");
         refuse_connection(event.connection_index, nullptr, 0);
         return;
     }
@@ -298,17 +299,23 @@ void net_interface::process_connection_requested(const net_socket_event& event)
 
 // A connection of the class registered under identifier that accepts incoming
 // connections; null (logged) otherwise.
-net_connection* net_interface::construct_connection(uint32_t identifier, uint32_t connection_index)
+net_connection* net_interface::construct_connection(uint32_t identifier, const address& source)
 {
     const connection_type* const entry = find_type_entry(identifier);
     if(!entry || entry->incoming != incoming_connections::accepted || !entry->record->construct)
     {
-        ORVANE_LOG("net_interface", "connect request %d for connection type 0x%08x refused",
-                   int(connection_index), identifier);
+        char reason[64];
+        snprintf(reason, sizeof reason, "connection type 0x%08x is not taken here", identifier);
+        log_refused_request(source, reason);
         return nullptr;
     }
     void* const storage = mem_alloc_r(entry->record->size, __FILE__, __LINE__);
     return static_cast<net_connection*>(entry->record->construct(storage));
+}
+
+void net_interface::log_refused_request(const address& source, const char* reason)
+{
+    ORVANE_LOG("net_interface", "connect request from %s refused: %s", source.to_string().c_str(), reason);
 }
 
 void net_interface::refuse_connection(uint32_t connection_index, const uint8_t* data, uint32_t size)
