@@ -14,6 +14,7 @@ pkg_check_modules(ORVANE_SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2 SDL2_image)
 find_package(GTest REQUIRED)
 
 add_library(lumarc_gl_rig STATIC ${CMAKE_CURRENT_LIST_DIR}/gl_test_rig.cpp ${CMAKE_CURRENT_LIST_DIR}/gl_test_rig.h
+                                 ${CMAKE_CURRENT_LIST_DIR}/private_xvfb.cpp ${CMAKE_CURRENT_LIST_DIR}/private_xvfb.h
                                  ${CMAKE_CURRENT_LIST_DIR}/gl_recorder.h)
 target_link_libraries(lumarc_gl_rig PUBLIC lumarc PkgConfig::ORVANE_SDL2 GTest::gtest)
 
@@ -25,6 +26,8 @@ function(orvane_gl_tests folder)
   set(environment
       "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/gl_leak_suppressions.txt:print_suppressions=0")
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*_test.cpp)
+  # Window tests are made by orvane_window_tests (tests/harness).
+  list(FILTER test_sources EXCLUDE REGEX "_window_test\\.cpp$")
   orvane_test_program(${folder} SOURCES ${test_sources} LIBRARIES ${ARGN} lumarc_gl_rig
                       ENVIRONMENT "${environment}")
 endfunction()

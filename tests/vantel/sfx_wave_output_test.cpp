@@ -200,6 +200,8 @@ protected:
         const ref_ptr<SFXObject> reference = SFXObject::play(1, vec2(x, y), vec2(), 1);
         manager.process();
         test_sfx::let_play(300);
+        EXPECT_TRUE(test_sfx::wait_until_written(test_sfx::wave_driver::writing_to_file().output_path, 0.3))
+            << "the writer wrote less than 0.3 s in 5 s";
         const recording out = finish();
         const std::vector<float> mono = out.mono();
         const size_t begin = out.onset(0.005f) + out.samples(0.05);

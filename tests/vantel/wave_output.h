@@ -69,6 +69,31 @@ inline void let_play(int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+// The writer renders in real time on its own thread, which falls behind on
+// a busy machine: waits, for at most bound_ms, until the file holds the
+// given seconds of stereo 16-bit sound (its header names the rate).
+inline bool wait_until_written(const std::string& path, double seconds, int bound_ms = 5000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
+    for(;;)
+    {
+        std::ifstream file(path, std::ios::binary);
+        std::vector<uint8_t> header(44);
+        file.read(reinterpret_cast<char*>(header.data()), std::streamsize(header.size()));
+        if(file.gcount() == 44)
+        {
+            const uint32_t rate = header[24] | header[25] << 8 | header[26] << 16 | uint32_t(header[27]) << 24;
+            file.seekg(0, std::ios::end);
+            const double written = double(file.tellg()) - 44;
+            if(rate > 0 && written >= seconds * rate * 4)
+                return true;
+        }
+        if(std::chrono::steady_clock::now() >= deadline)
+            return false;
+        let_play(10);
+    }
+}
+
 // What the device wrote, as floats in -1 .. 1.
 struct recording
 {
