@@ -216,7 +216,8 @@ TEST(TraverseGraph, AWalkArrivingWithNoDirectionTakesTheFirstUnwalkedLink)
     auto linkages = insertSteinerVerticesForPolygons(points, {{1, 0}, {0, 2, 3}});
     std::vector<Polygon> loops;
     std::vector<int32_t> visited(points.size(), -1);
-    traverseGraph(points, loops, linkages, visited, 0, 1, 0);
+    LinkPairing pairing = pairLinksByAngle(points, linkages);
+    traverseGraph(points, loops, linkages, pairing, visited, 0, 1, 0);
     EXPECT_EQ(faults.count("Graph walk at vertex 0: no preferred link, took link 0"), 1u);
     ASSERT_EQ(loops.size(), 1u);
     EXPECT_EQ(loops[0].indices, (IndexList{1, 0}));
@@ -248,13 +249,15 @@ TEST(TraverseGraph, AWalkMeetingAWalkedLinkOrAPointWithoutLinksEndsWithoutALoop)
     linkages[1].linkNext(-1, {1, 0}); // already walked
     std::vector<Polygon> loops;
     std::vector<int32_t> visited(3, -1);
-    traverseGraph(points, loops, linkages, visited, 0, 0, 0);
+    LinkPairing pairing = pairLinksByAngle(points, linkages);
+    traverseGraph(points, loops, linkages, pairing, visited, 0, 0, 0);
     EXPECT_TRUE(loops.empty());
     EXPECT_EQ(faults.count("Graph walk from vertex 0 ended without a loop: its link was already walked"), 1u);
 
     std::vector<VertexLinkage> dangling(3);
     dangling[0].linkNext(2, {1, 0});
-    traverseGraph(points, loops, dangling, visited, 1, 0, 0);
+    LinkPairing danglingPairing = pairLinksByAngle(points, dangling);
+    traverseGraph(points, loops, dangling, danglingPairing, visited, 1, 0, 0);
     EXPECT_TRUE(loops.empty());
     EXPECT_EQ(faults.count("Graph walk from vertex 0 ended without a loop: vertex 2 has no link left"), 1u);
 }
