@@ -6,6 +6,7 @@
 #include "tests/decomposition/polygon_harness.h"
 #include "tests/support/log_lines.h"
 #include "tests/lumarc/path_support.h"
+#include "tests/lumarc/wall_coverage.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +21,6 @@ namespace
 double distanceToSegment(const vec2& p, const vec2& a, const vec2& b)
 {
     return decomposition_test::distanceToSegment(glm::dvec2(p.x, p.y), glm::dvec2(a.x, a.y), glm::dvec2(b.x, b.y));
-}
-
-// How many of the mesh's triangles hold p.
-int coverage(const polytron& mesh, const vec2& p)
-{
-    int covered = 0;
-    const glm::dvec2 q(p.x, p.y);
-    for(uint32_t k = 0; k + 2 < mesh.tri_prim.vertex_count; k += 3)
-    {
-        decomposition::Points corners;
-        for(uint32_t i = 0; i < 3; i++)
-            corners.push_back(glm::dvec2(mesh.verts[mesh.indices[k + i]].x, mesh.verts[mesh.indices[k + i]].y));
-        covered += decomposition_test::insideByRayCast(corners, {0, 1, 2}, q) ? 1 : 0;
-    }
-    return covered;
 }
 
 // The oracle's answer for one point: solid, empty, or too near a border to say.
@@ -61,7 +47,7 @@ void checkRegion(const polytron& mesh, const Rect& box, const std::function<Expe
             if(expect == Expect::unsure)
                 continue;
             judged++;
-            ASSERT_EQ(coverage(mesh, p), expect == Expect::solid ? 1 : 0) << "at " << p.x << ", " << p.y;
+            ASSERT_EQ(orvane::test::wall_coverage(mesh, p), expect == Expect::solid ? 1 : 0) << "at " << p.x << ", " << p.y;
         }
     }
 }
