@@ -8,6 +8,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace decomposition
 {
@@ -82,6 +83,8 @@ void PlaceIndex::add(const Points& points, int32_t index)
 
 int32_t PlaceIndex::find(const Points& points, glm::dvec2 p) const
 {
+    if(!std::isfinite(p.x) || !std::isfinite(p.y))
+        return -1; // a crossing of edges too long to compute: no place to share
     // Any point at the place lies within this reach of p in x.
     const double reach = 2.0 * onePlaceTolerance * (1.0 + std::max(std::abs(p.x), std::abs(p.y)));
     int32_t found = -1;

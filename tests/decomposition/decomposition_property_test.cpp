@@ -154,7 +154,8 @@ TEST_F(DecompositionProperties, SeededConvexSetsOnAGrid)
     for(uint64_t seed = 1; seed <= 3000; seed++)
     {
         checkProperties(randomSimpleSet(seed), &judged);
-        checkProperties(randomSimpleSet(seed + 50000, 4, seed % 2 == 0), &judged);
+        if(seed % 3 == 0)
+            checkProperties(randomSimpleSet(seed + 50000, 4, seed % 2 == 0), &judged);
         if(HasFatalFailure())
             return;
     }

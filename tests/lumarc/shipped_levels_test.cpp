@@ -361,11 +361,22 @@ TEST_F(ShippedLevelPixels, TwinBasesShowsItsFloorItsPillarAndTheBorderAlongTheAr
         at(edge, glow, "the border along the arena's edge");
 }
 
-TEST_F(ShippedLevelPixels, DrawsEveryLevelForItsAuthorWhenAsked)
+// Asked for by ORVANE_LEVEL_PICTURES; skipped before the window opens otherwise.
+class LevelPictures : public ShippedLevelPixels
 {
-    const char* const folder = getenv("ORVANE_LEVEL_PICTURES");
-    if(!folder)
-        GTEST_SKIP() << "set ORVANE_LEVEL_PICTURES to a folder to get a picture of every level";
+protected:
+    void SetUp() override
+    {
+        folder = getenv("ORVANE_LEVEL_PICTURES");
+        if(!folder)
+            GTEST_SKIP() << "set ORVANE_LEVEL_PICTURES to a folder to get a picture of every level";
+        ShippedLevelPixels::SetUp();
+    }
+    const char* folder = nullptr;
+};
+
+TEST_F(LevelPictures, DrawsEveryLevelForItsAuthorWhenAsked)
+{
     TextureManager manager;
     const ref_ptr<TextureObject> top = manager.loadTexture((repositoryRoot() + "/images/circuitboard.jpg").c_str());
     const ref_ptr<TextureObject> beam = manager.loadTexture((repositoryRoot() + "/images/goalzone.png").c_str());
