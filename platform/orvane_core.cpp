@@ -1,5 +1,6 @@
 #include "platform/orvane_core.h"
 
+#include "ai/ai_services.h"
 #include "core/base_type_io.h"
 #include "game/game_services.h"
 #include "game/main.h"
@@ -12,9 +13,10 @@
 namespace orvane
 {
 
-OrvaneCore::OrvaneCore(const char* log_path) : fileLog(log_header, log_path)
+OrvaneCore::OrvaneCore(const char* log_path) : fileLog(log_header, log_path), ui(C, platform), J(*this)
 {
     platform.use_journal(&J);
+    aiServices().navGraph = &navGraph;
 }
 
 bool OrvaneCore::init(int argc, char** argv)
@@ -110,7 +112,7 @@ SDL_AppResult OrvaneCore::idle()
     const uint32_t milliseconds = J.tickClock.takeTick(time::get_monotonic(), J.settings.timeScale);
     if(milliseconds != 0)
         J.call(&OrvaneCoreJournal::idle, (unsigned int)milliseconds);
-    os_sleep(gameServices().clientGame ? 0 : 1);
+    os_sleep(J.hasClient() ? 0 : 1);
     return SDL_APP_CONTINUE;
 }
 
@@ -145,7 +147,11 @@ void OrvaneCore::quit()
     J.end_record();
     endGame();
     sfx.shutdown();
+    // Freed while the engine context still lives.
+    navGraph.destroy();
+    navGraph.getHintPaths().clear();
     J.typeDatabase.dump();
+    ui.releaseGraphics();
     platform.shutdown();
 }
 
