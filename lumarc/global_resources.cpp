@@ -188,29 +188,22 @@ bool GlobalResources::loadTurretModels()
     struct Turret
     {
         const char* path;
-        VectorModel*& model;
-        VectorModelInstance*& instance;
-        VectorModel* (&parts)[4];
+        TurretArt& art;
         const char* partNames[4];
     };
     const Turret turrets[] = {
-        {"models/turretPhaser.kvm", turretPhaserModel, turretPhaserInstance, turretPhaserParts,
-         {"NewScene", "Barrel", "BarrelLeftSide", "BarrelRightSide"}},
-        {"models/turretBouncer.kvm", turretBouncerModel, turretBouncerInstance, turretBouncerParts,
-         {"BarrelTip", "NewScene", "BarrelLeft", "BarrelRight"}},
-        {"models/turretTriple.kvm", turretTripleModel, turretTripleInstance, turretTripleParts,
-         {"NewScene", "Barrel", "BarrelLeftSide", "BarrelRightSide"}},
-        {"models/turretBurst.kvm", turretBurstModel, turretBurstInstance, turretBurstParts,
-         {"NewScene", "Barrel", "BarrelLeftSide", "BarrelRightSide"}},
-        {"models/turretMine.kvm", turretMineModel, turretMineInstance, turretMineParts,
-         {"UpLeft", "UpRight", "BottomLeft", "BottomRight"}},
+        {"models/turretPhaser.kvm", turretPhaser, {"NewScene", "Barrel", "BarrelLeftSide", "BarrelRightSide"}},
+        {"models/turretBouncer.kvm", turretBouncer, {"BarrelTip", "NewScene", "BarrelLeft", "BarrelRight"}},
+        {"models/turretTriple.kvm", turretTriple, {"NewScene", "Barrel", "BarrelLeftSide", "BarrelRightSide"}},
+        {"models/turretBurst.kvm", turretBurst, {"NewScene", "Barrel", "BarrelLeftSide", "BarrelRightSide"}},
+        {"models/turretMine.kvm", turretMine, {"UpLeft", "UpRight", "BottomLeft", "BottomRight"}},
     };
     for(const Turret& turret : turrets)
     {
-        if(!loadModel(turret.path, turret.model, turret.instance))
+        if(!loadModel(turret.path, turret.art.model, turret.art.instance))
             return false;
         for(uint32_t i = 0; i < 4; i++)
-            turret.parts[i] = turret.model->getChild(turret.partNames[i]);
+            turret.art.parts[i] = turret.art.model->getChild(turret.partNames[i]);
     }
 
     if(!loadModel("models/turretLevel.kvm", turretLevelModel, turretLevelInstance))
@@ -316,30 +309,28 @@ void GlobalResources::release()
 
     // Each model deletes its instances and parts with it.
     for(VectorModel** model :
-        {&shipModel, &shipInvulModel, &shipShieldModel, &turretPhaserModel, &turretBouncerModel, &turretTripleModel,
-         &turretBurstModel, &turretMineModel, &turretLevelModel, &turretLevelBrokenModel, &healthKitModel,
+        {&shipModel, &shipInvulModel, &shipShieldModel, &turretLevelModel, &turretLevelBrokenModel, &healthKitModel,
          &reticleModel, &reticleLargeCircleModel, &speedZoneModel, &asteroidModels[0], &asteroidModels[1],
          &asteroidModels[2], &asteroidModels[3], &nexusModel})
     {
         delete *model;
         *model = nullptr;
     }
+    for(TurretArt* turret : {&turretPhaser, &turretBouncer, &turretTriple, &turretBurst, &turretMine})
+    {
+        delete turret->model;
+        *turret = TurretArt();
+    }
     for(VectorModelInstance** instance :
-        {&shipInstance, &shipInvulInstance, &shipShieldInstance, &turretPhaserInstance, &turretBouncerInstance,
-         &turretTripleInstance, &turretBurstInstance, &turretMineInstance, &turretLevelInstance,
-         &turretLevelBrokenInstance, &healthKitInstance, &reticleInstance, &reticleLargeCircleInstance,
-         &speedZoneInstance, &asteroidInstances[0], &asteroidInstances[1], &asteroidInstances[2],
-         &asteroidInstances[3], &nexusInstance})
+        {&shipInstance, &shipInvulInstance, &shipShieldInstance, &turretLevelInstance, &turretLevelBrokenInstance,
+         &healthKitInstance, &reticleInstance, &reticleLargeCircleInstance, &speedZoneInstance,
+         &asteroidInstances[0], &asteroidInstances[1], &asteroidInstances[2], &asteroidInstances[3], &nexusInstance})
         *instance = nullptr;
     for(VectorModel** part :
         {&shipOutlineGlow, &shipOutline, &shipHealthLeftSide, &shipHealthRightSide, &invulRedGlow, &invulWhiteGlow,
          &shieldWhiteGlow, &shieldYellowGlow, &turretLevelBarrel, &turretLevelDome, &turretLevelBrokenDome,
          &reticleCircle, &reticlePointGlow, &nexusOff, &nexusOn})
         *part = nullptr;
-    for(VectorModel* (*parts)[4] :
-        {&turretPhaserParts, &turretBouncerParts, &turretTripleParts, &turretBurstParts, &turretMineParts})
-        for(VectorModel*& part : *parts)
-            part = nullptr;
 }
 
 } // namespace orvane

@@ -47,6 +47,15 @@ public:
     };
     static GridTexel gridTexel(uint32_t row, uint32_t column);
 
+    // A ship turret's model, its instance and the four parts whose stroke
+    // alpha its drawing sets.
+    struct TurretArt
+    {
+        VectorModel* model = nullptr;
+        VectorModelInstance* instance = nullptr;
+        VectorModel* parts[4] = {};
+    };
+
     GlobalResources() = default;
     // Releases whatever release() has not.
     ~GlobalResources();
@@ -99,21 +108,11 @@ public:
     // BarrelLeftSide, BarrelRightSide; Bouncer: BarrelTip, NewScene,
     // BarrelLeft, BarrelRight; Mine: UpLeft, UpRight, BottomLeft,
     // BottomRight).
-    VectorModel* turretPhaserModel = nullptr;
-    VectorModelInstance* turretPhaserInstance = nullptr;
-    VectorModel* turretPhaserParts[4] = {};
-    VectorModel* turretBouncerModel = nullptr;
-    VectorModelInstance* turretBouncerInstance = nullptr;
-    VectorModel* turretBouncerParts[4] = {};
-    VectorModel* turretTripleModel = nullptr;
-    VectorModelInstance* turretTripleInstance = nullptr;
-    VectorModel* turretTripleParts[4] = {};
-    VectorModel* turretBurstModel = nullptr;
-    VectorModelInstance* turretBurstInstance = nullptr;
-    VectorModel* turretBurstParts[4] = {};
-    VectorModel* turretMineModel = nullptr;
-    VectorModelInstance* turretMineInstance = nullptr;
-    VectorModel* turretMineParts[4] = {};
+    TurretArt turretPhaser;
+    TurretArt turretBouncer;
+    TurretArt turretTriple;
+    TurretArt turretBurst;
+    TurretArt turretMine;
 
     VectorModel* turretLevelModel = nullptr;
     VectorModelInstance* turretLevelInstance = nullptr;

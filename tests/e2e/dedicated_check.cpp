@@ -182,13 +182,18 @@ bool query(e2e::TestClient& client, e2e::child_process& server, const orvane::ad
     return true;
 }
 
+// Starts the server on port and waits until it says it runs.
+bool start_server(e2e::child_process& server, const std::string& program, uint16_t port)
+{
+    return server.start(server_arguments(program, port, free_port())) &&
+           wait_for_log(server, "Dedicated server", e2e::now_ms() + 20000);
+}
+
 int check_join(const std::string& program)
 {
     const uint16_t port = free_port();
     e2e::child_process server("server");
-    if(!server.start(server_arguments(program, port, free_port())))
-        return fail("cannot start the server");
-    if(!wait_for_log(server, "Dedicated server", e2e::now_ms() + 20000))
+    if(!start_server(server, program, port))
         return fail("the server did not start");
     e2e::TestClient client("E2E Player");
     const orvane::address where(orvane::named_address::localhost, port);
@@ -297,9 +302,7 @@ int check_flight(const std::string& program)
 {
     const uint16_t port = free_port();
     e2e::child_process server("server");
-    if(!server.start(server_arguments(program, port, free_port())))
-        return fail("cannot start the server");
-    if(!wait_for_log(server, "Dedicated server", e2e::now_ms() + 20000))
+    if(!start_server(server, program, port))
         return fail("the server did not start");
     e2e::TestClient client("Pilot");
     const orvane::address where(orvane::named_address::localhost, port);

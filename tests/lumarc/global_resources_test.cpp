@@ -128,12 +128,15 @@ TEST_F(ArtFolder, TheCommittedArtLoadsWithEveryPartAndItsAnimations)
          art.invulWhiteGlow, art.shieldWhiteGlow, art.shieldYellowGlow, art.turretLevelBarrel, art.turretLevelDome,
          art.turretLevelBrokenDome, art.reticleCircle, art.reticlePointGlow, art.nexusOn, art.nexusOff})
         EXPECT_NE(part, nullptr);
-    for(VectorModel* const* parts : {art.turretPhaserParts, art.turretBouncerParts, art.turretTripleParts,
-                                     art.turretBurstParts, art.turretMineParts})
+    for(const GlobalResources::TurretArt* turret :
+        {&art.turretPhaser, &art.turretBouncer, &art.turretTriple, &art.turretBurst, &art.turretMine})
+    {
+        EXPECT_NE(turret->instance, nullptr);
         for(int i = 0; i < 4; i++)
-            EXPECT_NE(parts[i], nullptr);
-    EXPECT_STREQ(art.turretBouncerParts[0]->getName(), "BarrelTip");
-    EXPECT_STREQ(art.turretMineParts[3]->getName(), "BottomRight");
+            EXPECT_NE(turret->parts[i], nullptr);
+    }
+    EXPECT_STREQ(art.turretBouncer.parts[0]->getName(), "BarrelTip");
+    EXPECT_STREQ(art.turretMine.parts[3]->getName(), "BottomRight");
     for(uint32_t i = 0; i < GlobalResources::asteroid_count; i++)
         EXPECT_EQ(art.asteroidModels[i]->getChild("RockGlow")->getMaxStrokeWidth(), 28);
 
@@ -166,8 +169,8 @@ TEST_F(ArtFolder, TheFirstFileThatFailsStopsTheLoadInItsOrder)
     };
     const Row table[] = {
         {"models/ship.kvm", nullptr, &GlobalResources::shipModel},
-        {"models/shipShield.kvm", &GlobalResources::shipInvulModel, &GlobalResources::turretPhaserModel},
-        {"models/turretMine.kvm", &GlobalResources::turretBurstModel, &GlobalResources::turretLevelModel},
+        {"models/shipShield.kvm", &GlobalResources::shipInvulModel, &GlobalResources::shipShieldModel},
+        {"models/turretMine.kvm", &GlobalResources::shipShieldModel, &GlobalResources::turretLevelModel},
         {"models/healthKit.kvm", &GlobalResources::turretLevelBrokenModel, &GlobalResources::reticleModel},
         {"models/speedZone.kvm", &GlobalResources::reticleLargeCircleModel, &GlobalResources::nexusModel},
         {"models/nexus.kvm", &GlobalResources::speedZoneModel, &GlobalResources::nexusModel},
@@ -188,6 +191,17 @@ TEST_F(ArtFolder, TheFirstFileThatFailsStopsTheLoadInItsOrder)
         fs::rename(std::string(row.missing) + ".away", row.missing);
     }
 
+    // The last ship turret missing: the four before it are loaded.
+    fs::rename("models/turretMine.kvm", "models/turretMine.kvm.away");
+    {
+        GlobalResources art;
+        EXPECT_FALSE(art.init());
+        EXPECT_NE(art.turretBurst.model, nullptr);
+        EXPECT_EQ(art.turretMine.model, nullptr);
+        EXPECT_EQ(art.turretMine.instance, nullptr);
+    }
+    fs::rename("models/turretMine.kvm.away", "models/turretMine.kvm");
+
     // The shield model missing: the turrets and everything after stay empty.
     fs::remove("models/shipShield.kvm");
     GlobalResources art;
@@ -195,7 +209,7 @@ TEST_F(ArtFolder, TheFirstFileThatFailsStopsTheLoadInItsOrder)
     EXPECT_NE(art.shipInvulInstance, nullptr);
     EXPECT_EQ(art.shipShieldModel, nullptr);
     EXPECT_EQ(art.shipShieldInstance, nullptr);
-    EXPECT_EQ(art.turretPhaserModel, nullptr);
+    EXPECT_EQ(art.turretPhaser.model, nullptr);
     EXPECT_EQ(art.asteroidModels[0], nullptr);
     EXPECT_TRUE(art.anomalyTextures[0].is_null());
     EXPECT_TRUE(art.sparkTexture.is_valid()) << "the generated textures come first";
@@ -236,7 +250,7 @@ TEST_F(ArtFolder, ReleaseGivesBackEveryTextureAndModel)
         EXPECT_EQ(gl.count(gl_entry::glDeleteTextures), made);
         EXPECT_EQ(art.shipModel, nullptr);
         EXPECT_EQ(art.nexusOn, nullptr);
-        EXPECT_EQ(art.turretMineParts[2], nullptr);
+        EXPECT_EQ(art.turretMine.parts[2], nullptr);
         EXPECT_TRUE(art.sparkTexture.is_null());
         gl.clear();
     }
