@@ -228,8 +228,8 @@ void FXManager::bounce(Spark& spark)
 
 void FXManager::tickTeleporters(float dt)
 {
-    // dt came from whole milliseconds; rounding gives them back exactly.
-    const int32_t elapsed = int32_t(std::lround(dt * 1000));
+    // dt came from whole milliseconds (ms × 0.001), which this gives back.
+    const int32_t elapsed = int32_t(dt * 1000);
     for(TeleporterEffect** link = &mTeleporterEffects; *link;)
     {
         TeleporterEffect* const effect = *link;
