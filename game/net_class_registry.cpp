@@ -57,7 +57,7 @@ const NetClassRow rows[] = {
     {"Barrier", "GameObject", false, false},
     {"SpeedZone", "GameObject", true, true},
     {"AIShip", "Ship", true, false},
-    {"GraphPath", "Item", true, false},
+    {"GraphPath", "Item", true, true},
     {"AttackPoint", "Item", true, true},
     {"FlagHomePoint", "Item", true, true},
     {"SpaceAnomaly", "GameObject", true, true},

@@ -1,5 +1,6 @@
 #include "platform/orvane_core.h"
 
+#include "ai/ai_services.h"
 #include "core/base_type_io.h"
 #include "game/game_services.h"
 #include "game/main.h"
@@ -15,6 +16,7 @@ namespace orvane
 OrvaneCore::OrvaneCore(const char* log_path) : fileLog(log_header, log_path)
 {
     platform.use_journal(&J);
+    aiServices().navGraph = &navGraph;
 }
 
 bool OrvaneCore::init(int argc, char** argv)
@@ -145,6 +147,9 @@ void OrvaneCore::quit()
     J.end_record();
     endGame();
     sfx.shutdown();
+    // Freed while the engine context still lives.
+    navGraph.destroy();
+    navGraph.getHintPaths().clear();
     J.typeDatabase.dump();
     platform.shutdown();
 }

@@ -8,13 +8,15 @@
 // operations: init once, then process_event for every event and idle for
 // every step of the main loop, and quit once at the end.
 //
-// Members for the window, drawing, art, screens and bots join with the
-// client and the bots.
+// Members for the window, drawing, art, screens and the bot system join with
+// the client and the bots. The bots' navigation graph is here already; the
+// bots reach it through aiServices().
 //
 // Exit status: the run ends with SDL_APP_FAILURE (a non-zero exit) when
 // start-up failed or a journal playback met a damaged journal; otherwise
 // with SDL_APP_SUCCESS. Main thread only.
 
+#include "ai/ai_nav_graph.h"
 #include "core/array.h"
 #include "core/log.h"
 #include "core/string.h"
@@ -61,8 +63,8 @@ public:
     // One SDL event, passed to the platform layer; the quit event or a quit
     // request ends the run with its result.
     SDL_AppResult process_event(SDL_Event* event);
-    // Ends the recording, the game and sound, prints the type database and
-    // shuts the platform layer down.
+    // Ends the recording, the game and sound, frees the bots' navigation
+    // graph, prints the type database and shuts the platform layer down.
     void quit();
 
     SDL_AppResult runResult() const;
@@ -71,6 +73,7 @@ public:
     file_log_consumer fileLog;
     sdl_platform platform;
     SFXManager sfx;
+    AINavGraph navGraph;
     OrvaneCoreJournal J;
 
 private:

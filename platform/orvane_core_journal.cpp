@@ -1,5 +1,6 @@
 #include "platform/orvane_core_journal.h"
 
+#include "ai/ai_classes.h"
 #include "core/base_type_io.h"
 #include "core/log.h"
 #include "core/memory_functions.h"
@@ -20,6 +21,7 @@ OrvaneCoreJournal::OrvaneCoreJournal()
     register_callable(&OrvaneCoreJournal::startup);
     engine.set_current_on_thread();
     registerGameModeClasses();
+    registerAIClasses();
     register_orvane_net_classes(typeDatabase);
 
     GameServices& services = gameServices();

@@ -141,10 +141,10 @@ TEST(RegistryLevelForms, WhatALevelLineMayCreate)
     for(const char* name : {"GameType", "CTFGameType", "HuntersGameType", "FlagItem", "GoalZone", "Turret",
                             "RepairItem", "Teleporter", "SpeedZone", "SpaceAnomaly", "AttackPoint", "Ship",
                             "FlagHomePoint", "TestItem", "SoccerBallItem", "HuntersNexusObject", "LoadoutZone",
-                            "ForceFieldProjector"})
+                            "ForceFieldProjector", "GraphPath"})
         EXPECT_TRUE(netClassHasLevelFileForm(name)) << name;
     for(const char* name : {"GameObject", "MoveObject", "Item", "PickupItem", "Projectile", "GrenadeProjectile",
-                            "Mine", "AIShip", "GraphPath", "Barrier", "ForceField", "HuntersFlagItem",
+                            "Mine", "AIShip", "Barrier", "ForceField", "HuntersFlagItem",
                             "EngineeredObject", "gametype", "Point"})
         EXPECT_FALSE(netClassHasLevelFileForm(name)) << name;
 }
