@@ -8,9 +8,13 @@
 // operations: init once, then process_event for every event and idle for
 // every step of the main loop, and quit once at the end.
 //
-// Members for the window, drawing, art, screens and the bot system join with
-// the client and the bots. The bots' navigation graph is here already; the
-// bots reach it through aiServices().
+// Members for the art, the screens and the bot system join with them. The
+// bots' navigation graph is here already; the bots reach it through
+// aiServices().
+//
+// OpenGL: quit releases every member that owns GL objects while the
+// context is still current, then closes the window (context, window, SDL),
+// so nothing that runs later, static destructors included, calls GL.
 //
 // Exit status: the run ends with SDL_APP_FAILURE (a non-zero exit) when
 // start-up failed or a journal playback met a damaged journal; otherwise
@@ -20,10 +24,13 @@
 #include "core/array.h"
 #include "core/log.h"
 #include "core/string.h"
+#include "lumarc/canvas.h"
+#include "lumarc/texture_manager.h"
 #include "platform/orvane_core_journal.h"
 #include "platform/sdl_app.h"
 #include "platform/sdl_platform.h"
 #include "vantel/sfx/sfx_manager.h"
+#include "vantel/ui_globals.h"
 
 #include <cstdint>
 
@@ -64,15 +71,19 @@ public:
     // request ends the run with its result.
     SDL_AppResult process_event(SDL_Event* event);
     // Ends the recording, the game and sound, frees the bots' navigation
-    // graph, prints the type database and shuts the platform layer down.
+    // graph, prints the type database, releases the GL objects of the
+    // drawing members and shuts the platform layer down (the window closes).
     void quit();
 
     SDL_AppResult runResult() const;
 
     stdout_log_consumer stdoutLog;
     file_log_consumer fileLog;
+    TextureManager textures;
+    canvas C;
     sdl_platform platform;
     SFXManager sfx;
+    UIGlobals ui;
     AINavGraph navGraph;
     OrvaneCoreJournal J;
 
