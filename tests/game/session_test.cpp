@@ -148,7 +148,7 @@ TEST_F(Sessions, AClientThatFallsSilentTimesOutOverUdpAndLeavesTheGame)
 TEST_F(Sessions, AKickedPlayersHostIsRefusedUntilTheBanEnds)
 {
     host();
-    GameConnection* const victim = join("Victim");
+    ref_ptr<GameConnection> victim = join("Victim");
     ASSERT_TRUE(runUntil([&] { return server->getPlayerCount() == 1; }));
     ref_ptr<GameConnection> boss = new(__FILE__, __LINE__) GameConnection(false);
     boss->set_interface(server->getNetInterface());
@@ -162,16 +162,17 @@ TEST_F(Sessions, AKickedPlayersHostIsRefusedUntilTheBanEnds)
     // Within the ban the host's requests are dropped at the endpoint.
     const datagram_drops& drops = server->getNetInterface()->get_socket()->get_drops();
     const uint64_t banned = drops.get_count(drop_reason::banned);
-    clientGame->connection = nullptr;
+    victim = nullptr; // gone with its end
     GameConnection* const again = join("Victim");
     ASSERT_TRUE(runUntil([&] { return drops.get_count(drop_reason::banned) > banned; }));
     runFor(300);
     EXPECT_EQ(server->getPlayerCount(), 0u);
     EXPECT_NE(again->get_connection_state(), connection_established);
 
-    // Once the ban has run out the same host joins.
+    // Once the ban has run out the same host joins (the player gives up the
+    // attempt still waiting for an answer first).
     server->getNetInterface()->checkBanlistTimeouts(GameConnection::kick_ban_ms);
-    clientGame->connection = nullptr;
+    leave();
     join("Victim");
     ASSERT_TRUE(runUntil([&] { return server->getPlayerCount() == 1; }));
 }

@@ -121,6 +121,17 @@ protected:
         return connection;
     }
 
+    // The client game ends its connection to the server, as ending the
+    // game does on the player's side.
+    void leave()
+    {
+        if(GameConnection* const connection = client())
+        {
+            ref_ptr<byte_buffer> reason = new(__FILE__, __LINE__) byte_buffer("");
+            clientGame->getNetInterface()->disconnect(connection, reason);
+        }
+    }
+
     // Ticks both games by the real time that passed (at least 10 ms a tick)
     // until done() or the time limit.
     bool runUntil(const std::function<bool()>& done, int64_t limitMs = 20000)
