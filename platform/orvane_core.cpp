@@ -146,11 +146,13 @@ void OrvaneCore::quit()
 {
     J.end_record();
     endGame();
+    J.deleteClientGame();
     sfx.shutdown();
     // Freed while the engine context still lives.
     navGraph.destroy();
     navGraph.getHintPaths().clear();
     J.typeDatabase.dump();
+    art.release();
     ui.releaseGraphics();
     platform.shutdown();
 }

@@ -8,9 +8,8 @@
 // operations: init once, then process_event for every event and idle for
 // every step of the main loop, and quit once at the end.
 //
-// Members for the art, the screens and the bot system join with them. The
-// bots' navigation graph is here already; the bots reach it through
-// aiServices().
+// Members for the screens and the bot system join with them. The bots'
+// navigation graph is here already; the bots reach it through aiServices().
 //
 // OpenGL: quit releases every member that owns GL objects while the
 // context is still current, then closes the window (context, window, SDL),
@@ -21,10 +20,13 @@
 // with SDL_APP_SUCCESS. Main thread only.
 
 #include "ai/ai_nav_graph.h"
+#include "client/client_sound_player.h"
+#include "client/fx_manager.h"
 #include "core/array.h"
 #include "core/log.h"
 #include "core/string.h"
 #include "lumarc/canvas.h"
+#include "lumarc/global_resources.h"
 #include "lumarc/texture_manager.h"
 #include "platform/orvane_core_journal.h"
 #include "platform/sdl_app.h"
@@ -70,9 +72,10 @@ public:
     // One SDL event, passed to the platform layer; the quit event or a quit
     // request ends the run with its result.
     SDL_AppResult process_event(SDL_Event* event);
-    // Ends the recording, the game and sound, frees the bots' navigation
-    // graph, prints the type database, releases the GL objects of the
-    // drawing members and shuts the platform layer down (the window closes).
+    // Ends the recording, the games (the client game is deleted) and sound,
+    // frees the bots' navigation graph, prints the type database, releases
+    // the GL objects of the art and the drawing members and shuts the
+    // platform layer down (the window closes).
     void quit();
 
     SDL_AppResult runResult() const;
@@ -83,7 +86,12 @@ public:
     canvas C;
     sdl_platform platform;
     SFXManager sfx;
+    // Plays the game's sounds through sfx (the game's sound door).
+    ClientSoundPlayer soundPlayer;
     UIGlobals ui;
+    // The visual effects (the game's effects door).
+    FXManager fx;
+    GlobalResources art;
     AINavGraph navGraph;
     OrvaneCoreJournal J;
 

@@ -1,6 +1,7 @@
 #include "platform/orvane_core_journal.h"
 
 #include "ai/ai_classes.h"
+#include "client/client_game.h"
 #include "core/base_type_io.h"
 #include "core/log.h"
 #include "core/memory_functions.h"
@@ -37,6 +38,7 @@ OrvaneCoreJournal::OrvaneCoreJournal(OrvaneCore& app_)
 OrvaneCoreJournal::~OrvaneCoreJournal()
 {
     endGame();
+    deleteClientGame();
     gameServices() = GameServices();
 }
 
@@ -78,14 +80,15 @@ void OrvaneCoreJournal::startup(array<string> arguments)
     publishGameSettings(settings, gameServices().settings);
 
     if(flags.client)
-        return startClient();
+        return startClient(flags);
     if(!startDedicatedServer())
         return failStart();
 }
 
-void OrvaneCoreJournal::startClient()
+void OrvaneCoreJournal::startClient(const StartupFlags& flags)
 {
     clientRun = true;
+    makeClientGame();
     ORVANE_LOG("orvane_game", "init sfx:");
     app.sfx.init();
     init_game_sfx();
@@ -98,6 +101,41 @@ void OrvaneCoreJournal::startClient()
     ORVANE_LOG("orvane_game", "Render Init.");
     app.platform.set_mouse_lock(true);
     app.ui.init();
+    if(!app.art.init())
+    {
+        ORVANE_LOG("orvane_game", "Resourcs init Fail.");
+        return failStart();
+    }
+    if(flags.hosting)
+    {
+        if(!hostGame(false, settings.bindAddress))
+            return failStart();
+    }
+    else if(flags.joining)
+        joinGame(settings.connectAddress, 0, false);
+}
+
+// Bound to any local address, on a port the system picks.
+void OrvaneCoreJournal::makeClientGame()
+{
+    clientGame = new(__FILE__, __LINE__) ClientGame(address(named_address::none, 0), &app.fx, &app.ui.surfaceDeformer);
+    app.fx.setSurfaceDeformer(&app.ui.surfaceDeformer);
+    GameServices& services = gameServices();
+    services.clientGame = clientGame;
+    services.clientSession = clientGame;
+    services.effects = &app.fx;
+    services.sounds = &app.soundPlayer;
+}
+
+void OrvaneCoreJournal::deleteClientGame()
+{
+    GameServices& services = gameServices();
+    services.clientGame = nullptr;
+    services.clientSession = nullptr;
+    services.effects = nullptr;
+    services.sounds = nullptr;
+    delete clientGame;
+    clientGame = nullptr;
 }
 
 bool OrvaneCoreJournal::startDedicatedServer()

@@ -53,7 +53,9 @@
 namespace orvane
 {
 
+class ClientGame;
 class OrvaneCore;
+struct StartupFlags;
 class UIGlobals;
 class UserInterface;
 
@@ -99,6 +101,11 @@ public:
     bool startFailed = false;
     // Whether this run has a player: every run but a dedicated server.
     bool hasClient() const { return clientRun; }
+    // The player's game from start-up on (none in a dedicated run); also the
+    // game's client game and client session.
+    ClientGame* clientGame = nullptr;
+    // Deletes the client game and empties the doors that lead to it.
+    void deleteClientGame();
     OrvaneSettings settings;
     TickClock tickClock;
     random_generator random;
@@ -107,9 +114,13 @@ private:
     void failStart();
     // Hosts the game of a dedicated run; false when it cannot.
     bool startDedicatedServer();
-    // Sound, the window with the mouse locked, and the UI globals; a window
-    // that cannot open fails the start.
-    void startClient();
+    // The client game, sound, the window with the mouse locked, the UI
+    // globals and the art; then hosting (-server) or joining (-connect). A
+    // window that cannot open, art that cannot be read or a game that cannot
+    // be hosted fails the start.
+    void startClient(const StartupFlags& flags);
+    // The client game and the game's doors to the player's side.
+    void makeClientGame();
     void drawFrame(unsigned int milliseconds);
 
     UIGlobals& ui();

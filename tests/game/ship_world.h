@@ -88,7 +88,8 @@ public:
     std::vector<ref_ptr<functor>> calls;
 };
 
-// Keeps every message the client would show.
+// Keeps every message the client would show, and hands the client game
+// the move a test sets.
 class RecordingScreens : public ClientScreens
 {
 public:
@@ -111,6 +112,7 @@ public:
     void receivedControlUpdate(bool corrected) override { corrections += corrected; }
     void enterLoadout(bool gamepad) override { screensShown.push_back("loadout"); }
     void cancelLoadout() override { screensShown.push_back("loadout closed"); }
+    Move getCurrentMove() override { return input; }
 
     struct Shown
     {
@@ -127,6 +129,8 @@ public:
     // The server the password screen would join again.
     address passwordServer;
     uint32_t corrections = 0;
+    // The player's input: the move every client tick takes.
+    Move input;
 };
 
 class ShipWorld : public GameFixture
