@@ -8,9 +8,9 @@
 // operations: init once, then process_event for every event and idle for
 // every step of the main loop, and quit once at the end.
 //
-// Members for the art, the screens and the bot system join with them. The
-// bots' navigation graph is here already; the bots reach it through
-// aiServices().
+// Members for the art and the bot system join with them. The bots'
+// navigation graph is here already; the bots reach it through aiServices().
+// The screens are the game's door to the player's screens in a client run.
 //
 // OpenGL: quit releases every member that owns GL objects while the
 // context is still current, then closes the window (context, window, SDL),
@@ -29,6 +29,7 @@
 #include "platform/orvane_core_journal.h"
 #include "platform/sdl_app.h"
 #include "platform/sdl_platform.h"
+#include "ui/screens.h"
 #include "vantel/sfx/sfx_manager.h"
 #include "vantel/ui_globals.h"
 
@@ -37,7 +38,7 @@
 namespace orvane
 {
 
-class OrvaneCore
+class OrvaneCore : public ScreensHost
 {
 public:
     static constexpr const char* log_header = "------ Orvane Core Log File ------";
@@ -71,9 +72,12 @@ public:
     // request ends the run with its result.
     SDL_AppResult process_event(SDL_Event* event);
     // Ends the recording, the game and sound, frees the bots' navigation
-    // graph, prints the type database, releases the GL objects of the
-    // drawing members and shuts the platform layer down (the window closes).
+    // graph, prints the type database, takes the screens out of the game's
+    // door, releases the GL objects of the drawing members and shuts the
+    // platform layer down (the window closes).
     void quit();
+    // The credits' way out: the run ends at the next step.
+    void requestQuit() override;
 
     SDL_AppResult runResult() const;
 
@@ -85,6 +89,7 @@ public:
     SFXManager sfx;
     UIGlobals ui;
     AINavGraph navGraph;
+    Screens screens;
     OrvaneCoreJournal J;
 
 private:

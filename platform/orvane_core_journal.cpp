@@ -78,19 +78,23 @@ void OrvaneCoreJournal::startup(array<string> arguments)
     publishGameSettings(settings, gameServices().settings);
 
     if(flags.client)
-        return startClient();
+        return startClient(flags);
     if(!startDedicatedServer())
         return failStart();
 }
 
-void OrvaneCoreJournal::startClient()
+void OrvaneCoreJournal::startClient(const StartupFlags& flags)
 {
     clientRun = true;
+    Screens& screens = app.screens;
+    if(flags.nameGiven)
+        screens.nameEntry.setText(flags.playerName.c_str());
+    if(flags.windowed)
+        screens.optionsMenu.mStartFullscreen = false;
     ORVANE_LOG("orvane_game", "init sfx:");
     app.sfx.init();
     init_game_sfx();
-    // Windowed: fullscreen is the player's choice (Alt+Return).
-    if(!app.platform.init("Orvane Core", false, this, app.ui))
+    if(!app.platform.init("Orvane Core", screens.optionsMenu.mStartFullscreen, this, app.ui))
     {
         ORVANE_LOG("orvane_game", "Render Init Fail.");
         return failStart();
@@ -98,6 +102,20 @@ void OrvaneCoreJournal::startClient()
     ORVANE_LOG("orvane_game", "Render Init.");
     app.platform.set_mouse_lock(true);
     app.ui.init();
+    screens.install();
+    showFirstScreen(flags);
+}
+
+// A run that hosts or joins a game is in it; any other starts on the main
+// menu when the player gave a name, else on the name entry.
+void OrvaneCoreJournal::showFirstScreen(const StartupFlags& flags)
+{
+    if(flags.hosting || flags.joining)
+        return;
+    if(flags.nameGiven)
+        app.screens.mainMenu.activate();
+    else
+        app.screens.nameEntry.activate();
 }
 
 bool OrvaneCoreJournal::startDedicatedServer()

@@ -54,6 +54,7 @@ namespace orvane
 {
 
 class OrvaneCore;
+struct StartupFlags;
 class UIGlobals;
 class UserInterface;
 
@@ -107,9 +108,11 @@ private:
     void failStart();
     // Hosts the game of a dedicated run; false when it cannot.
     bool startDedicatedServer();
-    // Sound, the window with the mouse locked, and the UI globals; a window
-    // that cannot open fails the start.
-    void startClient();
+    // The player's name, sound, the window with the mouse locked, the UI
+    // globals and the screens, then the first screen; a window that cannot
+    // open fails the start.
+    void startClient(const StartupFlags& flags);
+    void showFirstScreen(const StartupFlags& flags);
     void drawFrame(unsigned int milliseconds);
 
     UIGlobals& ui();
