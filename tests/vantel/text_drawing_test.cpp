@@ -17,7 +17,6 @@
 #include <vector>
 
 using namespace orvane;
-using orvane::test::gl_call;
 using orvane::test::gl_entry;
 using orvane::test::gl_recorder;
 using vantel_test::DrawnText;
@@ -140,20 +139,14 @@ protected:
     static std::vector<std::string> shapes(const gl_recorder& gl)
     {
         std::vector<std::string> result;
-        double colour[3] = {0, 0, 0};
-        for(const gl_call& call : gl.calls)
+        for(const gl_recorder::primitive& p : gl.primitives())
         {
-            if(call.entry == gl_entry::glColor4f)
-                for(int i = 0; i < 3; i++)
-                    colour[i] = call.args[i];
-            if(call.entry != gl_entry::glBegin)
-                continue;
-            const char* kind = call.args[0] == GL_POLYGON     ? "polygon"
-                               : call.args[0] == GL_LINE_LOOP ? "loop"
-                               : call.args[0] == GL_LINES     ? "lines"
-                                                              : "other";
+            const char* kind = p.mode == GL_POLYGON     ? "polygon"
+                               : p.mode == GL_LINE_LOOP ? "loop"
+                               : p.mode == GL_LINES     ? "lines"
+                                                        : "other";
             char text[64];
-            snprintf(text, sizeof text, "%s %g %g %g", kind, colour[0], colour[1], colour[2]);
+            snprintf(text, sizeof text, "%s %g %g %g", kind, p.colour[0], p.colour[1], p.colour[2]);
             result.push_back(text);
         }
         return result;
