@@ -169,12 +169,12 @@ void ServerGame::readLevelNameAndType()
     mLevelTypes.push_back(game_type ? game_type->getGameTypeString() : indexed_string());
 }
 
-void ServerGame::cycleLevel(int32_t index)
+bool ServerGame::cycleLevel(int32_t index)
 {
     if(mLevelList.is_empty())
     {
         ORVANE_LOG("orvane_game", "No level to load: the level list is empty");
-        return;
+        return false;
     }
     endLevel();
     if(index >= 0)
@@ -189,6 +189,7 @@ void ServerGame::cycleLevel(int32_t index)
     rejoinClientsInRandomOrder();
     setupAllClientScoreboards();
     balanceAIs();
+    return true;
 }
 
 void ServerGame::rejoinClientsInRandomOrder()
