@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "game/game_services.h"
 #include "game/main.h"
+#include "game/master_server_connection.h"
 #include "game/net_class_registry.h"
 #include "modes/mode_classes.h"
 #include "lumarc/gl_api.h"
@@ -63,7 +64,20 @@ void OrvaneCoreJournal::drawFrame(unsigned int milliseconds)
 {
     gl().glFlush();
     UserInterface::renderCurrent(milliseconds);
+    drawMasterServerStatus();
     app.platform.present();
+}
+
+// While the client game's link to the master server is not up, its state
+// shows at the lower left.
+void OrvaneCoreJournal::drawMasterServerStatus()
+{
+    Game* const client = gameServices().clientGame;
+    MasterServerConnection* const master = client ? client->getConnectionToMaster() : nullptr;
+    if(!master || master->get_connection_state() == connection_established)
+        return;
+    app.C.colorf(1, 1, 1, 1);
+    UserInterface::drawStringf(10, 550, 15, "Master Server - %s", master->get_connection_state_c_str());
 }
 
 void OrvaneCoreJournal::startup(array<string> arguments)

@@ -84,7 +84,8 @@ public:
     // Entry point 10: one tick of the whole program: the heap check, then
     // under their log prefixes the current screen's idle ("ui"), the client
     // game ("client") and the server game ("server"); then, in a client
-    // run, one frame of the current screen, shown ("client_render").
+    // run, one frame of the current screen with the master-server status
+    // line while that link is not up, shown ("client_render").
     void idle(unsigned int milliseconds);
     // Entry point 11: reads the options and starts the run. A failure is
     // logged and ends the run at once with a failure status (quitRequested
@@ -114,6 +115,7 @@ private:
     void startClient(const StartupFlags& flags);
     void showFirstScreen(const StartupFlags& flags);
     void drawFrame(unsigned int milliseconds);
+    void drawMasterServerStatus();
 
     UIGlobals& ui();
     // The current screen, or null.
