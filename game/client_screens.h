@@ -40,9 +40,10 @@ public:
     virtual void displayMessage(uint32_t color, uint32_t soundRow, const char* text) = 0;
     // Shows a line in any colour (joins, kills, chat).
     virtual void displayColoredMessage(const Color& color, const char* text) = 0;
-    // The text of the password-entry screen; read only while the connect
+    // The password to send to server in a connect request: what the player
+    // typed for that server, empty for any other. Read only while the
     // request is written, never kept.
-    virtual const char* getServerPassword() = 0;
+    virtual const char* getServerPassword(const address& server) = 0;
     // The player's name as the name-entry screen holds it; empty when none
     // was given.
     virtual const char* getPlayerName() = 0;

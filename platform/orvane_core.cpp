@@ -13,7 +13,8 @@
 namespace orvane
 {
 
-OrvaneCore::OrvaneCore(const char* log_path) : fileLog(log_header, log_path), ui(C, platform), J(*this)
+OrvaneCore::OrvaneCore(const char* log_path)
+    : fileLog(log_header, log_path), ui(C, platform), screens(*this), J(*this)
 {
     platform.use_journal(&J);
     aiServices().navGraph = &navGraph;
@@ -152,9 +153,15 @@ void OrvaneCore::quit()
     navGraph.destroy();
     navGraph.getHintPaths().clear();
     J.typeDatabase.dump();
+    screens.release();
     art.release();
     ui.releaseGraphics();
     platform.shutdown();
+}
+
+void OrvaneCore::requestQuit()
+{
+    J.quitRequested = true;
 }
 
 SDL_AppResult OrvaneCore::runResult() const

@@ -8,8 +8,9 @@
 // operations: init once, then process_event for every event and idle for
 // every step of the main loop, and quit once at the end.
 //
-// Members for the screens and the bot system join with them. The bots'
-// navigation graph is here already; the bots reach it through aiServices().
+// Members for the bot system join with them. The bots' navigation graph is
+// here already; the bots reach it through aiServices(). The screens are the
+// game's door to the player's screens in a client run.
 //
 // OpenGL: quit releases every member that owns GL objects while the
 // context is still current, then closes the window (context, window, SDL),
@@ -31,6 +32,7 @@
 #include "platform/orvane_core_journal.h"
 #include "platform/sdl_app.h"
 #include "platform/sdl_platform.h"
+#include "ui/screens.h"
 #include "vantel/sfx/sfx_manager.h"
 #include "vantel/ui_globals.h"
 
@@ -39,7 +41,7 @@
 namespace orvane
 {
 
-class OrvaneCore
+class OrvaneCore : public ScreensHost
 {
 public:
     static constexpr const char* log_header = "------ Orvane Core Log File ------";
@@ -73,10 +75,13 @@ public:
     // request ends the run with its result.
     SDL_AppResult process_event(SDL_Event* event);
     // Ends the recording, the games (the client game is deleted) and sound,
-    // frees the bots' navigation graph, prints the type database, releases
-    // the GL objects of the art and the drawing members and shuts the
+    // frees the bots' navigation graph, prints the type database, takes the
+    // screens out of the game's door, releases the GL objects of the art and
+    // the drawing members and shuts the
     // platform layer down (the window closes).
     void quit();
+    // The credits' way out: the run ends at the next step.
+    void requestQuit() override;
 
     SDL_AppResult runResult() const;
 
@@ -93,6 +98,7 @@ public:
     FXManager fx;
     GlobalResources art;
     AINavGraph navGraph;
+    Screens screens;
     OrvaneCoreJournal J;
 
 private:

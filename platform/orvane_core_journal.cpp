@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "game/game_services.h"
 #include "game/main.h"
+#include "game/master_server_connection.h"
 #include "game/net_class_registry.h"
 #include "modes/mode_classes.h"
 #include "lumarc/gl_api.h"
@@ -65,7 +66,20 @@ void OrvaneCoreJournal::drawFrame(unsigned int milliseconds)
 {
     gl().glFlush();
     UserInterface::renderCurrent(milliseconds);
+    drawMasterServerStatus();
     app.platform.present();
+}
+
+// While the client game's link to the master server is not up, its state
+// shows at the lower left.
+void OrvaneCoreJournal::drawMasterServerStatus()
+{
+    Game* const client = gameServices().clientGame;
+    MasterServerConnection* const master = client ? client->getConnectionToMaster() : nullptr;
+    if(!master || master->get_connection_state() == connection_established)
+        return;
+    app.C.colorf(1, 1, 1, 1);
+    UserInterface::drawStringf(10, 550, 15, "Master Server - %s", master->get_connection_state_c_str());
 }
 
 void OrvaneCoreJournal::startup(array<string> arguments)
@@ -89,11 +103,15 @@ void OrvaneCoreJournal::startClient(const StartupFlags& flags)
 {
     clientRun = true;
     makeClientGame();
+    Screens& screens = app.screens;
+    if(flags.nameGiven)
+        screens.nameEntry.setText(flags.playerName.c_str());
+    if(flags.windowed)
+        screens.optionsMenu.mStartFullscreen = false;
     ORVANE_LOG("orvane_game", "init sfx:");
     app.sfx.init();
     init_game_sfx();
-    // Windowed: fullscreen is the player's choice (Alt+Return).
-    if(!app.platform.init("Orvane Core", false, this, app.ui))
+    if(!app.platform.init("Orvane Core", screens.optionsMenu.mStartFullscreen, this, app.ui))
     {
         ORVANE_LOG("orvane_game", "Render Init Fail.");
         return failStart();
@@ -106,6 +124,7 @@ void OrvaneCoreJournal::startClient(const StartupFlags& flags)
         ORVANE_LOG("orvane_game", "Resourcs init Fail.");
         return failStart();
     }
+    app.screens.install();
     if(flags.hosting)
     {
         if(!hostGame(false, settings.bindAddress))
@@ -113,6 +132,7 @@ void OrvaneCoreJournal::startClient(const StartupFlags& flags)
     }
     else if(flags.joining)
         joinGame(settings.connectAddress, 0, false);
+    showFirstScreen(flags);
 }
 
 // Bound to any local address, on a port the system picks.
@@ -136,6 +156,18 @@ void OrvaneCoreJournal::deleteClientGame()
     services.sounds = nullptr;
     delete clientGame;
     clientGame = nullptr;
+}
+
+// A run that hosts or joins a game is in it; any other starts on the main
+// menu when the player gave a name, else on the name entry.
+void OrvaneCoreJournal::showFirstScreen(const StartupFlags& flags)
+{
+    if(flags.hosting || flags.joining)
+        return;
+    if(flags.nameGiven)
+        app.screens.mainMenu.activate();
+    else
+        app.screens.nameEntry.activate();
 }
 
 bool OrvaneCoreJournal::startDedicatedServer()

@@ -41,7 +41,7 @@ class ScreensStandIn : public ClientScreens
 public:
     void displayMessage(uint32_t, uint32_t, const char*) override {}
     void displayColoredMessage(const Color&, const char*) override {}
-    const char* getServerPassword() override { return ""; }
+    const char* getServerPassword(const address&) override { return ""; }
     const char* getPlayerName() override { return playerName.c_str(); }
     void showGameScreen() override { shown.push_back("game"); }
     void showMainMenu() override { shown.push_back("main menu"); }

@@ -100,7 +100,7 @@ public:
         shown.push_back({color, soundRow, text});
     }
     void displayColoredMessage(const Color& color, const char* text) override { lines.push_back(text); }
-    const char* getServerPassword() override { return password.c_str(); }
+    const char* getServerPassword(const address&) override { return password.c_str(); }
     const char* getPlayerName() override { return playerName.c_str(); }
     void showGameScreen() override { screensShown.push_back("game"); }
     void showMainMenu() override { screensShown.push_back("main menu"); }

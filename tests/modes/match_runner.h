@@ -179,7 +179,7 @@ class MessageScreens : public ClientScreens
 public:
     void displayMessage(uint32_t color, uint32_t soundRow, const char* text) override { texts.push_back(text); }
     void displayColoredMessage(const Color&, const char* text) override { texts.push_back(text); }
-    const char* getServerPassword() override { return ""; }
+    const char* getServerPassword(const address&) override { return ""; }
     const char* getPlayerName() override { return ""; }
     void showGameScreen() override {}
     void showMainMenu() override {}
