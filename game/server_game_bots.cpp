@@ -78,6 +78,9 @@ void ServerGame::balanceAIs()
     if(gameServices().settings.botsFillToLargestTeam && largestHumanTeam(counts) > target)
         target = largestHumanTeam(counts);
 
+    // Once the bot system makes no more bots (no profile is free), this pass
+    // adds none to the later teams either.
+    bool adding = true;
     for(uint32_t team = 0; team < counts.size(); team++)
     {
         TeamHeadcount& count = counts[team];
@@ -89,13 +92,13 @@ void ServerGame::balanceAIs()
             count.bots--;
             removeBot(bot);
         }
-        while(count.humans + count.bots < target)
+        while(adding && count.humans + count.bots < target)
         {
             const int32_t before = mBotCount;
             addBot(int32_t(team));
-            if(mBotCount == before)
-                break;
-            count.bots++;
+            adding = mBotCount != before;
+            if(adding)
+                count.bots++;
         }
     }
 }

@@ -16,7 +16,14 @@ namespace orvane
 OrvaneCore::OrvaneCore(const char* log_path) : fileLog(log_header, log_path)
 {
     platform.use_journal(&J);
+    gameServices().bots = &bots;
+    aiServices().profiles = &profiles;
     aiServices().navGraph = &navGraph;
+}
+
+OrvaneCore::~OrvaneCore()
+{
+    aiServices() = AIServices();
 }
 
 bool OrvaneCore::init(int argc, char** argv)
@@ -148,6 +155,8 @@ void OrvaneCore::quit()
     endGame();
     sfx.shutdown();
     // Freed while the engine context still lives.
+    bots.clear();
+    profiles.clear();
     navGraph.destroy();
     navGraph.getHintPaths().clear();
     J.typeDatabase.dump();

@@ -8,15 +8,17 @@
 // operations: init once, then process_event for every event and idle for
 // every step of the main loop, and quit once at the end.
 //
-// Members for the window, drawing, art, screens and the bot system join with
-// the client and the bots. The bots' navigation graph is here already; the
-// bots reach it through aiServices().
+// Members for the window, drawing, art and screens join with the client.
+// The bot system is the game's bot door (gameServices().bots); the bots
+// reach the profile manager and the navigation graph through aiServices().
 //
 // Exit status: the run ends with SDL_APP_FAILURE (a non-zero exit) when
 // start-up failed or a journal playback met a damaged journal; otherwise
 // with SDL_APP_SUCCESS. Main thread only.
 
 #include "ai/ai_nav_graph.h"
+#include "ai/ai_profile.h"
+#include "ai/ai_system.h"
 #include "core/array.h"
 #include "core/log.h"
 #include "core/string.h"
@@ -42,6 +44,8 @@ public:
 
     // The log file is created (truncated) in the working directory.
     explicit OrvaneCore(const char* log_path = "orvane.log");
+    // Empties the bots' doors before their state goes.
+    ~OrvaneCore();
     OrvaneCore(const OrvaneCore&) = delete;
     OrvaneCore& operator=(const OrvaneCore&) = delete;
 
@@ -63,8 +67,9 @@ public:
     // One SDL event, passed to the platform layer; the quit event or a quit
     // request ends the run with its result.
     SDL_AppResult process_event(SDL_Event* event);
-    // Ends the recording, the game and sound, frees the bots' navigation
-    // graph, prints the type database and shuts the platform layer down.
+    // Ends the recording, the game and sound, frees the bots' state (the
+    // live-ship list, the rows in play, the navigation graph), prints the
+    // type database and shuts the platform layer down.
     void quit();
 
     SDL_AppResult runResult() const;
@@ -73,6 +78,8 @@ public:
     file_log_consumer fileLog;
     sdl_platform platform;
     SFXManager sfx;
+    AISystem bots;
+    AIProfileManager profiles;
     AINavGraph navGraph;
     OrvaneCoreJournal J;
 
