@@ -10,6 +10,7 @@
 // One per process (the game's doors are process-wide); made and ticked on
 // the main thread.
 
+#include "ai/ai_classes.h"
 #include "core/context.h"
 #include "core/random_generator.h"
 #include "core/type_database.h"
@@ -109,8 +110,10 @@ public:
     explicit TestClient(const char* playerName)
     {
         engine.set_current_on_thread();
-        // The program's classes: the server sends the modes' objects.
+        // The program's classes: the server sends the modes' objects and the
+        // bots' ships.
         registerGameModeClasses();
+        registerAIClasses();
         register_orvane_net_classes(database);
         game = new(__FILE__, __LINE__) ClientGameStandIn();
         browser = new BrowserStandIn(game);
