@@ -15,8 +15,11 @@ class TestTask : public AITeamPlayTask
 {
 public:
     TestTask() : AITeamPlayTask(0x20, 65) {}
+    // Whether the task was still held when it was freed.
+    ~TestTask() override { freedWhileHeld = getOwner() != nullptr; }
     void calculatePriority() override {}
     const char* getTaskString() override { return "TestTask"; }
+    static inline bool freedWhileHeld = false;
 };
 
 class BotShips : public NavRunner
@@ -185,6 +188,32 @@ TEST_F(BotShips, HoldAndDropTheirTeamTask)
     owner.addTask(own);
     EXPECT_EQ(own->getOwner(), &owner);
     EXPECT_EQ(owner.getTasks().size(), 1u);
+}
+
+// At a level's end, and when the server goes, the bot ships are freed before
+// the game type: each gives its task back to a manager that still exists.
+TEST_F(BotShips, TheirTaskManagersOutliveThemAtTheLevelsEnd)
+{
+    for(const bool shutDown : {false, true})
+    {
+        SCOPED_TRACE(shutDown ? "server freed" : "next level");
+        AIShip* const ship = hostBot();
+        ASSERT_NE(ship, nullptr);
+        TestTask* const task = new TestTask();
+        gameType()->getAITaskManager(0)->addTask(task);
+        ship->receiveTeamAssignment(task);
+        TestTask::freedWhileHeld = true;
+        if(shutDown)
+        {
+            delete server;
+            server = nullptr;
+        }
+        else
+            server->cycleLevel(0);
+        EXPECT_FALSE(TestTask::freedWhileHeld);
+        delete server;
+        server = nullptr;
+    }
 }
 
 } // namespace
