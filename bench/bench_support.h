@@ -4,9 +4,12 @@
 // that flies in circles.
 
 #include "core/context.h"
+#include "core/memory_functions.h"
+#include "game/game_object.h"
 #include "game/game_type.h"
 #include "game/move.h"
 #include "game/server_game.h"
+#include "game/ship.h"
 
 #include <cmath>
 
@@ -39,6 +42,49 @@ struct PracticeServer
     orvane::context engine;
     orvane::ServerGame* server = nullptr;
 };
+
+// A solid rectangle of wall.
+class Wall : public orvane::GameObject
+{
+public:
+    Wall(orvane::vec2 min, orvane::vec2 max)
+    {
+        mObjectTypeMask = orvane::BarrierType;
+        corners[0] = min;
+        corners[1] = orvane::vec2(max.x, min.y);
+        corners[2] = max;
+        corners[3] = orvane::vec2(min.x, max.y);
+        setExtent(orvane::Rect(min, max));
+    }
+    bool getCollisionPoly(orvane::array<orvane::vec2>& polygon) override
+    {
+        for(const orvane::vec2& corner : corners)
+            polygon.push_back(corner);
+        return true;
+    }
+    bool collide(orvane::GameObject*) override { return true; }
+    orvane::vec2 corners[4];
+};
+
+// Four walls 50 units thick around a square arena centred on the origin.
+inline void addArenaWalls(orvane::Game* game, float size)
+{
+    using orvane::vec2;
+    const float h = size / 2;
+    (new(__FILE__, __LINE__) Wall(vec2(-h - 50, -h - 50), vec2(h + 50, -h)))->addToGame(game);
+    (new(__FILE__, __LINE__) Wall(vec2(-h - 50, h), vec2(h + 50, h + 50)))->addToGame(game);
+    (new(__FILE__, __LINE__) Wall(vec2(-h - 50, -h), vec2(-h, h)))->addToGame(game);
+    (new(__FILE__, __LINE__) Wall(vec2(h, -h), vec2(h + 50, h)))->addToGame(game);
+}
+
+// The ship runs move as the server replays a client's: quantised as it came
+// over the wire, then the ship's tick on that move.
+inline void replayAsClientMove(orvane::Ship* ship, orvane::Move move)
+{
+    move.prepare();
+    ship->setCurrentMove(move);
+    ship->idle(orvane::ServerIdleControlFromClient);
+}
 
 // Thrust along (cos phase, sin phase), split into the move's four 0..1
 // pushes; a phase that grows steers the ship in circles. Angle, buttons and

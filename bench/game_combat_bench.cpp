@@ -22,33 +22,11 @@ constexpr uint32_t ship_count = 32;
 constexpr uint32_t live_projectiles = 500;
 constexpr uint32_t tick_ms = 32;
 
-class Wall : public GameObject
-{
-public:
-    Wall(vec2 min, vec2 max)
-    {
-        mObjectTypeMask = BarrierType;
-        corners[0] = min;
-        corners[1] = vec2(max.x, min.y);
-        corners[2] = max;
-        corners[3] = vec2(min.x, max.y);
-        setExtent(Rect(min, max));
-    }
-    bool getCollisionPoly(array<vec2>& polygon) override
-    {
-        for(const vec2& corner : corners)
-            polygon.push_back(corner);
-        return true;
-    }
-    bool collide(GameObject*) override { return true; }
-    vec2 corners[4];
-};
-
 struct Fight : bench::PracticeServer
 {
     Fight()
     {
-        addWalls();
+        bench::addArenaWalls(server, arena);
         for(uint32_t i = 0; i < ship_count; i++)
         {
             const vec2 place(-1500 + 500.0f * (i % 8), -1500 + 800.0f * (i / 8));
@@ -56,15 +34,6 @@ struct Fight : bench::PracticeServer
             ship->addToGame(server);
             ships.push_back(ship);
         }
-    }
-
-    void addWalls()
-    {
-        const float h = arena / 2;
-        (new(__FILE__, __LINE__) Wall(vec2(-h - 50, -h - 50), vec2(h + 50, -h)))->addToGame(server);
-        (new(__FILE__, __LINE__) Wall(vec2(-h - 50, h), vec2(h + 50, h + 50)))->addToGame(server);
-        (new(__FILE__, __LINE__) Wall(vec2(-h - 50, -h), vec2(-h, h)))->addToGame(server);
-        (new(__FILE__, __LINE__) Wall(vec2(h, -h), vec2(h + 50, h)))->addToGame(server);
     }
 
     uint32_t liveProjectiles() const
@@ -98,9 +67,7 @@ struct Fight : bench::PracticeServer
             move.angle = phase * 1.7f;
             move.fire = true;
             move.time = tick_ms;
-            move.prepare();
-            ships[i]->setCurrentMove(move);
-            ships[i]->idle(ServerIdleControlFromClient);
+            bench::replayAsClientMove(ships[i], move);
         }
         server->idle(tick_ms);
         frame++;

@@ -178,8 +178,8 @@ void ControlObjectConnection::readMoves(bit_stream& stream)
         move.unpack(stream, true);
         if(stream.was_error_detected())
             break;
-        if(move.replaceNonFiniteAngle(previous_angle) && allowRefusalLog())
-            ORVANE_LOG("orvane_net", "%s: a move's aim angle is not finite; the previous angle is used",
+        if(move.holdAngle(previous_angle) && allowRefusalLog())
+            ORVANE_LOG("orvane_net", "%s: a move's aim angle is not one a client sends; it was held to 0..2 pi",
                        get_remote_address().to_string().c_str());
         replayMove(move);
         mFirstMoveIndex++;
@@ -188,14 +188,22 @@ void ControlObjectConnection::readMoves(bit_stream& stream)
         ORVANE_LOG("orvane_net", "%s: a packet of moves ran short", get_remote_address().to_string().c_str());
 }
 
-// A move the credit does not cover is lost, never retried. A move of no
-// time is never run: it would cost no credit, so a client could send any
-// number of them.
+// A move the credit does not cover is lost, never retried. A move shorter
+// than a client's tick is never run: it would cost next to no credit, so a
+// client could send any number of them, each with its full sweep of
+// contacts.
 void ControlObjectConnection::replayMove(const Move& move)
 {
     GameObject* const object = mControlObject;
-    if(!object || object->isDeleted() || move.time == 0 || mMoveTimeCredit < move.time)
+    if(!object || object->isDeleted() || mMoveTimeCredit < move.time)
         return;
+    if(!move.hasClientTime())
+    {
+        if(allowRefusalLog())
+            ORVANE_LOG("orvane_net", "%s: a move of %u ms is shorter than a client's tick; not run",
+                       get_remote_address().to_string().c_str(), move.time);
+        return;
+    }
     mMoveTimeCredit -= move.time;
     object->setCurrentMove(move);
     object->idle(ServerIdleControlFromClient);

@@ -202,6 +202,7 @@ private:
     // The connect request's checks, in order.
     bool refuse(bit_stream& response, const char* reason);
     bool readPasswordAndName(const address& remote, bit_stream& request, bit_stream& response);
+    void logRefusedRequest(const address& remote, const char* reason);
     void storeUniqueName(const char* requested);
     // Shows a message the server sent, once its colour and sound are known
     // rows; otherwise drops it with a log line.

@@ -104,10 +104,13 @@ void GameConnection::rpc_c2sRequestLevelChange(int32_t index)
     ServerGame* const server = getServerGame();
     if(!mIsAdmin || !server)
         return;
+    // Only a level that loads is announced, by the name it loaded under (an
+    // index outside the list loads the next or the first level).
+    if(!server->cycleLevel(index))
+        return;
     array<indexed_string> names;
     names.push_back(mClientName);
-    names.push_back(server->getLevelName(index));
-    server->cycleLevel(index);
+    names.push_back(server->getCurrentLevelName());
     sendToEveryClient(level_change_color, level_change_sound, "%e0 changed the level to %e1.", names);
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/log.h"
 #include "game/client_screens.h"
+#include "game/game_net_interface.h"
 #include "game/game_services.h"
 #include "game/server_game.h"
 
@@ -61,20 +62,35 @@ bool GameConnection::refuse(bit_stream& response, const char* reason)
     return false;
 }
 
+// Every refusal is logged once, through the manager's budget when the
+// manager is the game's.
+void GameConnection::logRefusedRequest(const address& remote, const char* reason)
+{
+    if(GameNetInterface* const manager = dynamic_cast<GameNetInterface*>(get_interface()))
+        manager->log_refused_request(remote, reason);
+    else
+        ORVANE_LOG("orvane_net", "%s - connect request refused: %s", remote.to_string().c_str(), reason);
+}
+
 bool GameConnection::read_connect_request(const address& remote, bit_stream& request, bit_stream& response)
 {
+    // The call layer refuses, without a text, a peer whose remote calls are
+    // not these: another version of the game.
     if(!ControlObjectConnection::read_connect_request(remote, request, response))
+    {
+        logRefusedRequest(remote, "its call count is not this server's (another version of the game?)");
         return false;
+    }
     ServerGame* const server = getServerGame();
     if(!server)
     {
-        ORVANE_LOG("orvane_net", "%s - connect request refused: no game is hosted here", remote.to_string().c_str());
+        logRefusedRequest(remote, "no game is hosted here");
         return false;
     }
     // A full server refuses before it looks at the password.
     if(server->isFull())
     {
-        ORVANE_LOG("orvane_net", "%s - connect request refused: the server is full", remote.to_string().c_str());
+        logRefusedRequest(remote, "the server is full");
         return refuse(response, full_refusal);
     }
     return readPasswordAndName(remote, request, response);
@@ -90,7 +106,7 @@ bool GameConnection::readPasswordAndName(const address& remote, bit_stream& requ
     mClientShipColor = request.read_ranged_uint32(0, 4);
     if(request.was_error_detected())
     {
-        ORVANE_LOG("orvane_net", "%s - connect request refused: it ran short", remote.to_string().c_str());
+        logRefusedRequest(remote, "it ran short");
         return false;
     }
     const string& expected = gameServices().settings.serverPassword;
@@ -98,7 +114,7 @@ bool GameConnection::readPasswordAndName(const address& remote, bit_stream& requ
     memset(password, 0, sizeof password);
     if(wrong_password)
     {
-        ORVANE_LOG("orvane_net", "%s - connect request refused: wrong password", remote.to_string().c_str());
+        logRefusedRequest(remote, "wrong password");
         return refuse(response, password_refusal);
     }
     storeUniqueName(name);

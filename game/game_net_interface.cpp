@@ -142,6 +142,18 @@ void GameNetInterface::logInfoDatagram(const char* what, const address& source)
         ORVANE_LOG("orvane_net", "Got %s from %s", what, source.to_string().c_str());
 }
 
+void GameNetInterface::log_refused_request(const address& source, const char* reason)
+{
+    uint64_t skipped = 0;
+    if(!mRefusalLines.allow(get_socket()->get_process_start_time(), skipped))
+        return;
+    if(skipped)
+        ORVANE_LOG("orvane_net", "%s - connect request refused: %s (%llu refusals before it not logged)",
+                   source.to_string().c_str(), reason, (unsigned long long)skipped);
+    else
+        ORVANE_LOG("orvane_net", "%s - connect request refused: %s", source.to_string().c_str(), reason);
+}
+
 void GameNetInterface::drop(drop_reason reason, uint8_t type, const address& source)
 {
     get_socket()->drop(reason, type, source);

@@ -49,6 +49,11 @@ public:
 
     // An info datagram (first byte 32 or more) from source.
     void process_socket_packet(const address& source, bit_stream& stream) override;
+    // "<source> - connect request refused: <reason>", within the budget of
+    // refusal lines: anyone can send requests, so a flood of them adds only a
+    // few lines and a count. Game connections log their own refusals here
+    // too.
+    void log_refused_request(const address& source, const char* reason) override;
 
     // Bans host's address (any port) for ms at the endpoint and in the list.
     void banHost(const address& host, uint32_t ms);
@@ -75,6 +80,7 @@ private:
     Game* mGame;
     array<BannedHost> mBanList;
     log_budget mInfoLines;
+    log_budget mRefusalLines;
 };
 
 } // namespace orvane

@@ -71,9 +71,10 @@ struct GameSettings
 };
 
 // Builds the walls of a point list (x, y pairs, world units) in a game: the
-// barriers of the given width, or a void for a negative width. Filled by the
-// game modes, which own the wall class.
-using BarrierConstruction = void (*)(Game* game, const array<float>& points, float width);
+// barriers of the given width, or a void for a negative width; false (with a
+// log line) when the list is refused. Filled by the game modes, which own
+// the wall class.
+using BarrierConstruction = bool (*)(Game* game, const array<float>& points, float width);
 
 // The team tasks the game modes make from a level's objects; each names the
 // object it is about (a flag, a turret or a force-field projector).

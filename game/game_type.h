@@ -355,7 +355,7 @@ private:
     void readVoid(int32_t argc, const char** argv);
     bool readWallPoints(int32_t count, const char** words, array<float>& points, int32_t argc, const char** argv);
     void addTeam(const Team& team);
-    void buildWalls(const BarrierRec& record);
+    bool buildWalls(const BarrierRec& record);
     void removeObjectsOfMissingTeams(const char* file_name);
     void collectTeamView(GameConnection* connection, array<GameObject*>& found);
 };

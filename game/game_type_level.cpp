@@ -184,22 +184,18 @@ void GameType::readBarrierMaker(int32_t argc, const char** argv)
     }
     BarrierRec record;
     record.width = float(width);
-    if(readWallPoints(argc - 2, argv + 2, record.points, argc, argv) && record.points.size() >= 4)
-    {
+    if(readWallPoints(argc - 2, argv + 2, record.points, argc, argv) && record.points.size() >= 4 &&
+       buildWalls(record))
         mBarriers.push_back(record);
-        buildWalls(record);
-    }
 }
 
 void GameType::readVoid(int32_t argc, const char** argv)
 {
     BarrierRec record;
     record.width = -1;
-    if(readWallPoints(argc - 1, argv + 1, record.points, argc, argv) && record.points.size() >= 4)
-    {
+    if(readWallPoints(argc - 1, argv + 1, record.points, argc, argv) && record.points.size() >= 4 &&
+       buildWalls(record))
         mVoids.push_back(record);
-        buildWalls(record);
-    }
 }
 
 // The coordinates of a wall line into points; false, with a log line naming
@@ -223,10 +219,11 @@ bool GameType::readWallPoints(int32_t count, const char** words, array<float>& p
 
 // The wall objects belong to the modes' layer; a game built without it keeps
 // the records (clients are still sent them) but has no walls of its own.
-void GameType::buildWalls(const BarrierRec& record)
+// False when the walls refused the line: it is not kept either.
+bool GameType::buildWalls(const BarrierRec& record)
 {
-    if(BarrierConstruction const construct = gameServices().constructBarriers)
-        construct(mGame, record.points, record.width);
+    BarrierConstruction const construct = gameServices().constructBarriers;
+    return !construct || construct(mGame, record.points, record.width);
 }
 
 // ---- The level's teams once the file is read ----------------------------------------------

@@ -76,11 +76,15 @@ void Move::prepare()
     unpack(scratch, false);
 }
 
-bool Move::replaceNonFiniteAngle(float fallback)
+bool Move::holdAngle(float fallback)
 {
-    if(std::isfinite(angle))
-        return false;
-    angle = std::isfinite(fallback) ? fallback : 0.0f;
+    if(angle >= 0 && angle <= two_pi)
+        return false; // NaN fails both tests
+    if(!std::isfinite(angle))
+        angle = std::isfinite(fallback) ? fallback : 0.0f;
+    angle = std::fmod(angle, two_pi);
+    if(angle < 0)
+        angle += two_pi;
     return true;
 }
 

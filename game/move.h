@@ -36,6 +36,9 @@ struct Move
 {
     // The longest move the wire can carry.
     static constexpr uint32_t max_wire_time = 127;
+    // The shortest move a client builds: the program's ticks last at least
+    // 10 ms.
+    static constexpr uint32_t min_client_time = 10;
 
     // Thrust toward -x, +x, -y and +y, each 0..1.
     unit_float<4> left = 0.0f;
@@ -71,11 +74,15 @@ struct Move
     // every field holds exactly what the peer will see.
     void prepare();
 
-    // A move from a peer may carry any float as its angle. A NaN or infinite
-    // angle is replaced with fallback (the previous move's angle); returns
-    // true when it was replaced. The server calls this on every move a client
-    // sends before the move reaches an object.
-    bool replaceNonFiniteAngle(float fallback);
+    // A move from a peer may carry any float as its angle; a client only
+    // ever sends one in 0..2 pi. A NaN or infinite angle is replaced with
+    // fallback (the previous move's angle), and one outside 0..2 pi is
+    // wrapped into it; returns true when the angle changed. The server calls
+    // this on every move a client sends before the move reaches an object.
+    bool holdAngle(float fallback);
+    // Whether a client could have sent a move this long: min_client_time up
+    // to max_wire_time.
+    bool hasClientTime() const { return time >= min_client_time && time <= max_wire_time; }
 };
 
 // The Move codec: pack without previous move and without time; unpack the

@@ -24,7 +24,18 @@ constexpr float extent_margin = 10.0f;
 // pushing one another must not run the stack out.
 constexpr uint32_t max_displace_depth = 16;
 uint32_t gDisplaceDepth = 0;
+// Pushes left to the top-level move under way. Every push is a move of its
+// own, with its own sweeps and pushes, so a crowd of touching objects could
+// otherwise push one another without end; once the budget is spent, a mover
+// stops at the contact as it does against a resting object.
+uint32_t gPushesLeft = 0;
+uint64_t gPushCount = 0;
 } // namespace
+
+uint64_t MoveObject::getPushCount()
+{
+    return gPushCount;
+}
 
 MoveObject::MoveObject(const vec2& position, float radius, float mass) : mRadius(radius), mMass(mass)
 {
@@ -48,6 +59,8 @@ bool MoveObject::getCollisionCircle(uint32_t state_index, vec2& center, float& r
 void MoveObject::move(float seconds, uint32_t state_index, bool displacing)
 {
     MoveState& state = mMoveState[state_index];
+    if(gDisplaceDepth == 0)
+        gPushesLeft = max_pushes_per_move;
     for(uint32_t passes = 0; seconds > min_remaining_time && passes < max_contacts; passes++)
     {
         if(!displacing && state.vel.len() < min_moving_speed)
@@ -64,7 +77,7 @@ void MoveObject::move(float seconds, uint32_t state_index, bool displacing)
         if(hit->getObjectTypeMask() & MoveableType)
         {
             MoveObject* const other = dynamic_cast<MoveObject*>(hit);
-            if(other && !respondToMoveObject(state_index, other, seconds, displacing))
+            if(other && !respondToMoveObject(state_index, other, seconds, seconds - contact_time, displacing))
                 return;
         }
         else if(hit->getObjectTypeMask() & BarrierResponseTypes)
@@ -73,7 +86,8 @@ void MoveObject::move(float seconds, uint32_t state_index, bool displacing)
     }
 }
 
-bool MoveObject::respondToMoveObject(uint32_t state_index, MoveObject* other, float remaining, bool displacing)
+bool MoveObject::respondToMoveObject(uint32_t state_index, MoveObject* other, float remaining, float left_after_contact,
+                                     bool displacing)
 {
     MoveState& state = mMoveState[state_index];
     const MoveState& other_state = other->mMoveState[state_index];
@@ -88,10 +102,17 @@ bool MoveObject::respondToMoveObject(uint32_t state_index, MoveObject* other, fl
     // velocity can take it there.
     const vec2 target = state.pos + state.vel * remaining;
     const float separation = computeMinSeperationTime(state_index, other, target);
-    if(separation <= 0 || gDisplaceDepth >= max_displace_depth)
+    if(separation <= 0 || gDisplaceDepth >= max_displace_depth || gPushesLeft == 0)
         return false;
+    // A push never outlasts the mover's own move: what the other object
+    // cannot clear in that time it clears in the moves to come.
+    const float push_time = min(separation + displace_extra_time, left_after_contact);
+    if(!(push_time > min_remaining_time))
+        return false;
+    gPushesLeft--;
+    gPushCount++;
     gDisplaceDepth++;
-    other->move(separation + displace_extra_time, state_index, true);
+    other->move(push_time, state_index, true);
     gDisplaceDepth--;
     return true;
 }

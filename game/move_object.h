@@ -39,6 +39,11 @@ public:
 
     // Contacts resolved in one move call.
     static constexpr uint32_t max_contacts = 8;
+    // Pushes of other objects one top-level move may make, its pushes'
+    // pushes included. A push lasts at most the mover's time left in its
+    // move, so a crowd separates over several moves instead of in one
+    // cascade.
+    static constexpr uint32_t max_pushes_per_move = 16;
     // Restitution between moving objects.
     static constexpr float object_restitution = 0.9f;
     // 1 + the restitution 0.7 against walls.
@@ -70,6 +75,9 @@ public:
     // Moves state state_index by its velocity over seconds, resolving
     // contacts. displacing: this object is being pushed out of another's way.
     void move(float seconds, uint32_t state_index, bool displacing);
+    // Pushes made by every move so far in this process, for tests and
+    // figures.
+    static uint64_t getPushCount();
     // The earliest contact within seconds: seconds is cut to its time and
     // contact set (for a polygon). Null when nothing is in the way.
     GameObject* findFirstCollision(uint32_t state_index, float& seconds, vec2& contact);
@@ -100,8 +108,11 @@ private:
     bool sweepAgainstCircle(uint32_t state_index, GameObject* object, vec2& sweep, float& seconds);
     // Asks both objects' collide hooks (both always); true when both agree.
     bool bothCollide(GameObject* other);
-    // A contact with another moving object during move; false stops the move.
-    bool respondToMoveObject(uint32_t state_index, MoveObject* other, float remaining, bool displacing);
+    // A contact with another moving object during move; false stops the
+    // move. remaining: the move's time from the start of this pass;
+    // left_after_contact: what is left of it after the contact.
+    bool respondToMoveObject(uint32_t state_index, MoveObject* other, float remaining, float left_after_contact,
+                             bool displacing);
     void snapRenderState();
 };
 

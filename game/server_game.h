@@ -83,10 +83,21 @@ public:
     void updateTeamScore(int32_t team, int32_t score);
 
     // ---- Bots (server_game_bots.cpp) ---------------------------------------
+    // Humans and bots together: the records one scoreboard update carries.
+    // Bots are never added past it, and leave for humans who join past it.
+    static constexpr uint32_t max_humans_and_bots = max_scoreboard_records;
+    // Humans and bots of one team, as balancing counts them.
+    struct TeamHeadcount
+    {
+        uint32_t humans = 0;
+        uint32_t bots = 0;
+    };
+
     // While the bot system's switch is on: removes surplus bots from each
     // team and adds bots until every team has the level's bots per team
     // (raised to the largest human team among teams 0..2 when the settings
-    // say so).
+    // say so), humans and bots together staying within
+    // max_humans_and_bots.
     void balanceAIs();
     // Takes every bot out of the game and frees the bots this game made.
     void removeAllBots();
@@ -100,9 +111,9 @@ public:
     // is not empty, loads the first level.
     void setLevelList(const char* list);
     // Ends the level and loads the level at index, or the next one for a
-    // negative index, wrapping to the first. Nothing happens, with a log
-    // line, while the list is empty.
-    void cycleLevel(int32_t index);
+    // negative index, wrapping to the first; true. Nothing happens, with a
+    // log line, while the list is empty; false.
+    bool cycleLevel(int32_t index);
     // Frees the level: its objects, the scope-always list, every client's
     // replication and the scoreboard.
     void endLevel();
@@ -126,6 +137,8 @@ private:
     // The scoreboard sequence to receiver, or to every client for null.
     void sendScoreboard(GameConnection* receiver);
     void addBot(int32_t team);
+    void makeRoomForHumans(array<TeamHeadcount>& counts);
+    bool removeBotOfTeam(array<TeamHeadcount>& counts, uint32_t team);
     bool processSettingLine(int32_t argc, const char** argv);
     void setGridSize(const char* text);
     void setBotsPerTeam(const char* text);

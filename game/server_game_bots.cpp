@@ -15,26 +15,20 @@ namespace orvane
 namespace
 {
 
-struct TeamHeadcount
-{
-    uint32_t humans = 0;
-    uint32_t bots = 0;
-};
-
 // The humans and bots on each team: records with a live connection and a
 // team the level has.
-array<TeamHeadcount> countTeams(Scoreboard& scoreboard)
+array<ServerGame::TeamHeadcount> countTeams(Scoreboard& scoreboard)
 {
-    array<TeamHeadcount> counts;
+    array<ServerGame::TeamHeadcount> counts;
     for(uint32_t i = 0; i < scoreboard.teamCount(); i++)
-        counts.push_back(TeamHeadcount());
+        counts.push_back(ServerGame::TeamHeadcount());
     for(uint32_t i = 0; i < scoreboard.getClientCount(); i++)
     {
         const ClientRef* const record = scoreboard.getClient(i);
         GameConnection* const connection = record->clientConnection;
         if(!connection || !scoreboard.findTeam(record->team))
             continue;
-        TeamHeadcount& count = counts[uint32_t(record->team)];
+        ServerGame::TeamHeadcount& count = counts[uint32_t(record->team)];
         if(connection->isBotAI())
             count.bots++;
         else
@@ -44,7 +38,7 @@ array<TeamHeadcount> countTeams(Scoreboard& scoreboard)
 }
 
 // The most humans on one of the first three teams.
-uint32_t largestHumanTeam(const array<TeamHeadcount>& counts)
+uint32_t largestHumanTeam(const array<ServerGame::TeamHeadcount>& counts)
 {
     uint32_t largest = 0;
     for(uint32_t i = 0; i < counts.size() && i < 3; i++)
@@ -78,21 +72,18 @@ void ServerGame::balanceAIs()
     if(gameServices().settings.botsFillToLargestTeam && largestHumanTeam(counts) > target)
         target = largestHumanTeam(counts);
 
+    for(uint32_t team = 0; team < counts.size(); team++)
+        while(counts[team].bots > 0 && counts[team].humans + counts[team].bots > target)
+            if(!removeBotOfTeam(counts, team))
+                break;
+    makeRoomForHumans(counts);
     // Once the bot system makes no more bots (no profile is free), this pass
     // adds none to the later teams either.
     bool adding = true;
     for(uint32_t team = 0; team < counts.size(); team++)
     {
         TeamHeadcount& count = counts[team];
-        while(count.bots > 0 && count.humans + count.bots > target)
-        {
-            GameConnection* const bot = firstBotOfTeam(mScoreboard, int32_t(team));
-            if(!bot)
-                break;
-            count.bots--;
-            removeBot(bot);
-        }
-        while(adding && count.humans + count.bots < target)
+        while(adding && count.humans + count.bots < target && mScoreboard.getClientCount() < max_humans_and_bots)
         {
             const int32_t before = mBotCount;
             addBot(int32_t(team));
@@ -101,6 +92,33 @@ void ServerGame::balanceAIs()
                 count.bots++;
         }
     }
+}
+
+// Past the limit of humans and bots together, bots leave for humans, from
+// the team with the most players first.
+void ServerGame::makeRoomForHumans(array<TeamHeadcount>& counts)
+{
+    while(mScoreboard.getClientCount() > max_humans_and_bots)
+    {
+        uint32_t fullest = counts.size();
+        for(uint32_t team = 0; team < counts.size(); team++)
+            if(counts[team].bots > 0 &&
+               (fullest == counts.size() ||
+                counts[team].humans + counts[team].bots > counts[fullest].humans + counts[fullest].bots))
+                fullest = team;
+        if(fullest == counts.size() || !removeBotOfTeam(counts, fullest))
+            return;
+    }
+}
+
+bool ServerGame::removeBotOfTeam(array<TeamHeadcount>& counts, uint32_t team)
+{
+    GameConnection* const bot = firstBotOfTeam(mScoreboard, int32_t(team));
+    if(!bot)
+        return false;
+    counts[team].bots--;
+    removeBot(bot);
+    return true;
 }
 
 // A new bot joins as a client would once its connection is established; the

@@ -165,12 +165,12 @@ void ServerGame::readLevelNameAndType()
     mLevelTypes.push_back(game_type ? game_type->getGameTypeString() : indexed_string());
 }
 
-void ServerGame::cycleLevel(int32_t index)
+bool ServerGame::cycleLevel(int32_t index)
 {
     if(mLevelList.is_empty())
     {
         ORVANE_LOG("orvane_game", "No level to load: the level list is empty");
-        return;
+        return false;
     }
     endLevel();
     if(index >= 0)
@@ -185,6 +185,7 @@ void ServerGame::cycleLevel(int32_t index)
     rejoinClientsInRandomOrder();
     setupAllClientScoreboards();
     balanceAIs();
+    return true;
 }
 
 void ServerGame::rejoinClientsInRandomOrder()

@@ -111,7 +111,7 @@ void Ship::on_replicant_update(replicant_connection* connection, bit_set mask)
         if(mModuleActive[ModuleCloak] != previous[ModuleCloak])
             mCloakTimer.reset(fade_ms - mCloakTimer.getCurrent(), fade_ms);
     }
-    mCurrentMove.replaceNonFiniteAngle(mMoveState[ActualState].angle);
+    mCurrentMove.holdAngle(mMoveState[ActualState].angle);
     mMoveState[ActualState].angle = mCurrentMove.angle;
     if(mask.test_index(ShipPositionState))
         applyReplicatedMotion(connection, mask);

@@ -40,6 +40,7 @@
     X(void, glDepthFunc, (GLenum func), (func))                                                      \
     X(void, glDepthMask, (GLboolean flag), (flag))                                                   \
     X(void, glCullFace, (GLenum mode), (mode))                                                       \
+    X(void, glLineWidth, (GLfloat width), (width))                                                   \
     X(void, glFlush, (), ())                                                                         \
     X(void, glFinish, (), ())                                                                        \
     X(GLenum, glGetError, (), ())                                                                    \

@@ -254,7 +254,7 @@ bool notify_socket::refuse_request_source(const address& source, drop_reason& re
     return true;
 }
 
-void notify_socket::handle_challenge_request(const address& source, packet_stream& stream)
+void notify_socket::handle_challenge_request(const address& source, bit_stream& stream)
 {
     const uint8_t type = connect_challenge_request_packet;
     drop_reason refusal;
@@ -294,7 +294,7 @@ struct notify_socket::connect_request
     ref_ptr<byte_buffer> connect_data;
 };
 
-void notify_socket::handle_connect_request(const address& source, packet_stream& stream)
+void notify_socket::handle_connect_request(const address& source, bit_stream& stream)
 {
     const uint8_t type = connect_request_packet;
     connect_request request;
@@ -336,12 +336,16 @@ void notify_socket::handle_connect_request(const address& source, packet_stream&
     // so a forged copy of the clear header cannot use it up.
     if(!_puzzle_manager.record_solution(request.initiator_nonce, request.host_nonce))
         return drop(drop_reason::solution_used, type, source);
+    // Only the holder of the source address, having done the work, gets
+    // here: the answer that led to this request is given back, so players
+    // behind one address keep connecting as fast as they solve puzzles.
+    _challenge_rate_limit.refund(source.get_host(), _process_time);
     take_connect_request(source, request, record, live);
 }
 
 // The token, then the puzzle solution; a wrong solution is answered with a
 // reject.
-bool notify_socket::check_connect_request_puzzle(const address& source, packet_stream& stream,
+bool notify_socket::check_connect_request_puzzle(const address& source, bit_stream& stream,
                                                  connect_request& request)
 {
     const uint8_t type = connect_request_packet;
@@ -375,7 +379,7 @@ bool notify_socket::check_connect_request_puzzle(const address& source, packet_s
 }
 
 // The initiator's key, the secret agreed with it, and the sealed part.
-bool notify_socket::open_connect_request_seal(const address& source, packet_stream& stream,
+bool notify_socket::open_connect_request_seal(const address& source, bit_stream& stream,
                                               connect_request& request)
 {
     const uint8_t type = connect_request_packet;
@@ -438,7 +442,7 @@ void notify_socket::take_connect_request(const address& source, connect_request&
 
 // ------------------------------------------------------------ received: initiator side
 
-void notify_socket::handle_challenge_response(const address& source, packet_stream& stream)
+void notify_socket::handle_challenge_response(const address& source, bit_stream& stream)
 {
     const uint8_t type = connect_challenge_response_packet;
     pending_connection* const record = find_pending(source);
@@ -480,7 +484,7 @@ void notify_socket::handle_challenge_response(const address& source, packet_stre
     record->enter_state(pending_challenge_received, 0, manager_decision_timeout, _process_time);
 }
 
-void notify_socket::handle_connect_accept(const address& source, packet_stream& stream)
+void notify_socket::handle_connect_accept(const address& source, bit_stream& stream)
 {
     const uint8_t type = connect_accept_packet;
     pending_connection* const record = find_pending(source);
@@ -518,7 +522,7 @@ void notify_socket::establish_initiator_connection(pending_connection* record, u
                             connection->get_connection_index());
 }
 
-void notify_socket::handle_connect_reject(const address& source, packet_stream& stream)
+void notify_socket::handle_connect_reject(const address& source, bit_stream& stream)
 {
     const uint8_t type = connect_reject_packet;
     pending_connection* const record = find_pending(source);
@@ -563,7 +567,7 @@ bool read_disconnect_body(bit_stream& stream, uint8_t (&data)[net_sockets_max_st
 }
 } // namespace
 
-void notify_socket::handle_disconnect(const address& source, packet_stream& stream)
+void notify_socket::handle_disconnect(const address& source, bit_stream& stream)
 {
     uint64_t initiator_nonce;
     uint64_t host_nonce;
@@ -579,7 +583,7 @@ void notify_socket::handle_disconnect(const address& source, packet_stream& stre
 }
 
 void notify_socket::handle_disconnect_for_connection(notify_connection* connection, uint64_t initiator_nonce,
-                                                     uint64_t host_nonce, packet_stream& stream)
+                                                     uint64_t host_nonce, bit_stream& stream)
 {
     const address& source = connection->get_address();
     if(initiator_nonce != connection->get_initiator_nonce() || host_nonce != connection->get_host_nonce())
@@ -599,7 +603,7 @@ void notify_socket::handle_disconnect_for_connection(notify_connection* connecti
 }
 
 void notify_socket::handle_disconnect_for_pending(pending_connection* record, uint64_t initiator_nonce,
-                                                  uint64_t host_nonce, packet_stream& stream)
+                                                  uint64_t host_nonce, bit_stream& stream)
 {
     const address& source = record->peer;
     if(initiator_nonce != record->initiator_nonce || host_nonce != record->host_nonce)

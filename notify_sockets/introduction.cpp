@@ -105,7 +105,7 @@ void notify_socket::send_punches(pending_connection* record)
 
 // ------------------------------------------------------------ received by a side
 
-void notify_socket::handle_introduction(const address& source, packet_stream& stream)
+void notify_socket::handle_introduction(const address& source, bit_stream& stream)
 {
     const uint8_t type = introduction_packet;
     notify_connection* const introducer = find_connection(source);
@@ -142,7 +142,7 @@ void notify_socket::handle_introduction(const address& source, packet_stream& st
     drop(drop_reason::no_introduction, type, source);
 }
 
-void notify_socket::handle_punch(const address& source, packet_stream& stream)
+void notify_socket::handle_punch(const address& source, bit_stream& stream)
 {
     uint64_t initiator_nonce, host_nonce;
     if(!read(stream, initiator_nonce) || !read(stream, host_nonce))
@@ -208,7 +208,7 @@ void notify_socket::expire_introductions()
         _introductions.erase(0);
 }
 
-void notify_socket::handle_introduction_request(const address& source, packet_stream& stream)
+void notify_socket::handle_introduction_request(const address& source, bit_stream& stream)
 {
     const uint8_t type = introduction_request_packet;
     uint64_t nonce;

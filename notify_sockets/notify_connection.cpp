@@ -3,8 +3,9 @@
 #include "core/bit_stream.h"
 #include "core/core_assert.h"
 #include "core/log.h"
-#include "core/packet_stream.h"
 #include "core/random_generator.h"
+
+#include <cstring>
 
 namespace orvane
 {
@@ -32,6 +33,10 @@ constexpr uint32_t max_ack_mask_reach = 32;
 // More received sequences than this without a known acknowledgement send an
 // ack packet at once.
 constexpr uint32_t ack_now_threshold = 16;
+
+// The longest header: every field above with four mask bytes, padded.
+constexpr uint32_t max_header_size =
+    (type_bits + sequence_bits + 1 + ack_bits + 3 + 8 * max_ack_byte_count + 7) / 8;
 
 // The full value whose low field_mask bits are field_bits and which lies at
 // or after base, at most field_mask ahead of it, modulo 2^32.
@@ -136,7 +141,12 @@ void notify_connection::send_packet(net_packet_type type, const uint8_t* data, u
     core_assert(type != data_packet || !window_full());
     core_assert(_owner.is_valid()); // set_net_socket comes before any traffic
 
-    packet_stream stream(max_datagram_size);
+    // Only the header's bytes are cleared: the header is written into them
+    // bit by bit, the payload is copied whole behind it, and nothing past
+    // them is sent.
+    uint8_t datagram[max_datagram_size];
+    memset(datagram, 0, max_header_size);
+    bit_stream stream(datagram, max_datagram_size);
     write_packet_header(stream, type);
     if(type == data_packet)
         append_payload(stream, data, length);

@@ -46,6 +46,8 @@ notify_socket::notify_socket()
       _own_key(new(__FILE__, __LINE__) asymmetric_key(asymmetric_key::standard_key_size, _random)),
       _puzzle_manager(_random, &_page_allocator), _process_time(time::get_current()),
       _last_check_time(0), _allows_connections(false), _delayed_list(nullptr), _pass_datagrams(0),
+      _pass_open(false), _received(nullptr), _received_count(0), _received_next(0), _send_batch_open(false),
+      _send_batch_bytes(nullptr), _send_batch_count(0), _send_batch_used(0),
       _challenge_rate_limit(_random.random_nonce()), _clock(&time::get_current)
 {
     _random.random_buffer(_identity_secret, client_identity_secret_size);
@@ -54,6 +56,7 @@ notify_socket::notify_socket()
 
 notify_socket::~notify_socket()
 {
+    close_send_batch();
     ORVANE_LOG("notify_socket", "Disconnecting connections.");
     while(_connection_list)
     {
@@ -75,6 +78,8 @@ notify_socket::~notify_socket()
     // Stop the worker before the rest goes.
     _puzzle_solver = nullptr;
     _event_queue.clear();
+    delete[] _received;
+    delete[] _send_batch_bytes;
 }
 
 bind_result notify_socket::bind(const address& bind_address)
@@ -130,12 +135,42 @@ bool notify_socket::is_banned(const address& source) const
 
 void notify_socket::send_to(const address& destination, uint32_t size, const uint8_t* bytes)
 {
-    _socket.send_to(destination, bytes, size);
+    if(!_send_batch_open || size > udp_socket::max_datagram_size)
+    {
+        _socket.send_to(destination, bytes, size);
+        return;
+    }
+    if(!_send_batch_bytes)
+        _send_batch_bytes = new(__FILE__, __LINE__) uint8_t[send_batch_bytes];
+    if(_send_batch_count == send_batch_size || send_batch_bytes - _send_batch_used < size)
+        flush_send_batch();
+    uint8_t* const kept = _send_batch_bytes + _send_batch_used;
+    memcpy(kept, bytes, size);
+    _send_batch[_send_batch_count++] = udp_socket::outgoing_datagram{destination, kept, size};
+    _send_batch_used += size;
+}
+
+void notify_socket::flush_send_batch()
+{
+    _socket.send_batch(_send_batch, _send_batch_count);
+    _send_batch_count = 0;
+    _send_batch_used = 0;
+}
+
+void notify_socket::close_send_batch()
+{
+    if(_send_batch_count)
+        flush_send_batch();
+    _send_batch_open = false;
 }
 
 void notify_socket::send_packet(const address& destination, packet_stream& stream)
 {
-    orvane::send_to(stream, _socket, destination);
+    // Through the batch when one is open, so that datagrams keep their order.
+    if(_send_batch_open && stream.get_next_byte_position() <= udp_socket::max_datagram_size)
+        send_to(destination, stream.get_next_byte_position(), stream.get_buffer());
+    else
+        orvane::send_to(stream, _socket, destination);
 }
 
 void notify_socket::send_to_delayed(const address& destination, bit_stream& stream, uint32_t delay_ms)
@@ -219,7 +254,11 @@ void notify_socket::post_packet_notify(const notify_connection& connection, uint
 
 net_socket_event* notify_socket::get_next_event()
 {
-    process_connections();
+    if(!_pass_open)
+    {
+        _pass_open = true;
+        process_connections();
+    }
     while(!_event_queue.has_event() && pass_has_room())
         if(!receive_and_dispatch())
             break;
@@ -229,6 +268,7 @@ net_socket_event* notify_socket::get_next_event()
     // all at once, and the next call starts a new pass.
     _event_queue.clear();
     _pass_datagrams = 0;
+    _pass_open = false;
     return nullptr;
 }
 
@@ -239,17 +279,33 @@ bool notify_socket::pass_has_room() const
 
 bool notify_socket::receive_and_dispatch()
 {
-    packet_stream stream(packet_stream::max_datagram_size);
-    address source;
-    if(recv_from(stream, _socket, &source) != udp_socket::recv_from_success)
+    if(_received_next == _received_count && !receive_batch())
         return false;
+    udp_socket::received_datagram& datagram = _received[_received_next++];
     _pass_datagrams++;
-    _process_time = read_clock();
-    dispatch(source, stream);
+    bit_stream stream(datagram.bytes, datagram.size);
+    dispatch(datagram.source, stream);
     return true;
 }
 
-void notify_socket::dispatch(const address& source, packet_stream& stream)
+bool notify_socket::receive_batch()
+{
+    if(!_received)
+        _received = new(__FILE__, __LINE__) udp_socket::received_datagram[receive_batch_size];
+    // Never more than the pass may still read.
+    const uint32_t room = max_datagrams_per_pass - _pass_datagrams;
+    _received_next = 0;
+    _received_count = 0;
+    if(_socket.recv_batch(_received, room < receive_batch_size ? room : receive_batch_size, &_received_count) !=
+       udp_socket::recv_from_success)
+        return false;
+    // The datagrams of one batch were read at one moment: one time stamp
+    // serves them all.
+    _process_time = read_clock();
+    return true;
+}
+
+void notify_socket::dispatch(const address& source, bit_stream& stream)
 {
     const uint32_t size = stream.get_stream_byte_size();
     if(size == 0)

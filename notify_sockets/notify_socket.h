@@ -67,7 +67,14 @@
 // null, which frees the event memory. A pass reads at most
 // max_datagrams_per_pass datagrams and holds at most max_event_bytes_per_pass
 // bytes of events, whatever arrives; the rest waits in the socket for the
-// next tick, so a flood can neither hold the tick nor grow memory.
+// next tick, so a flood can neither hold the tick nor grow memory. The
+// periodic work (retries, time-outs, delayed sends, finished puzzles) runs
+// once at the start of each pass. Datagrams are read up to
+// receive_batch_size at a time, in one system call where the socket can.
+//
+// A send batch, which the connection manager opens around its send pass,
+// keeps the datagrams sent meanwhile and sends them together, in as few
+// system calls as the socket allows, when it closes or fills.
 //
 // Lifetime: as long as the connection manager; it owns its socket, pending
 // records, live connections, puzzle worker and event memory. Main thread
@@ -167,6 +174,10 @@ public:
     static constexpr uint32_t max_event_bytes_per_pass = 256 * 1024;
     // A lost accept is sent again at most once in this many milliseconds.
     static constexpr int64_t accept_resend_interval = 1000;
+    // Datagrams read at once, and the bounds of an open send batch.
+    static constexpr uint32_t receive_batch_size = 64;
+    static constexpr uint32_t send_batch_size = 64;
+    static constexpr uint32_t send_batch_bytes = 64 * 1024;
 
     // Makes the endpoint's generator, its key pair, puzzle manager, puzzle
     // worker and identity secret. It does not take connections until
@@ -221,18 +232,24 @@ public:
     // Sends a data packet on the live connection with that index; false when
     // there is none.
     bool send_to_connection(uint32_t connection_index, const uint8_t* bytes, uint32_t size, uint32_t* sequence);
-    // One raw datagram; a failure is logged by the socket.
+    // One raw datagram; a failure is logged by the socket. While a send
+    // batch is open it waits in the batch.
     void send_to(const address& destination, uint32_t size, const uint8_t* bytes) override;
+    // Opens a send batch (see above); close_send_batch sends what it holds
+    // and closes it.
+    void open_send_batch() { _send_batch_open = true; }
+    void close_send_batch();
     // Queues the stream's bytes (up to its next byte position) to go out once
     // the process time has passed the current one + delay_ms.
     void send_to_delayed(const address& destination, bit_stream& stream, uint32_t delay_ms) override;
     // Simulated loss (fraction) and latency (ms) for one live connection.
     void set_simulated_net_params(uint32_t connection_index, float loss, uint32_t latency_ms);
 
-    // Runs retries, time-outs and finished puzzles, then, while no event is
-    // queued and the pass has room, reads datagrams until one raises an
-    // event; returns the oldest event, or null, which ends the pass. Events
-    // handed out stay valid until the call that returns null.
+    // At the start of a pass runs retries, time-outs and finished puzzles;
+    // then, while no event is queued and the pass has room, reads datagrams
+    // until one raises an event; returns the oldest event, or null, which
+    // ends the pass. Events handed out stay valid until the call that
+    // returns null.
     net_socket_event* get_next_event();
 
     random_generator& random() override { return _random; }
@@ -245,6 +262,9 @@ public:
 
     // Replaces the clock (null restores time::get_current). For tests.
     void set_clock_source(clock_source clock) { _clock = clock ? clock : &time::get_current; }
+    // Replaces the secret key of the challenge answer limit, which starts
+    // over. For tests that need to know which hosts share a bucket.
+    void set_challenge_rate_limit_key(uint64_t key) { _challenge_rate_limit.set_key(key); }
 
     // Every datagram refused so far, by reason.
     const datagram_drops& get_drops() const { return _drops; }
@@ -286,7 +306,10 @@ private:
     void process_puzzle_results();
     bool pass_has_room() const;
     bool receive_and_dispatch();
-    void dispatch(const address& source, packet_stream& stream);
+    // Reads the next batch of datagrams; false when none came.
+    bool receive_batch();
+    void flush_send_batch();
+    void dispatch(const address& source, bit_stream& stream);
     bool is_banned(const address& source) const;
     void log_drop(drop_reason reason, uint8_t packet_type, const address& source, const char* detail,
                   uint64_t skipped);
@@ -309,21 +332,21 @@ private:
     void replace_connection(notify_connection* old_connection);
 
     // Handshake (handshake.cpp).
-    void handle_challenge_request(const address& source, packet_stream& stream);
-    void handle_challenge_response(const address& source, packet_stream& stream);
-    void handle_connect_reject(const address& source, packet_stream& stream);
-    void handle_connect_request(const address& source, packet_stream& stream);
+    void handle_challenge_request(const address& source, bit_stream& stream);
+    void handle_challenge_response(const address& source, bit_stream& stream);
+    void handle_connect_reject(const address& source, bit_stream& stream);
+    void handle_connect_request(const address& source, bit_stream& stream);
     struct connect_request;
-    bool check_connect_request_puzzle(const address& source, packet_stream& stream, connect_request& request);
-    bool open_connect_request_seal(const address& source, packet_stream& stream, connect_request& request);
+    bool check_connect_request_puzzle(const address& source, bit_stream& stream, connect_request& request);
+    bool open_connect_request_seal(const address& source, bit_stream& stream, connect_request& request);
     void take_connect_request(const address& source, connect_request& request, pending_connection* record,
                               notify_connection* live);
-    void handle_connect_accept(const address& source, packet_stream& stream);
-    void handle_disconnect(const address& source, packet_stream& stream);
+    void handle_connect_accept(const address& source, bit_stream& stream);
+    void handle_disconnect(const address& source, bit_stream& stream);
     void handle_disconnect_for_connection(notify_connection* connection, uint64_t initiator_nonce,
-                                          uint64_t host_nonce, packet_stream& stream);
+                                          uint64_t host_nonce, bit_stream& stream);
     void handle_disconnect_for_pending(pending_connection* record, uint64_t initiator_nonce,
-                                       uint64_t host_nonce, packet_stream& stream);
+                                       uint64_t host_nonce, bit_stream& stream);
     // True, with the reason, when a challenge request from source is not
     // to be answered.
     bool refuse_request_source(const address& source, drop_reason& reason);
@@ -347,12 +370,12 @@ private:
     void send_introduction_request(pending_connection* record);
     void send_punches(pending_connection* record);
     void expire_introductions();
-    void handle_introduction_request(const address& source, packet_stream& stream);
+    void handle_introduction_request(const address& source, bit_stream& stream);
     void answer_introduction_request(introduction_record& record);
     void send_introduction(notify_connection* recipient, notify_connection* other,
                            const introduction_record& record);
-    void handle_introduction(const address& source, packet_stream& stream);
-    void handle_punch(const address& source, packet_stream& stream);
+    void handle_introduction(const address& source, bit_stream& stream);
+    void handle_punch(const address& source, bit_stream& stream);
     // Host side of a challenge request: an introduced host record punching
     // for these nonces now has its peer.
     void take_introduced_challenge(const address& source, uint64_t initiator_nonce, uint64_t host_nonce);
@@ -392,6 +415,20 @@ private:
     delayed_datagram* _delayed_list;
     // Datagrams read since the last get_next_event that returned null.
     uint32_t _pass_datagrams;
+    // A pass has begun: its periodic work is done.
+    bool _pass_open;
+    // The last batch read, receive_batch_size datagrams made on the first
+    // read; those from _received_next on wait for dispatch.
+    udp_socket::received_datagram* _received;
+    uint32_t _received_count;
+    uint32_t _received_next;
+    // The open send batch: its datagrams, their bytes packed in
+    // _send_batch_bytes (send_batch_bytes, made on first use).
+    bool _send_batch_open;
+    udp_socket::outgoing_datagram _send_batch[send_batch_size];
+    uint8_t* _send_batch_bytes;
+    uint32_t _send_batch_count;
+    uint32_t _send_batch_used;
     request_rate_limit _challenge_rate_limit;
     datagram_drops _drops;
     clock_source _clock;

@@ -1,5 +1,7 @@
 #include "notify_sockets/request_rate_limit.h"
 
+#include "core/memory_functions.h"
+
 namespace orvane
 {
 
@@ -8,22 +10,39 @@ namespace
 constexpr int64_t milli_per_token = 1000;
 } // namespace
 
-request_rate_limit::request_rate_limit(uint64_t key) : _key(key)
+request_rate_limit::request_rate_limit(uint64_t key) : _key(key), _slots(nullptr)
 {
-    for(bucket& slot : _slots)
-        slot = bucket{int64_t(host_burst) * milli_per_token, time(0)};
     _total = bucket{int64_t(total_burst) * milli_per_token, time(0)};
 }
 
-uint32_t request_rate_limit::slot_of(uint32_t host) const
+request_rate_limit::~request_rate_limit()
 {
+    delete[] _slots;
+}
+
+void request_rate_limit::set_key(uint64_t key)
+{
+    _key = key;
+    delete[] _slots;
+    _slots = nullptr;
+    _total = bucket{int64_t(total_burst) * milli_per_token, time(0)};
+}
+
+request_rate_limit::bucket& request_rate_limit::slot_of(uint32_t host, time now)
+{
+    if(!_slots)
+    {
+        _slots = new(__FILE__, __LINE__) bucket[slot_count];
+        for(uint32_t i = 0; i < slot_count; i++)
+            _slots[i] = bucket{int64_t(host_burst) * milli_per_token, now};
+    }
     // Two rounds of multiply and fold over the host mixed with the key: every
     // bit of the host and of the key reaches the slot number.
     uint64_t mixed = (uint64_t(host) ^ _key) * 0x9E3779B97F4A7C15ull;
     mixed ^= mixed >> 29;
     mixed = (mixed + (_key >> 32)) * 0xBF58476D1CE4E5B9ull;
     mixed ^= mixed >> 32;
-    return uint32_t(mixed % slot_count);
+    return _slots[mixed % slot_count];
 }
 
 void request_rate_limit::refill(bucket& b, time now, uint32_t rate_per_second, uint32_t burst)
@@ -43,14 +62,24 @@ void request_rate_limit::refill(bucket& b, time now, uint32_t rate_per_second, u
 
 bool request_rate_limit::allow(uint32_t host, time now)
 {
-    bucket& slot = _slots[slot_of(host)];
+    bucket& slot = slot_of(host, now);
     refill(slot, now, host_rate_per_second, host_burst);
     refill(_total, now, total_rate_per_second, total_burst);
-    if(slot.milli_tokens < milli_per_token || _total.milli_tokens < milli_per_token)
+    const bool newcomer = slot.milli_tokens == int64_t(host_burst) * milli_per_token;
+    const int64_t total_floor = newcomer ? 0 : int64_t(newcomer_reserve) * milli_per_token;
+    if(slot.milli_tokens < milli_per_token || _total.milli_tokens < total_floor + milli_per_token)
         return false;
     slot.milli_tokens -= milli_per_token;
     _total.milli_tokens -= milli_per_token;
     return true;
+}
+
+void request_rate_limit::refund(uint32_t host, time now)
+{
+    bucket& slot = slot_of(host, now);
+    refill(slot, now, host_rate_per_second, host_burst);
+    const int64_t cap = int64_t(host_burst) * milli_per_token;
+    slot.milli_tokens = slot.milli_tokens + milli_per_token < cap ? slot.milli_tokens + milli_per_token : cap;
 }
 
 } // namespace orvane

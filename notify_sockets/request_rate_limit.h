@@ -8,10 +8,26 @@
 // host, so memory stays fixed whatever the traffic and a sender cannot tell
 // which hosts share a bucket. Hosts that share one spend from it together
 // and it is never refilled for a newcomer, so the limit holds for each host
-// whatever collides with it. The overall bucket bounds the total rate.
+// whatever collides with it; the table is large enough that a real client
+// rarely shares with one of a flood's sources.
+//
+// A host's burst is large enough for a room of players behind one address
+// starting together; its rate stays low. A host that shows it is real (a
+// connect request that passed the identity token, the puzzle and the seal,
+// which only the holder of the address can send) gets the answer that led
+// to it back, so players behind one address keep connecting as fast as they
+// solve their puzzles, while answers that lead nowhere (a spoofed source
+// never sees them) refill at the host rate only.
+//
+// The overall bucket bounds the total rate. Its last newcomer_reserve
+// answers go only to hosts whose own bucket is full, the hosts that have
+// not been asking: a flood's sources, which keep their buckets empty,
+// cannot take them, so a client that starts during a flood is answered at
+// once.
 //
 // A member of the endpoint, main thread only. Times are the endpoint's
-// process time.
+// process time. The table is made on the first request, so a program that
+// never hosts never holds it.
 
 #include "core/time.h"
 
@@ -23,20 +39,32 @@ namespace orvane
 class request_rate_limit
 {
 public:
-    // Per source host: 4 answers a second, up to 8 at once.
+    // Per source host: 4 answers a second, up to 32 at once.
     static constexpr uint32_t host_rate_per_second = 4;
-    static constexpr uint32_t host_burst = 8;
-    // All hosts together: 500 a second, up to 500 at once.
+    static constexpr uint32_t host_burst = 32;
+    // All hosts together: 500 a second, up to 500 at once, of which the last
+    // 250 are kept for hosts whose own bucket is full.
     static constexpr uint32_t total_rate_per_second = 500;
     static constexpr uint32_t total_burst = 500;
-    static constexpr uint32_t slot_count = 1024;
+    static constexpr uint32_t newcomer_reserve = 250;
+    static constexpr uint32_t slot_count = 1u << 16;
 
     // key: secret bits of the slot hash, drawn by the owner.
     explicit request_rate_limit(uint64_t key = 0);
+    ~request_rate_limit();
+    request_rate_limit(const request_rate_limit&) = delete;
+    request_rate_limit& operator=(const request_rate_limit&) = delete;
 
     // True when a request from host may be answered now; it then uses up
     // one token of the host's bucket and one of the overall bucket.
     bool allow(uint32_t host, time now);
+    // Starts over under a new key, every bucket full. For tests that need a
+    // known slot hash.
+    void set_key(uint64_t key);
+    // host proved that it holds its address and did the work asked of it:
+    // the host's bucket gets one token back, up to its burst. The overall
+    // bucket does not.
+    void refund(uint32_t host, time now);
 
 private:
     // Tokens are counted in thousandths so that refills stay whole numbers.
@@ -47,11 +75,12 @@ private:
         time last_refill;
     };
 
-    uint32_t slot_of(uint32_t host) const;
+    bucket& slot_of(uint32_t host, time now);
     static void refill(bucket& b, time now, uint32_t rate_per_second, uint32_t burst);
 
     uint64_t _key;
-    bucket _slots[slot_count];
+    // slot_count buckets, made on first use.
+    bucket* _slots;
     bucket _total;
 };
 

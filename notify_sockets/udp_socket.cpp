@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -56,6 +57,12 @@ const socket_system_calls real_calls = {
         *value_size = size;
         return result;
     },
+    [](int handle, mmsghdr* messages, uint32_t count, int flags) {
+        return ::recvmmsg(handle, messages, count, flags, nullptr);
+    },
+    [](int handle, mmsghdr* messages, uint32_t count, int flags) {
+        return ::sendmmsg(handle, messages, count, flags);
+    },
 };
 
 std::atomic<const socket_system_calls*> installed_calls{&real_calls};
@@ -66,6 +73,9 @@ const socket_system_calls& calls()
 }
 
 constexpr uint32_t host_localhost = 0x7F000001;
+// The most datagrams one batch system call takes; larger batches take more
+// calls.
+constexpr uint32_t max_batch_call_size = 64;
 // A flood of oversized datagrams must not hold the caller: after this many
 // drops in one call it reports that nothing is waiting.
 constexpr uint32_t max_drops_per_receive = 16;
@@ -441,6 +451,125 @@ udp_socket::recv_from_result udp_socket::recv_from_live(address* source, uint8_t
     return recv_from_nothing_to_read;
 }
 
+// ------------------------------------------------------------ batches
+
+bool udp_socket::batch_calls_usable() const
+{
+    return live_handle() != -1 && !journal_in_entrypoint(journal_mode_record) &&
+           !journal_in_entrypoint(journal_mode_playback);
+}
+
+udp_socket::recv_from_result udp_socket::recv_batch(received_datagram* batch, uint32_t count, uint32_t* received)
+{
+    *received = 0;
+    if(count == 0)
+        return recv_from_nothing_to_read;
+    if(count == 1 || !calls().recvmmsg || !batch_calls_usable())
+    {
+        received_datagram& first = batch[0];
+        const recv_from_result result = recv_from(&first.source, first.bytes, max_datagram_size, &first.size);
+        *received = result == recv_from_success ? 1 : 0;
+        return result;
+    }
+    return recv_batch_live(batch, count < max_batch_call_size ? count : max_batch_call_size, received);
+}
+
+udp_socket::recv_from_result udp_socket::recv_batch_live(received_datagram* batch, uint32_t count,
+                                                         uint32_t* received)
+{
+    mmsghdr messages[max_batch_call_size];
+    iovec buffers[max_batch_call_size];
+    sockaddr_in sources[max_batch_call_size];
+    for(uint32_t i = 0; i < count; i++)
+    {
+        buffers[i] = iovec{batch[i].bytes, max_datagram_size};
+        messages[i] = mmsghdr{};
+        messages[i].msg_hdr.msg_name = &sources[i];
+        messages[i].msg_hdr.msg_namelen = sizeof sources[i];
+        messages[i].msg_hdr.msg_iov = &buffers[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    int got;
+    // MSG_TRUNC makes each length the datagram's whole length, as for
+    // recv_from.
+    do
+        got = calls().recvmmsg(_socket, messages, count, MSG_TRUNC);
+    while(got < 0 && errno == EINTR);
+    if(got < 0)
+        return result_for_error(errno);
+    uint32_t kept = 0;
+    for(uint32_t i = 0; i < uint32_t(got); i++)
+    {
+        address source;
+        source.from_sockaddr(reinterpret_cast<const sockaddr*>(&sources[i]));
+        const uint32_t length = messages[i].msg_len;
+        if(length > max_datagram_size || (messages[i].msg_hdr.msg_flags & MSG_TRUNC))
+        {
+            ORVANE_LOG("udp_socket", "dropped a datagram of %u bytes from %s: larger than %u", length,
+                       source.to_string().c_str(), max_datagram_size);
+            continue;
+        }
+        if(kept != i)
+            memcpy(batch[kept].bytes, batch[i].bytes, length);
+        batch[kept].source = source;
+        batch[kept].size = length;
+        kept++;
+        ORVANE_LOG("udp_socket", "received %u bytes from %s", length, source.to_string().c_str());
+    }
+    *received = kept;
+    return kept ? recv_from_success : recv_from_nothing_to_read;
+}
+
+void udp_socket::send_batch(const outgoing_datagram* batch, uint32_t count)
+{
+    if(!calls().sendmmsg || !batch_calls_usable())
+    {
+        for(uint32_t i = 0; i < count; i++)
+            send_to(batch[i].destination, batch[i].bytes, batch[i].size);
+        return;
+    }
+    for(uint32_t first = 0; first < count; first += max_batch_call_size)
+    {
+        const uint32_t left = count - first;
+        send_batch_live(batch + first, left < max_batch_call_size ? left : max_batch_call_size);
+    }
+}
+
+void udp_socket::send_batch_live(const outgoing_datagram* batch, uint32_t count)
+{
+    mmsghdr messages[max_batch_call_size];
+    iovec buffers[max_batch_call_size];
+    sockaddr_in destinations[max_batch_call_size];
+    for(uint32_t i = 0; i < count; i++)
+    {
+        ORVANE_LOG("udp_socket", "send %u bytes to %s", batch[i].size, batch[i].destination.to_string().c_str());
+        batch[i].destination.to_sockaddr(&destinations[i]);
+        buffers[i] = iovec{const_cast<uint8_t*>(batch[i].bytes), batch[i].size};
+        messages[i] = mmsghdr{};
+        messages[i].msg_hdr.msg_name = &destinations[i];
+        messages[i].msg_hdr.msg_namelen = sizeof destinations[i];
+        messages[i].msg_hdr.msg_iov = &buffers[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    uint32_t done = 0;
+    while(done < count)
+    {
+        const int sent = calls().sendmmsg(_socket, messages + done, count - done, 0);
+        if(sent > 0)
+        {
+            done += uint32_t(sent);
+            continue;
+        }
+        if(sent < 0 && errno == EINTR)
+            continue;
+        // The first datagram left failed: it is logged and skipped, the rest
+        // still go.
+        const int error = errno;
+        ORVANE_LOG("udp_socket", "send to %s failed: %s", batch[done].destination.to_string().c_str(),
+                   sent < 0 ? strerror(error) : "nothing sent");
+        done++;
+    }
+}
 
 address udp_socket::get_bound_address()
 {

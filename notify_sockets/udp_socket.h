@@ -36,6 +36,7 @@
 
 struct sockaddr;
 struct ifaddrs;
+struct mmsghdr;
 
 namespace orvane
 {
@@ -99,6 +100,34 @@ public:
     recv_from_result recv_from(address* source, uint8_t* buffer, uint32_t buffer_size,
                                uint32_t* received);
 
+    // One datagram of a batch received at once.
+    struct received_datagram
+    {
+        address source;
+        uint32_t size;
+        uint8_t bytes[max_datagram_size];
+    };
+    // One datagram of a batch sent at once: size bytes at bytes.
+    struct outgoing_datagram
+    {
+        address destination;
+        const uint8_t* bytes;
+        uint32_t size;
+    };
+
+    // Receives up to count datagrams into batch, in one system call where
+    // the system has one for it and no journal records or plays back the
+    // call; otherwise exactly one datagram through recv_from, so a journal
+    // holds the same blocks as for recv_from alone. Datagrams longer than
+    // max_datagram_size are dropped (logged). *received is the number kept;
+    // the result is recv_from_success when it is above 0, and when none was
+    // kept, recv_from_nothing_to_read or the error.
+    recv_from_result recv_batch(received_datagram* batch, uint32_t count, uint32_t* received);
+    // Sends each datagram of batch, in as few system calls as the system
+    // allows when no journal records or plays back the call; otherwise one
+    // send_to each. A datagram that fails is logged and the rest still go.
+    void send_batch(const outgoing_datagram* batch, uint32_t count);
+
     // The address the socket is bound to; 0:0 when the system gives none.
     address get_bound_address();
 
@@ -118,6 +147,10 @@ private:
     int live_handle() const { return _from_playback ? -1 : _socket; }
     recv_from_result recv_from_live(address* source, uint8_t* buffer, uint32_t buffer_size,
                                     uint32_t* received);
+    // The batch calls are used only live, on a table that has them.
+    bool batch_calls_usable() const;
+    recv_from_result recv_batch_live(received_datagram* batch, uint32_t count, uint32_t* received);
+    void send_batch_live(const outgoing_datagram* batch, uint32_t count);
 
     int _socket;          // -1 when there is no socket
     bool _from_playback;  // _socket is a recorded number, not an open descriptor
@@ -159,6 +192,11 @@ struct socket_system_calls
     void (*freeifaddrs)(ifaddrs* list);
     // *value_size is in and out, as for getsockopt.
     int (*getsockopt)(int handle, int level, int option, void* value, uint32_t* value_size);
+    // As recvmmsg (no time-out) and sendmmsg. A table may leave them null:
+    // the socket then receives and sends one datagram a call through the
+    // entries above, so a test double need play only those.
+    int (*recvmmsg)(int handle, mmsghdr* messages, uint32_t count, int flags);
+    int (*sendmmsg)(int handle, mmsghdr* messages, uint32_t count, int flags);
 };
 
 // The real system calls.

@@ -13,7 +13,7 @@
 namespace orvane
 {
 
-OrvaneCore::OrvaneCore(const char* log_path) : fileLog(log_header, log_path)
+OrvaneCore::OrvaneCore(const char* log_path) : fileLog(log_header, log_path), ui(C, platform), J(*this)
 {
     platform.use_journal(&J);
     gameServices().bots = &bots;
@@ -119,7 +119,7 @@ SDL_AppResult OrvaneCore::idle()
     const uint32_t milliseconds = J.tickClock.takeTick(time::get_monotonic(), J.settings.timeScale);
     if(milliseconds != 0)
         J.call(&OrvaneCoreJournal::idle, (unsigned int)milliseconds);
-    os_sleep(gameServices().clientGame ? 0 : 1);
+    os_sleep(J.hasClient() ? 0 : 1);
     return SDL_APP_CONTINUE;
 }
 
@@ -160,6 +160,7 @@ void OrvaneCore::quit()
     navGraph.destroy();
     navGraph.getHintPaths().clear();
     J.typeDatabase.dump();
+    ui.releaseGraphics();
     platform.shutdown();
 }
 

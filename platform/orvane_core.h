@@ -8,9 +8,13 @@
 // operations: init once, then process_event for every event and idle for
 // every step of the main loop, and quit once at the end.
 //
-// Members for the window, drawing, art and screens join with the client.
-// The bot system is the game's bot door (gameServices().bots); the bots
-// reach the profile manager and the navigation graph through aiServices().
+// Members for the art and the screens join with them. The bot system is the
+// game's bot door (gameServices().bots); the bots reach the profile manager
+// and the navigation graph through aiServices().
+//
+// OpenGL: quit releases every member that owns GL objects while the
+// context is still current, then closes the window (context, window, SDL),
+// so nothing that runs later, static destructors included, calls GL.
 //
 // Exit status: the run ends with SDL_APP_FAILURE (a non-zero exit) when
 // start-up failed or a journal playback met a damaged journal; otherwise
@@ -22,10 +26,13 @@
 #include "core/array.h"
 #include "core/log.h"
 #include "core/string.h"
+#include "lumarc/canvas.h"
+#include "lumarc/texture_manager.h"
 #include "platform/orvane_core_journal.h"
 #include "platform/sdl_app.h"
 #include "platform/sdl_platform.h"
 #include "vantel/sfx/sfx_manager.h"
+#include "vantel/ui_globals.h"
 
 #include <cstdint>
 
@@ -69,15 +76,19 @@ public:
     SDL_AppResult process_event(SDL_Event* event);
     // Ends the recording, the game and sound, frees the bots' state (the
     // live-ship list, the rows in play, the navigation graph), prints the
-    // type database and shuts the platform layer down.
+    // type database, releases the GL objects of the drawing members and
+    // shuts the platform layer down (the window closes).
     void quit();
 
     SDL_AppResult runResult() const;
 
     stdout_log_consumer stdoutLog;
     file_log_consumer fileLog;
+    TextureManager textures;
+    canvas C;
     sdl_platform platform;
     SFXManager sfx;
+    UIGlobals ui;
     AISystem bots;
     AIProfileManager profiles;
     AINavGraph navGraph;

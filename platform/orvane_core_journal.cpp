@@ -9,13 +9,17 @@
 #include "game/main.h"
 #include "game/net_class_registry.h"
 #include "modes/mode_classes.h"
+#include "lumarc/gl_api.h"
 #include "platform/command_line.h"
+#include "platform/orvane_core.h"
+#include "vantel/sfx/game_sounds.h"
+#include "vantel/user_interface.h"
 
 namespace orvane
 {
 
-OrvaneCoreJournal::OrvaneCoreJournal()
-    : typeDatabase(&engine), stringTable(engine.get_string_table()), tickClock(time::get_monotonic())
+OrvaneCoreJournal::OrvaneCoreJournal(OrvaneCore& app_)
+    : typeDatabase(&engine), stringTable(engine.get_string_table()), tickClock(time::get_monotonic()), app(app_)
 {
     register_callable(&OrvaneCoreJournal::idle);
     register_callable(&OrvaneCoreJournal::startup);
@@ -36,12 +40,13 @@ OrvaneCoreJournal::~OrvaneCoreJournal()
     gameServices() = GameServices();
 }
 
-// The tick: the heap check, then the client game and the server game, each
-// under its log prefix.
 void OrvaneCoreJournal::idle(unsigned int milliseconds)
 {
     mem_check_heap();
     GameServices& services = gameServices();
+    _log_prefix() = "ui";
+    if(UserInterface* const current = screen())
+        current->idle(milliseconds);
     _log_prefix() = "client";
     if(Game* const client = services.clientGame)
         client->idle(milliseconds);
@@ -50,6 +55,15 @@ void OrvaneCoreJournal::idle(unsigned int milliseconds)
         server->idle(milliseconds);
     // Only a client draws; the prefix of its drawing stays until the next tick.
     _log_prefix() = "client_render";
+    if(clientRun)
+        drawFrame(milliseconds);
+}
+
+void OrvaneCoreJournal::drawFrame(unsigned int milliseconds)
+{
+    gl().glFlush();
+    UserInterface::renderCurrent(milliseconds);
+    app.platform.present();
 }
 
 void OrvaneCoreJournal::startup(array<string> arguments)
@@ -67,12 +81,26 @@ void OrvaneCoreJournal::startup(array<string> arguments)
         ORVANE_LOG_ENABLE("orvane_ai");
 
     if(flags.client)
-    {
-        ORVANE_LOG("orvane_game", "Error: this build runs a dedicated server only: start it with -dedicated");
-        return failStart();
-    }
+        return startClient();
     if(!startDedicatedServer())
         return failStart();
+}
+
+void OrvaneCoreJournal::startClient()
+{
+    clientRun = true;
+    ORVANE_LOG("orvane_game", "init sfx:");
+    app.sfx.init();
+    init_game_sfx();
+    // Windowed: fullscreen is the player's choice (Alt+Return).
+    if(!app.platform.init("Orvane Core", false, this, app.ui))
+    {
+        ORVANE_LOG("orvane_game", "Render Init Fail.");
+        return failStart();
+    }
+    ORVANE_LOG("orvane_game", "Render Init.");
+    app.platform.set_mouse_lock(true);
+    app.ui.init();
 }
 
 bool OrvaneCoreJournal::startDedicatedServer()

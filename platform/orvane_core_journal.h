@@ -10,8 +10,30 @@
 // at start-up, the settings the game reads; the server game lives in that
 // door too, from hosting to the end of the game.
 //
-// The input entry points keep vantel_journal's empty handlers: input has
-// nowhere to go until the client's screens exist.
+// The input entry points keep the UI globals' window size, modifier mask and
+// gamepad list up to date and pass the input on to the current screen
+// (orvane_core_input.cpp):
+//   windowResized       the UI globals' window size; no screen is told
+//   mouseMoved/Dragged  the screen's onMouseMoved / onMouseDragged
+//   key                 the modifier mask is kept (screen or not); then, down:
+//                       Alt+Return toggles fullscreen and the screen gets
+//                       nothing; the arrows, F1, Page Up and Page Down go to
+//                       onSpecialKeyDown; Ctrl, Shift and Alt to
+//                       onModifierKeyDown(1, 0, 2); any other key to
+//                       onKeyDown, a letter upper-cased while Shift is held
+//                       (only a-z change: every other code passes as it is);
+//                       up: the same without the toggle and the upper-casing
+//   mouseButton         left (1) and right (3) only: a press, and a release
+//                       that follows a press, reach onMouseDown/Up and
+//                       onRightMouseDown/Up; other buttons are dropped
+//   gamepad_added       listed and enabled (the newest pad is enabled); the
+//                       screen's onGamepadConnected
+//   gamepad_removed     unlisted; when it was the enabled pad, the first pad
+//                       left is enabled silently, or with none left no pad is
+//                       and the screen's onGamepadDisconnected
+//   gamepad_button*,    logged on "LogGamepad" / "LogGamepadAxis"; only the
+//   gamepad_axis        enabled pad's reach the screen
+// Input that finds no current screen is dropped.
 //
 // Lifetime: the last member of the application object, built before main
 // runs and destroyed at exit (its type database first, then its engine
@@ -31,16 +53,37 @@
 namespace orvane
 {
 
+class OrvaneCore;
+class UIGlobals;
+class UserInterface;
+
 class OrvaneCoreJournal : public vantel_journal
 {
 public:
     // Registers idle and startup, makes the engine context current on the
-    // calling thread and registers every replicated class.
-    OrvaneCoreJournal();
+    // calling thread and registers every replicated class. app is the
+    // application object this journal belongs to; its other members are
+    // built before this one.
+    explicit OrvaneCoreJournal(OrvaneCore& app);
     // Ends a game still hosted and empties the game's door.
     ~OrvaneCoreJournal() override;
 
-    // Entry point 10: one tick of the whole program.
+    void windowResized(int width, int height) override;
+    void mouseDragged(int x, int y, float relative_x, float relative_y) override;
+    void mouseMoved(int x, int y, float relative_x, float relative_y) override;
+    void key(unsigned int key_code, bool down, unsigned int modifiers) override;
+    void mouseButton(int button, bool down, int x, int y) override;
+    void gamepad_added(unsigned int instance_id, string name, string mapping, unsigned int label_0,
+                       unsigned int label_1, unsigned int label_2, unsigned int label_3) override;
+    void gamepad_removed(unsigned int instance_id) override;
+    void gamepad_buttondown(unsigned int instance_id, unsigned int button) override;
+    void gamepad_buttonup(unsigned int instance_id, unsigned int button) override;
+    void gamepad_axis(unsigned int instance_id, unsigned int axis, float value) override;
+
+    // Entry point 10: one tick of the whole program: the heap check, then
+    // under their log prefixes the current screen's idle ("ui"), the client
+    // game ("client") and the server game ("server"); then, in a client
+    // run, one frame of the current screen, shown ("client_render").
     void idle(unsigned int milliseconds);
     // Entry point 11: reads the options and starts the run. A failure is
     // logged and ends the run at once with a failure status (quitRequested
@@ -54,6 +97,8 @@ public:
     bool quitRequested = false;
     // ... and with a failure status: a start-up step failed.
     bool startFailed = false;
+    // Whether this run has a player: every run but a dedicated server.
+    bool hasClient() const { return clientRun; }
     OrvaneSettings settings;
     TickClock tickClock;
     random_generator random;
@@ -62,6 +107,23 @@ private:
     void failStart();
     // Hosts the game of a dedicated run; false when it cannot.
     bool startDedicatedServer();
+    // Sound, the window with the mouse locked, and the UI globals; a window
+    // that cannot open fails the start.
+    void startClient();
+    void drawFrame(unsigned int milliseconds);
+
+    UIGlobals& ui();
+    // The current screen, or null.
+    UserInterface* screen();
+    void keyDown(UserInterface& current, unsigned int key_code, unsigned int modifiers);
+    void keyUp(UserInterface& current, unsigned int key_code);
+
+    OrvaneCore& app;
+    bool clientRun = false;
+    // Whether the left and the right mouse button were pressed on a screen
+    // and not yet released.
+    bool leftButtonHeld = false;
+    bool rightButtonHeld = false;
 };
 
 } // namespace orvane

@@ -137,7 +137,7 @@ bool sdl_platform::is_gamepad_open(uint32_t id) const
     return false;
 }
 
-void sdl_platform::shutdown()
+void sdl_platform::closeGamepads()
 {
     for(uint32_t i = 0; i < mGamepads.size(); i++)
         SDL_GameControllerClose(mGamepads[i].handle);

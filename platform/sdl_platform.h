@@ -1,9 +1,32 @@
 #pragma once
-// sdl_platform: the program's only contact with SDL's events and devices. It
-// turns each SDL event into one journaled call on the journal it was given
-// (the ten input entry points of vantel_journal), so that input is recorded,
-// dropped during playback and replayed from the file; it tracks the gamepads
-// it opened.
+// sdl_platform: the program's only contact with the window system. It opens
+// the window with its OpenGL context, shows frames, switches fullscreen,
+// locks the mouse, reports the window size, tracks the gamepads it opened,
+// and turns each SDL event into one journaled call on the journal it was
+// given (the ten input entry points of vantel_journal), so that input is
+// recorded, dropped during playback and replayed from the file.
+//
+// init(title, fullscreen, journal, ui), in this order; each failure is logged
+// on "vantel" (with SDL's text where SDL gives one) and makes init false:
+//   1. the joystick hints (HIDAPI, Steam, ROG Chakram, background events,
+//      Linux dead zones) and positional face buttons;
+//   2. SDL's video, joystick and game-controller parts;
+//   3. the controller mappings of "gamecontrollerdb.txt" in the working
+//      directory (a missing file is logged and ignored), controller events on;
+//   4. the OpenGL library;
+//   5. a resizable OpenGL window of the UI globals' window size, and its
+//      context (the compatibility profile: fixed-function drawing);
+//   6. centred, vertical sync, shown, fullscreen when asked;
+//   7. the framebuffer-object entry points (loadGLExtensions);
+//   8. both GL matrices identity, line width 2;
+//   9. the window's actual size into the UI globals.
+// SDL's text input is stopped: screens get key codes only. Fullscreen is the
+// desktop-sized kind; leaving it makes the window resizable again. The mouse
+// lock is SDL2's relative mouse mode, global to the process.
+//
+// shutdown() closes the pads it opened, deletes the context, destroys the
+// window and stops the SDL parts init started. Whatever owns GL objects must
+// have released them before (OrvaneCore::quit does it in that order).
 //
 // Event translation (SDL2 events, SDL3 meanings):
 //   SDL_QUIT                          SDL_APP_SUCCESS at once (the run ends)
@@ -30,24 +53,27 @@
 // longest text the journal records, so a recorded run and its replay see the
 // same text; a pad without a name or mapping gives empty text.
 //
-// The window, its OpenGL context and the rest of the client's platform
-// duties come with the client. Lifetime: a member of the application object;
-// shutdown runs once at the end of the run. Main thread only.
+// Lifetime: a member of the application object; init runs once from a
+// client's start-up (never in a dedicated run), shutdown once at the end of
+// the run. Main thread only.
 
 #include "core/array.h"
+#include "lumarc/gl_extensions.h"
 #include "platform/sdl_app.h"
+#include "vantel/ui_globals.h"
 
 #include <cstdint>
 
 union SDL_Event;
 struct _SDL_GameController;
+struct SDL_Window;
 
 namespace orvane
 {
 
 class vantel_journal;
 
-class sdl_platform
+class sdl_platform : public UIWindow
 {
 public:
     // The longest gamepad name or mapping handed to gamepad_added.
@@ -68,21 +94,48 @@ public:
     // are ignored.
     void use_journal(vantel_journal* journal) { mJournal = journal; }
 
+    // Opens the window (see above); input then goes to journal.
+    bool init(const char* title, bool fullscreen, vantel_journal* journal, UIGlobals& ui);
     SDL_AppResult process_event(SDL_Event* event);
-
-    // Closes the pads it opened.
+    // Shows the frame drawn since the last one; nothing without a window.
+    void present();
+    // Everything init opened, and the pads, closed; safe to call again.
     void shutdown();
+    // SDL2's relative mouse mode; false without a window or when SDL
+    // refuses.
+    bool set_mouse_lock(bool on);
 
+    bool is_fullscreen() const override { return mFullscreen; }
+    bool set_fullscreen(bool on) override;
+    void get_canvas_size(int& width, int& height) const override;
+
+    // How init looks the framebuffer entry points up: SDL_GL_GetProcAddress
+    // unless a test hands another.
+    void use_gl_lookup(gl_proc_lookup lookup) { mGLLookup = lookup; }
+
+    SDL_Window* get_window() const { return mWindow; }
     const array<GamepadRef>& get_open_gamepads() const { return mGamepads; }
 
 private:
+    bool startSDL();
+    bool openWindow(const char* title, int width, int height);
+    void prepareGL();
+    void closeWindow();
+    void closeGamepads();
+
     void translate_mouse_motion(const SDL_Event& event);
     void open_gamepad(int device_index);
     void close_gamepad(uint32_t id);
     bool is_gamepad_open(uint32_t id) const;
 
+    void* mContext = nullptr; // SDL_GLContext
+    SDL_Window* mWindow = nullptr;
     vantel_journal* mJournal = nullptr;
     array<GamepadRef> mGamepads;
+    bool mFullscreen = false;
+    // The SDL parts init started, stopped again by shutdown.
+    uint32_t mStartedSubsystems = 0;
+    gl_proc_lookup mGLLookup = nullptr;
 };
 
 } // namespace orvane

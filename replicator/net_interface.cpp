@@ -5,6 +5,8 @@
 #include "core/log.h"
 #include "notify_sockets/notify_socket.h"
 
+#include <cstdio>
+
 namespace orvane
 {
 
@@ -27,7 +29,8 @@ ref_ptr<byte_buffer> event_bytes(const uint8_t* bytes, uint32_t size)
 } // namespace
 
 net_interface::net_interface()
-    : _socket(new(__FILE__, __LINE__) notify_socket()), _process_start_time(time::get_current())
+    : _socket(new(__FILE__, __LINE__) notify_socket()), _clock(&time::get_current),
+      _process_start_time(time::get_current())
 {
     _dirty_list_head._next_dirty_list = &_dirty_list_tail;
     _dirty_list_tail._prev_dirty_list = &_dirty_list_head;
@@ -89,6 +92,12 @@ void net_interface::set_allows_connections(bool allows) { _socket->set_allows_co
 void net_interface::ban_host(const address& host) { _socket->ban_host(host); }
 void net_interface::unban_host(const address& host) { _socket->unban_host(host); }
 notify_socket* net_interface::get_socket() const { return _socket; }
+
+void net_interface::set_clock_source(time (*clock)())
+{
+    _clock = clock ? clock : &time::get_current;
+    _socket->set_clock_source(clock);
+}
 
 void net_interface::send_socket_packet(const address& destination, bit_stream& stream)
 {
@@ -258,12 +267,11 @@ void net_interface::process_connection_requested(const net_socket_event& event)
     const uint32_t identifier = request.stream.read_integer(32);
     if(request.stream.was_error_detected())
     {
-        ORVANE_LOG("net_interface", "connect request %d without a connection type refused",
-                   int(event.connection_index));
+        log_refused_request(event.source_address, "it names no connection type");
         refuse_connection(event.connection_index, nullptr, 0);
         return;
     }
-    const ref_ptr<net_connection> connection(construct_connection(identifier, event.connection_index));
+    const ref_ptr<net_connection> connection(construct_connection(identifier, event.source_address));
     if(connection.is_null())
     {
         refuse_connection(event.connection_index, nullptr, 0);
@@ -275,7 +283,7 @@ void net_interface::process_connection_requested(const net_socket_event& event)
     const bool accepted = connection->read_connect_request(event.source_address, request.stream, response);
     if(accepted && request.stream.was_error_detected())
     {
-        ORVANE_LOG("net_interface", "connect request %d ran short; refused", int(event.connection_index));
+        log_refused_request(event.source_address, "it ran short");
         refuse_connection(event.connection_index, nullptr, 0);
         return;
     }
@@ -291,17 +299,23 @@ void net_interface::process_connection_requested(const net_socket_event& event)
 
 // A connection of the class registered under identifier that accepts incoming
 // connections; null (logged) otherwise.
-net_connection* net_interface::construct_connection(uint32_t identifier, uint32_t connection_index)
+net_connection* net_interface::construct_connection(uint32_t identifier, const address& source)
 {
     const connection_type* const entry = find_type_entry(identifier);
     if(!entry || entry->incoming != incoming_connections::accepted || !entry->record->construct)
     {
-        ORVANE_LOG("net_interface", "connect request %d for connection type 0x%08x refused",
-                   int(connection_index), identifier);
+        char reason[64];
+        snprintf(reason, sizeof reason, "connection type 0x%08x is not taken here", identifier);
+        log_refused_request(source, reason);
         return nullptr;
     }
     void* const storage = mem_alloc_r(entry->record->size, __FILE__, __LINE__);
     return static_cast<net_connection*>(entry->record->construct(storage));
+}
+
+void net_interface::log_refused_request(const address& source, const char* reason)
+{
+    ORVANE_LOG("net_interface", "connect request from %s refused: %s", source.to_string().c_str(), reason);
 }
 
 void net_interface::refuse_connection(uint32_t connection_index, const uint8_t* data, uint32_t size)
@@ -387,15 +401,19 @@ void net_interface::process_info_packet(const net_socket_event& event)
 void net_interface::check_for_packet_sends()
 {
     ref_ptr<net_interface> hold(this);
-    _process_start_time = time::get_current();
+    _process_start_time = _clock();
     collapse_dirty_list();
     // A send may end its connection and so change the table: walk a copy.
     array<ref_ptr<net_connection>> connections;
+    connections.reserve(_connection_table.size());
     for(uint32_t i = 0; i < _connection_table.size(); i++)
         connections.push_back(*_connection_table[i].value());
+    // The packets leave together when the pass ends.
+    _socket->open_send_batch();
     for(uint32_t i = 0; i < connections.size(); i++)
         if(connections[i]->get_connection_state() == connection_established)
             connections[i]->check_packet_send(false, _process_start_time);
+    _socket->close_send_batch();
 }
 
 // ---- the dirty list -------------------------------------------------------

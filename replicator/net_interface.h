@@ -67,6 +67,12 @@ public:
 
     // An unconnected datagram (first byte 32 or more) arrived. Ignored here.
     virtual void process_socket_packet(const address& source, bit_stream& stream);
+    // A connect request from source was refused before any connection took
+    // it (no connection type, a type that takes no peers, too short); reason
+    // says why. Logged on this layer's channel here; a program overrides it
+    // to log where its operators look, within a budget, since anyone can
+    // send requests.
+    virtual void log_refused_request(const address& source, const char* reason);
 
     // Registers connection class T under identifier. Neither may already be
     // registered.
@@ -115,6 +121,9 @@ public:
     // connection send.
     void check_for_packet_sends();
     time get_process_start_time() const override { return _process_start_time; }
+    // Replaces the clock of this manager and its endpoint (null restores
+    // time::get_current). For tests and benchmarks that set the pace.
+    void set_clock_source(time (*clock)());
 
     bool send_to_connection(uint32_t connection_index, const uint8_t* bytes, uint32_t size,
                             uint32_t* sequence) override;
@@ -149,7 +158,7 @@ private:
     void dispatch_event(const net_socket_event& event);
     void process_challenge_response(const net_socket_event& event);
     void process_connection_requested(const net_socket_event& event);
-    net_connection* construct_connection(uint32_t identifier, uint32_t connection_index);
+    net_connection* construct_connection(uint32_t identifier, const address& source);
     void refuse_connection(uint32_t connection_index, const uint8_t* data, uint32_t size);
     void process_connection_accepted(const net_socket_event& event);
     void process_connection_timed_out(const net_socket_event& event);
@@ -161,6 +170,7 @@ private:
     void process_info_packet(const net_socket_event& event);
 
     ref_ptr<notify_socket> _socket;
+    time (*_clock)();
     time _process_start_time;
     array<connection_type> _connection_class_table;
     hash_table_array<uint32_t, ref_ptr<net_connection>> _connection_table;

@@ -91,6 +91,27 @@ rpc_connection::~rpc_connection()
     _unordered_send_queue.release_all();
     _received_ordered.release_all();
     _delivered_ordered.release_all();
+    _spare_notes.release_all();
+}
+
+rpc_connection::event_note* rpc_connection::make_note()
+{
+    event_note* const spare = _spare_notes.pop_front();
+    return spare ? spare : new(__FILE__, __LINE__) event_note();
+}
+
+void rpc_connection::release_note(event_note* note)
+{
+    if(_spare_notes.count >= max_spare_notes)
+    {
+        delete note;
+        return;
+    }
+    // The call goes now, as it would with the note.
+    note->call = nullptr;
+    note->index = 0;
+    note->sequence = -1;
+    _spare_notes.push_back(note);
 }
 
 packet_notify* rpc_connection::alloc_notify()
@@ -143,7 +164,7 @@ void rpc_connection::_call(ref_ptr<functor>& the_call)
         end_at_next_send("more calls held unsent than a connection may hold");
         return;
     }
-    event_note* const note = new(__FILE__, __LINE__) event_note();
+    event_note* const note = make_note();
     note->call = the_call;
     note->index = record->index;
     if(_rpc_records[record->index].guarantee == rpc_guaranteed_ordered)
@@ -219,7 +240,7 @@ void rpc_connection::drop_oversized(event_queue& queue, bool ordered)
             walk->sequence--;
         _next_ordered_send_sequence--;
     }
-    delete note;
+    release_note(note);
 }
 
 void rpc_connection::write_unordered_events(bit_stream& stream, event_packet_notify* record, uint32_t block_start)
@@ -347,7 +368,7 @@ bool rpc_connection::read_unordered_events(bit_stream& stream, received_calls& c
         }
         if(!another)
             return true;
-        event_note* const note = new(__FILE__, __LINE__) event_note();
+        event_note* const note = make_note();
         calls.unordered.push_back(note);
         if(!read_event(stream, note))
             return false;
@@ -383,7 +404,7 @@ bool rpc_connection::read_ordered_events(bit_stream& stream, received_calls& cal
         }
         else
             bits = int32_t(stream.read_integer(sequence_bits));
-        event_note* const note = new(__FILE__, __LINE__) event_note();
+        event_note* const note = make_note();
         calls.ordered.push_back(note);
         if(!read_event(stream, note))
             return false;
@@ -401,7 +422,7 @@ void rpc_connection::run_received(received_calls& calls)
     while(event_note* const note = calls.unordered.pop_front())
     {
         process_rpc(note->call);
-        delete note;
+        release_note(note);
     }
     while(event_note* const note = calls.ordered.pop_front())
     {
@@ -410,7 +431,7 @@ void rpc_connection::run_received(received_calls& calls)
         {
             ORVANE_LOG("rpc_connection", "rpc_connection %d: ordered call %d already held; dropped", connection,
                        note->sequence);
-            delete note;
+            release_note(note);
         }
     }
     while(!_received_ordered.is_empty() && _received_ordered.head->sequence == _next_expected_ordered_sequence)
@@ -419,7 +440,7 @@ void rpc_connection::run_received(received_calls& calls)
         event_note* const note = _received_ordered.pop_front();
         ORVANE_LOG("rpc_connection", "rpc_connection %d: ProcessGuaranteed %d", connection, note->sequence);
         process_rpc(note->call);
-        delete note;
+        release_note(note);
     }
 }
 
@@ -473,7 +494,7 @@ void rpc_connection::packet_received(packet_notify* record)
     while(event_note* const note = events.pop_front())
     {
         if(note->sequence < 0 || !_delivered_ordered.insert_by_sequence(note))
-            delete note;
+            release_note(note);
     }
     while(!_delivered_ordered.is_empty() &&
           _delivered_ordered.head->sequence == _last_delivered_ordered_sequence + 1)
@@ -481,7 +502,7 @@ void rpc_connection::packet_received(packet_notify* record)
         _last_delivered_ordered_sequence++;
         ORVANE_LOG("rpc_connection", "rpc_connection %d: NotifyDelivered - %d", int(get_notify_connection()),
                    _last_delivered_ordered_sequence);
-        delete _delivered_ordered.pop_front();
+        release_note(_delivered_ordered.pop_front());
     }
 }
 
@@ -501,13 +522,13 @@ void rpc_connection::packet_dropped(packet_notify* record)
             ORVANE_LOG("rpc_connection", "rpc_connection %d: DroppedGuaranteed - %d", int(get_notify_connection()),
                        note->sequence);
             if(!_ordered_send_queue.insert_by_sequence(note))
-                delete note;
+                release_note(note);
             break;
         case rpc_guaranteed:
             resend.push_back(note);
             break;
         default:
-            delete note;
+            release_note(note);
             break;
         }
     }

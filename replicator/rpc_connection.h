@@ -200,6 +200,14 @@ private:
     void write_ordered_events(bit_stream& stream, event_packet_notify* record, uint32_t block_start);
     void drop_oversized(event_queue& queue, bool ordered);
 
+    // Notes come from the spares and go back to them: a connection makes
+    // and drops a note for every call it sends or receives, and each block
+    // from the heap costs a lock and guard checks. At most max_spare_notes
+    // are kept; a released note holds no call.
+    static constexpr uint32_t max_spare_notes = 64;
+    event_note* make_note();
+    void release_note(event_note* note);
+
     bool read_event(bit_stream& stream, event_note* note);
     bool read_unordered_events(bit_stream& stream, received_calls& calls);
     bool read_ordered_events(bit_stream& stream, received_calls& calls);
@@ -216,6 +224,8 @@ private:
     event_queue _received_ordered;
     // Ordered calls in delivered packets waiting for an earlier delivery.
     event_queue _delivered_ordered;
+    // Notes no longer used, for the next calls.
+    event_queue _spare_notes;
     int32_t _next_ordered_send_sequence;
     int32_t _next_expected_ordered_sequence;
     int32_t _last_delivered_ordered_sequence;

@@ -10,7 +10,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev
   libopenal-dev
   libgl-dev libgl1-mesa-dri libglm-dev
-  xvfb xauth
+  xvfb xauth xdotool libx11-dev
   iproute2 util-linux
   clang libclang-rt-14-dev
   espeak-ng sox freeglut3-dev

@@ -48,6 +48,22 @@ bool allFinite(const array<float>& values)
     return true;
 }
 
+// Whether every wall built from ends (start, end pairs) has a finite length
+// and a finite rectangle around it: finite but huge level numbers can still
+// overflow in the joints, the directions or the width around a segment.
+bool wallsAreFinite(const array<vec2>& ends, float width)
+{
+    const float grow = std::fabs(width);
+    for(uint32_t i = 0; i + 1 < ends.size(); i += 2)
+    {
+        Rect extent(ends[i], ends[i + 1]);
+        extent.expand(vec2(grow, grow));
+        if(!std::isfinite((ends[i + 1] - ends[i]).len()) || !extent.min.isFinite() || !extent.max.isFinite())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Barrier::Barrier(const vec2& start, const vec2& end, float width) : mStart(start), mEnd(end), mWidth(width)
@@ -112,20 +128,26 @@ void Barrier::constructBarrierPoints(const array<vec2>& points, float width, arr
     }
 }
 
-void Barrier::constructBarriers(Game* game, const array<float>& points, float width)
+bool Barrier::constructBarriers(Game* game, const array<float>& points, float width)
 {
     if(!allFinite(points) || !std::isfinite(width))
     {
         ORVANE_LOG("orvane_game", "Walls with a number that is not finite refused");
-        return;
+        return false;
     }
     array<vec2> list;
     for(uint32_t i = 1; i < points.size(); i += 2)
         list.push_back(vec2(points[i - 1], points[i]));
     if(list.size() < 2)
-        return;
+        return true;
     array<vec2> ends;
     constructBarrierPoints(list, width, ends);
+    if(!wallsAreFinite(ends, width))
+    {
+        ORVANE_LOG("orvane_game", "Walls from (%g, %g) whose joints, lengths or widths overflow refused",
+                   double(list[0].x), double(list[0].y));
+        return false;
+    }
     for(uint32_t i = 0; i + 1 < ends.size(); i += 2)
     {
         Barrier* const barrier = new(__FILE__, __LINE__) Barrier(ends[i], ends[i + 1], width);
@@ -133,6 +155,7 @@ void Barrier::constructBarriers(Game* game, const array<float>& points, float wi
     }
     if(!game->isServer())
         game->addWallOutline(list, width);
+    return true;
 }
 
 bool Barrier::is_clockwise(const array<vec2>& points)

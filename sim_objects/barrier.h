@@ -54,9 +54,10 @@ public:
     // Builds the segments of one wall or void line in game: points holds x, y
     // pairs in world units (an unpaired last number is ignored), width the
     // wall's width or a negative value for a void. Fewer than two points
-    // build nothing; a list or width that is not finite is refused with a
-    // log line. In a client game the outline also goes to the drawn walls.
-    static void constructBarriers(Game* game, const array<float>& points, float width);
+    // build nothing; a list or width that is not finite, or whose joints,
+    // lengths or widths overflow, is refused with a log line (false). In a
+    // client game the outline also goes to the drawn walls.
+    static bool constructBarriers(Game* game, const array<float>& points, float width);
     // Appends the two ends of every segment of the polyline to out. A list
     // whose first and last points are equal is closed: its joints all wrap
     // around; an open list's free ends are flat.

@@ -7,6 +7,8 @@
 #include "game/ship.h"
 #include "sim_objects/level_words.h"
 
+#include <cmath>
+
 namespace orvane
 {
 
@@ -37,6 +39,14 @@ void SpeedZone::processArguments(int32_t argc, const char** argv)
     if(!readLevelPoint(argv[0], argv[1], mGame, base) || !readLevelPoint(argv[2], argv[3], mGame, toward))
     {
         ORVANE_LOG("orvane_game", "%s: a coordinate is not a finite number; the line is ignored",
+                   LevelLineText(this, argc, argv).c_str());
+        return;
+    }
+    // Finite points can still lie too far apart for their distance to be a
+    // number, and the direction would then be no unit vector.
+    if(!std::isfinite((toward - base).len()))
+    {
+        ORVANE_LOG("orvane_game", "%s: the zone's direction overflows; the line is ignored",
                    LevelLineText(this, argc, argv).c_str());
         return;
     }

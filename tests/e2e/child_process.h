@@ -48,7 +48,11 @@ public:
     child_process(const child_process&) = delete;
     child_process& operator=(const child_process&) = delete;
 
-    bool start(const std::vector<std::string>& arguments)
+    // Runs arguments[0] with the arguments, in directory when one is given,
+    // with this process's environment changed by the entries of environment:
+    // "NAME=value" sets a variable, a bare "NAME" removes it.
+    bool start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+               const std::string& directory = "")
     {
         int pipe_fds[2];
         if(pipe(pipe_fds) != 0)
@@ -66,6 +70,10 @@ public:
             dup2(pipe_fds[1], STDOUT_FILENO);
             close(pipe_fds[0]);
             close(pipe_fds[1]);
+            if(!directory.empty() && chdir(directory.c_str()) != 0)
+                _exit(127);
+            for(const std::string& entry : environment)
+                putenv(const_cast<char*>(entry.c_str()));
             std::vector<char*> argv;
             for(const std::string& argument : arguments)
                 argv.push_back(const_cast<char*>(argument.c_str()));
@@ -135,6 +143,10 @@ public:
                 kept.push_back(line);
         return kept;
     }
+
+    // The child's process id until wait_exit reaps it; -1 before start and
+    // after.
+    pid_t pid() const { return _pid; }
 
     void send_signal(int signal_number)
     {

@@ -941,8 +941,7 @@ private:
     }
 
     // Opens the connections whose turn has come: all at once, or
-    // connect_rate a second. A host answers only a few challenges a second
-    // from one address, so many clients on one address must queue up.
+    // connect_rate a second.
     void connect_due()
     {
         const int64_t elapsed = now_ms() - _start_ms;
@@ -1316,6 +1315,8 @@ const socket_system_calls& calls_losing_disconnects()
             return int64_t(length);
         return live_socket_system_calls().sendto(handle, bytes, length, flags, destination, destination_size);
     };
+    // Every send then goes through sendto above.
+    calls.sendmmsg = nullptr;
     return calls;
 }
 

@@ -1,6 +1,7 @@
 // Load check: one echo_node host against one echo_node client process that
-// opens many connections, each from its own endpoint on 127.0.0.1, and keeps
-// calls of every guarantee flowing on all of them for a while.
+// opens many connections at once, each from its own endpoint on 127.0.0.1
+// (so many players behind one address), and keeps calls of every guarantee
+// flowing on all of them for a while.
 //
 //   load_check CONNECTIONS SECONDS PATH_TO_ECHO_NODE
 //
@@ -25,10 +26,9 @@ namespace
 
 // Calls of each guarantee per connection and second.
 constexpr const char* calls_per_second = "10";
-// Connections opened a second: every client shares 127.0.0.1, and the host
-// answers at most 4 challenges a second from one address once its burst of 8
-// is spent; a faster pace makes clients wait for retries or time out.
-constexpr int connect_rate = 3;
+// Time for every connection to come up: the host answers the first 32
+// challenges from one address at once and the rest on their first retry.
+constexpr int connect_seconds = 10;
 
 bool failed = false;
 
@@ -53,11 +53,10 @@ int main(int argc, char** argv)
     const std::string connections = argv[1];
     const std::string seconds = argv[2];
     const std::string node = argv[3];
-    // The paced connects, then a minute for handshakes and the closing
-    // exchange, on top of the run.
-    const int ramp_seconds = atoi(argv[1]) / connect_rate;
-    const std::string limit = std::to_string(ramp_seconds + atoi(argv[2]) + 60);
-    const int64_t deadline = now_ms() + (ramp_seconds + atoi(argv[2]) + 70) * int64_t(1000);
+    // The connects, then a minute for the closing exchange, on top of the
+    // run.
+    const std::string limit = std::to_string(connect_seconds + atoi(argv[2]) + 60);
+    const int64_t deadline = now_ms() + (connect_seconds + atoi(argv[2]) + 70) * int64_t(1000);
 
     child_process host("host");
     child_process client("client");
@@ -70,7 +69,7 @@ int main(int argc, char** argv)
         return 1;
     const std::string where = line.substr(6);
     check(client.start({node, "--role", "client", "--address", where, "--connections", connections, "--seconds",
-                        seconds, "--rate", calls_per_second, "--connect-rate", std::to_string(connect_rate), "--limit", limit}),
+                        seconds, "--rate", calls_per_second, "--limit", limit}),
           "the client starts");
     check(client.wait_for("established ", line, deadline), "every connection is established");
     const long long slowest_handshake_ms = field_of(line, "slowest_handshake_ms");

@@ -180,6 +180,7 @@ struct fake_network
         static const orvane::socket_system_calls calls = {
             &socket, &bind, &setsockopt, &ioctl_fionbio, &sendto, &recvfrom,
             &getsockname, &close, &getifaddrs, &freeifaddrs, &getsockopt,
+            nullptr, nullptr, // no batch calls: the sockets take the single ones
         };
         orvane::set_socket_system_calls(&calls);
     }

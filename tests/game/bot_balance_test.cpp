@@ -122,6 +122,37 @@ TEST_F(BotBalance, FourTeamsAreAllFilledButOnlyTheFirstThreeSetTheLargestTeam)
     EXPECT_EQ(headcounts(), (std::vector<Headcount>{{0, 2}, {0, 2}, {2, 0}, {3, 0}}));
 }
 
+// Humans and bots together stay within what one scoreboard update carries,
+// however many teams the level has: bots stop coming at the limit, and leave
+// for humans who join past it.
+TEST_F(BotBalance, HumansAndBotsTogetherStayWithinTheScoreboardsRecords)
+{
+    gameServices().settings.botsFillToLargestTeam = true;
+    for(int team = 2; team < 16; team++)
+        addTeam(("Team " + std::to_string(team)).c_str());
+    const auto total = [&] {
+        int sum = 0;
+        for(const Headcount& count : headcounts())
+            sum += count.humans + count.bots;
+        return sum;
+    };
+    for(int i = 0; i < 40; i++)
+        addRecordingClient(("Blue " + std::to_string(i)).c_str(), false, 0);
+    EXPECT_EQ(total(), int(ServerGame::max_humans_and_bots)) << "not 15 teams of 40 bots";
+    EXPECT_EQ(server->getBotCount(), 88);
+    for(size_t team = 1; team < headcounts().size(); team++)
+        EXPECT_TRUE(headcounts()[team].bots == 5 || headcounts()[team].bots == 6)
+            << "bots leave from the fullest teams: " << headcounts()[team];
+    EXPECT_EQ(server->getScoreboard().getClientCount(), ServerGame::max_humans_and_bots);
+
+    for(int i = 0; i < 20; i++)
+        addRecordingClient(("Red " + std::to_string(i)).c_str(), false, 1);
+    EXPECT_EQ(total(), int(ServerGame::max_humans_and_bots)) << "each human took a bot's place";
+    EXPECT_EQ(server->getBotCount(), 68);
+    EXPECT_EQ(headcounts()[0], (Headcount{40, 0}));
+    EXPECT_EQ(headcounts()[1].humans, 20);
+}
+
 TEST_F(BotBalance, TheServerFreesItsBotsAtALevelsEndAndAKickedBotAtOnce)
 {
     RecordingConnection* const admin = addRecordingClient("Admin");

@@ -147,22 +147,28 @@ TEST_F(ServerReplay, MovesRunOnlyWithinTheTimeCreditAndEveryMoveAdvancesTheIndex
     EXPECT_EQ(server->getFirstMoveIndex(), 4u);
 }
 
-TEST_F(ServerReplay, MovesOfNoTimeNeverRunAndAnAngleThatIsNotFiniteIsReplaced)
+TEST_F(ServerReplay, MovesAreHeldToWhatAClientCanSendBeforeTheyRun)
 {
     server->addToTimeCredit(512);
     Move aimed = moveOf(10);
     aimed.angle = 1.5f;
     Move broken = moveOf(10);
     broken.angle = std::nanf("");
+    Move wound = moveOf(127);
+    wound.angle = 20.0f;
     client->addPendingMove(aimed);
     for(int i = 0; i < 20; i++)
         client->addPendingMove(moveOf(0));
+    for(int i = 0; i < 5; i++)
+        client->addPendingMove(moveOf(Move::min_client_time - 1));
     client->addPendingMove(broken);
+    client->addPendingMove(wound);
     send();
-    ASSERT_EQ(object.moves.size(), 2u) << "twenty moves of 0 ms ran nothing";
-    EXPECT_EQ(object.moves[1].angle, 0.0f) << "the previous move's angle (a 0-ms move's)";
-    EXPECT_EQ(server->getFirstMoveIndex(), 23u);
-    EXPECT_EQ(server->getTimeCredit(), 492u);
+    ASSERT_EQ(object.moves.size(), 3u) << "moves shorter than a client's tick ran nothing";
+    EXPECT_EQ(object.moves[1].angle, 0.0f) << "the previous move's angle (a short move's)";
+    EXPECT_FLOAT_EQ(object.moves[2].angle, 20.0f - 3 * 6.2831855f) << "wrapped into 0..2 pi";
+    EXPECT_EQ(server->getFirstMoveIndex(), 29u);
+    EXPECT_EQ(server->getTimeCredit(), 512u - 10 - 10 - 127);
 }
 
 TEST_F(ServerReplay, MovesAlreadySeenAreSkippedButKeepTheChainOfDifferences)

@@ -184,14 +184,14 @@ TEST_F(Calls, VoiceGoesToEveryoneButTheSpeakerUnlessEchoed)
     EXPECT_EQ(countCalls(speaker, &GameConnection::rpc_s2cVoiceChat), 1);
 }
 
-TEST_F(Calls, LevelChangeNoticeNamesTheLevel)
+TEST_F(Calls, ALevelChangeWithAnEmptyLevelListAnnouncesNothing)
 {
     RecordingConnection* const admin = addRecordingClient("Admin");
     admin->setIsAdmin(true);
     admin->calls.clear();
-    admin->rpc_c2sRequestLevelChange(3);
-    EXPECT_EQ(messagesOf(admin), std::vector<std::string>{"Admin changed the level to ."})
-        << "an empty level list: no level name, and nothing loads";
+    for(int32_t index : {-1, 0, 3})
+        admin->rpc_c2sRequestLevelChange(index);
+    EXPECT_TRUE(messagesOf(admin).empty()) << "nothing loads, so nothing is announced";
 }
 
 TEST_F(Calls, TheReadyAnswerCountsOnlyForTheCurrentSequence)

@@ -117,18 +117,36 @@ TEST_F(Connections, ConnectRequestRefusals)
     }
 }
 
-TEST_F(Connections, AnotherCallCountIsRefusedWithoutText)
+// Refused without a text, but logged; a flood of such requests adds only the
+// budget's lines to the log, and the next line says how many went unlogged.
+TEST_F(Connections, AnotherCallCountIsRefusedWithoutTextAndLoggedWithinABudget)
 {
+    test_support::channel_messages net("orvane_net");
+    ORVANE_LOG_ENABLE("orvane_net");
     ref_ptr<replicant_connection> stranger = new(__FILE__, __LINE__) replicant_connection(true);
     packet_stream request(packet_stream::max_datagram_size);
     stranger->write_connect_request(request);
-    packet_stream reading(packet_stream::max_datagram_size);
-    reading.set_from_buffer(request.get_buffer(), request.get_next_byte_position());
-    packet_stream response(511);
-    ref_ptr<GameConnection> host = new(__FILE__, __LINE__) GameConnection(false);
-    host->set_interface(hostInterface);
-    EXPECT_FALSE(host->read_connect_request(address(), reading, response));
-    EXPECT_EQ(response.get_next_byte_position(), 0u);
+    const std::string line = "localhost:4000 - connect request refused: its call count is not this server's "
+                             "(another version of the game?)";
+    for(uint32_t i = 0; i < 50; i++)
+    {
+        packet_stream reading(packet_stream::max_datagram_size);
+        reading.set_from_buffer(request.get_buffer(), request.get_next_byte_position());
+        packet_stream response(511);
+        ref_ptr<GameConnection> host = new(__FILE__, __LINE__) GameConnection(false);
+        host->set_interface(hostInterface);
+        EXPECT_FALSE(host->read_connect_request(address(named_address::localhost, 4000), reading, response));
+        EXPECT_EQ(response.get_next_byte_position(), 0u);
+        if(i == 0)
+            EXPECT_EQ(net.lines, std::vector<std::string>{line});
+    }
+    EXPECT_EQ(net.count(line), log_budget::default_burst) << "the rest of the burst only counted";
+    hostInterface->get_socket()->set_clock_source(
+        [] { return orvane::time(orvane::time::get_current().get_milliseconds() + 60000); });
+    hostInterface->process_socket();
+    hostInterface->log_refused_request(address(named_address::localhost, 4000), "another reason");
+    EXPECT_EQ(net.lines.back(), "localhost:4000 - connect request refused: another reason (42 refusals before it not "
+                                "logged)");
 }
 
 TEST_F(Connections, NamesAreCleanedAndMadeUnique)

@@ -147,27 +147,38 @@ TEST(MovePacking, CodecIsPackWithoutPreviousOrTime)
     EXPECT_EQ(received.time, 32u) << "the time does not travel";
 }
 
-TEST(MovePacking, NonFiniteAngleFromAPeerIsReplaced)
+TEST(MovePacking, AnAngleNoClientSendsIsHeldToTheClientsRange)
 {
-    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                         -std::numeric_limits<float>::infinity()};
-    for(float angle : bad)
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float sent;
+        float fallback;
+        bool changed;
+        float held;
+    } const cases[] = {
+        {nan, 1.5f, true, 1.5f},
+        {inf, 1.5f, true, 1.5f},
+        {-inf, 1.5f, true, 1.5f},
+        {nan, nan, true, 0.0f},
+        {nan, 8.0f, true, std::fmod(8.0f, 6.2831855f)},
+        {2.0f, 1.5f, false, 2.0f},
+        {0.0f, 1.5f, false, 0.0f},
+        {6.2831855f, 1.5f, false, 6.2831855f},
+        {-1.0f, 1.5f, true, 6.2831855f - 1.0f},
+        {100.0f, 1.5f, true, std::fmod(100.0f, 6.2831855f)},
+        {-3e38f, 1.5f, true, std::fmod(-3e38f, 6.2831855f) + 6.2831855f},
+    };
+    for(const Case& c : cases)
     {
         Move move;
-        move.angle = angle;
-        const Move read = packed_and_back(move, nullptr, false);
-        Move accepted = read;
-        EXPECT_TRUE(accepted.replaceNonFiniteAngle(1.5f));
-        EXPECT_EQ(accepted.angle, 1.5f);
+        move.angle = c.sent;
+        Move accepted = packed_and_back(move, nullptr, false);
+        EXPECT_EQ(accepted.holdAngle(c.fallback), c.changed) << c.sent;
+        EXPECT_FLOAT_EQ(accepted.angle, c.held) << c.sent;
+        EXPECT_TRUE(accepted.angle >= 0 && accepted.angle <= 6.2831855f) << c.sent;
     }
-    Move fine;
-    fine.angle = 2.0f;
-    EXPECT_FALSE(fine.replaceNonFiniteAngle(1.5f));
-    EXPECT_EQ(fine.angle, 2.0f);
-    Move no_fallback;
-    no_fallback.angle = std::numeric_limits<float>::quiet_NaN();
-    no_fallback.replaceNonFiniteAngle(std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ(no_fallback.angle, 0.0f);
 }
 
 TEST(MovePackingDeathTest, TimeAboveTheWireRangeIsAProgrammingError)

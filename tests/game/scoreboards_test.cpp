@@ -200,3 +200,14 @@ TEST_F(Scoreboards, ATeamScoreIsKeptAndToldOnlyForATeamTheLevelHas)
     EXPECT_EQ(server->getScoreboard().getTeam(0).score, 0);
     EXPECT_EQ(callsOf(client, &GameConnection::rpc_s2cSetTeamScore).size(), 1u);
 }
+
+TEST_F(Scoreboards, ATeamOutsideTheListIsFoundEmpty)
+{
+    Scoreboard& board = server->getScoreboard();
+    ASSERT_EQ(board.teamCount(), 2u);
+    for(int32_t index : {-1, 2, 3, 16, INT32_MIN, INT32_MAX})
+        EXPECT_EQ(board.findTeam(index), nullptr) << index;
+    EXPECT_EQ(board.findTeam(1), &board.getTeam(1));
+    board.clear();
+    EXPECT_EQ(board.findTeam(0), nullptr) << "no team 0 once the teams are gone";
+}

@@ -108,3 +108,117 @@ TEST_F(Sessions, AClientThatLeavesIsGoneFromTheServer)
 }
 
 } // namespace
+
+namespace
+{
+
+// The server's endpoint reads this clock: the real one moved on by
+// gClockAheadMs, so that a test can let keep-alive time pass at once.
+int64_t gClockAheadMs = 0;
+orvane::time clockAhead()
+{
+    return orvane::time(orvane::time::get_current().get_milliseconds() + gClockAheadMs);
+}
+
+TEST_F(Sessions, AClientThatFallsSilentTimesOutOverUdpAndLeavesTheGame)
+{
+    host();
+    join("Quiet");
+    ASSERT_TRUE(runUntil([&] { return clientShip() != nullptr; }));
+    safe_ptr<Ship> ship = serverShip();
+    ASSERT_EQ(server->getPlayerCount(), 1u);
+
+    // The client stops; only the server ticks, a second of its endpoint's
+    // clock each time, and its keep-alive pings go unanswered.
+    gClockAheadMs = 0;
+    server->getNetInterface()->get_socket()->set_clock_source(&clockAhead);
+    for(int tick = 0; tick < 120 && server->getPlayerCount() > 0; tick++)
+    {
+        gClockAheadMs += 1000;
+        server->idle(10);
+    }
+    EXPECT_EQ(server->getPlayerCount(), 0u) << "timed out within two minutes of silence";
+    EXPECT_GE(gClockAheadMs, 25000) << "not before five pings went unanswered";
+    EXPECT_EQ(server->getScoreboard().getClientCount(), 0u);
+    EXPECT_TRUE(ship.is_null() || ship->isDestroyed());
+    EXPECT_EQ(GameConnection::getClientList(), nullptr);
+}
+
+TEST_F(Sessions, AKickedPlayersHostIsRefusedUntilTheBanEnds)
+{
+    host();
+    GameConnection* const victim = join("Victim");
+    ASSERT_TRUE(runUntil([&] { return server->getPlayerCount() == 1; }));
+    ref_ptr<GameConnection> boss = new(__FILE__, __LINE__) GameConnection(false);
+    boss->set_interface(server->getNetInterface());
+    boss->setClientName("Boss");
+    boss->setIsAdmin(true);
+    boss->rpc_c2sAdminPlayerAction(intern("Victim"), 0);
+    ASSERT_TRUE(runUntil([&] { return victim->get_connection_state() == connection_disconnected; }));
+    EXPECT_EQ(screens.screensShown, std::vector<std::string>{"main menu"});
+    EXPECT_EQ(server->getPlayerCount(), 0u);
+
+    // Within the ban the host's requests are dropped at the endpoint.
+    const datagram_drops& drops = server->getNetInterface()->get_socket()->get_drops();
+    const uint64_t banned = drops.get_count(drop_reason::banned);
+    clientGame->connection = nullptr;
+    GameConnection* const again = join("Victim");
+    ASSERT_TRUE(runUntil([&] { return drops.get_count(drop_reason::banned) > banned; }));
+    runFor(300);
+    EXPECT_EQ(server->getPlayerCount(), 0u);
+    EXPECT_NE(again->get_connection_state(), connection_established);
+
+    // Once the ban has run out the same host joins.
+    server->getNetInterface()->checkBanlistTimeouts(GameConnection::kick_ban_ms);
+    clientGame->connection = nullptr;
+    join("Victim");
+    ASSERT_TRUE(runUntil([&] { return server->getPlayerCount() == 1; }));
+}
+
+// A connection with only the replication layer's calls, as another program
+// or another version would open one.
+class StrangerConnection : public replicant_connection
+{
+public:
+    StrangerConnection() : replicant_connection(true) {}
+    type_record* get_type_record() const override { return get_global_type_record(this); }
+};
+
+// Connect requests that no game connection can take: another version's
+// calls, or a connection type this server does not take. Each refusal says
+// why, once, in the server's log.
+TEST_F(Sessions, RequestsOfAnotherVersionOrTypeAreRefusedWithAReasonInTheLog)
+{
+    host();
+    test_support::channel_messages net("orvane_net");
+    ORVANE_LOG_ENABLE("orvane_net");
+    struct Case
+    {
+        uint32_t type;
+        const char* reason;
+    } const cases[] = {
+        {GameNetInterface::game_connection_type, "its call count is not this server's (another version of the game?)"},
+        {0x12345678, "connection type 0x12345678 is not taken here"},
+        {GameNetInterface::master_connection_type, "connection type 0xfeed4242 is not taken here"},
+    };
+    for(const Case& c : cases)
+    {
+        ref_ptr<net_interface> stranger = new(__FILE__, __LINE__) net_interface();
+        ASSERT_EQ(stranger->bind(address(named_address::localhost, 0)), bind_success);
+        stranger->add_connection_type<StrangerConnection>(c.type, incoming_connections::refused);
+        ref_ptr<StrangerConnection> request = new(__FILE__, __LINE__) StrangerConnection();
+        ASSERT_TRUE(stranger->connect(serverAddress, request));
+        ASSERT_TRUE(runUntil([&] {
+            stranger->process_socket();
+            stranger->check_for_packet_sends();
+            return request->get_connection_state() == connection_disconnected;
+        })) << c.reason;
+        const std::string line =
+            std::string(stranger->get_socket()->get_first_bound_interface_address().to_string().c_str()) +
+            " - connect request refused: " + c.reason;
+        EXPECT_EQ(net.count(line), 1u) << line;
+    }
+    EXPECT_EQ(server->getPlayerCount(), 0u);
+}
+
+} // namespace

@@ -13,6 +13,7 @@ pkg_check_modules(ORVANE_SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2 SDL2_image)
 find_package(GTest REQUIRED)
 
 add_library(lumarc_gl_rig STATIC ${CMAKE_CURRENT_LIST_DIR}/gl_test_rig.cpp ${CMAKE_CURRENT_LIST_DIR}/gl_test_rig.h
+                                 ${CMAKE_CURRENT_LIST_DIR}/private_xvfb.cpp ${CMAKE_CURRENT_LIST_DIR}/private_xvfb.h
                                  ${CMAKE_CURRENT_LIST_DIR}/gl_recorder.h)
 target_link_libraries(lumarc_gl_rig PUBLIC lumarc PkgConfig::ORVANE_SDL2 GTest::gtest)
 
@@ -26,6 +27,10 @@ function(orvane_gl_tests folder)
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*_test.cpp)
   foreach(source ${test_sources})
     get_filename_component(stem ${source} NAME_WE)
+    # Window tests are made by orvane_window_tests (tests/harness).
+    if(stem MATCHES "_window_test$")
+      continue()
+    endif()
     set(target ${folder}_${stem})
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE ${ARGN} lumarc_gl_rig test_main)

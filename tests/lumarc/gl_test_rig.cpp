@@ -3,24 +3,17 @@
 #include "core/scalar_math.h"
 #include "lumarc/gl_api.h"
 #include "lumarc/gl_extensions.h"
+#include "tests/lumarc/private_xvfb.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cerrno>
-#include <dlfcn.h>
-#include <link.h>
 #include <climits>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace orvane::test
@@ -28,145 +21,6 @@ namespace orvane::test
 
 namespace
 {
-// ---- The Xvfb of this process ----
-
-// Started once per process; DISPLAY then names it. Xvfb picks a free display
-// number itself and reports it through -displayfd once it accepts clients.
-class xvfb_server
-{
-public:
-    bool start(std::string& error);
-    ~xvfb_server() { stop(); }
-
-private:
-    void stop();
-    bool read_display(int fd, std::string& display, std::string& error);
-
-    pid_t pid = -1;
-    std::string log_path;
-};
-
-bool xvfb_server::start(std::string& error)
-{
-    int report[2];
-    if(pipe(report) != 0)
-    {
-        error = std::string("pipe: ") + std::strerror(errno);
-        return false;
-    }
-    char log_template[] = "/tmp/orvane-xvfb-XXXXXX";
-    const int log_fd = mkstemp(log_template);
-    log_path = log_fd >= 0 ? log_template : "";
-    char fd_text[16];
-    std::snprintf(fd_text, sizeof fd_text, "%d", report[1]);
-
-    pid = fork();
-    if(pid == 0)
-    {
-        // Only async-signal-safe calls until exec.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        close(report[0]);
-        const int null_fd = open("/dev/null", O_RDWR);
-        dup2(null_fd, 0);
-        dup2(null_fd, 1);
-        dup2(log_fd >= 0 ? log_fd : null_fd, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd_text, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(report[1]);
-    if(log_fd >= 0)
-        close(log_fd);
-    if(pid < 0)
-    {
-        close(report[0]);
-        error = std::string("fork: ") + std::strerror(errno);
-        return false;
-    }
-    std::string display;
-    const bool ok = read_display(report[0], display, error);
-    close(report[0]);
-    if(!ok)
-    {
-        error += " (is the xvfb package installed? Xvfb's messages: " + log_path + ")";
-        stop();
-        return false;
-    }
-    setenv("DISPLAY", display.c_str(), 1);
-    return true;
-}
-
-// Reads the display number Xvfb writes, up to a newline, within 20 s.
-bool xvfb_server::read_display(int fd, std::string& display, std::string& error)
-{
-    std::string number;
-    for(int waited_ms = 0; waited_ms < 20000;)
-    {
-        pollfd p = {fd, POLLIN, 0};
-        const int ready = poll(&p, 1, 100);
-        waited_ms += 100;
-        if(ready <= 0)
-            continue;
-        char c;
-        if(read(fd, &c, 1) != 1)
-        {
-            error = "Xvfb ended without reporting a display";
-            return false;
-        }
-        if(c == '\n')
-        {
-            display = ":" + number;
-            return !number.empty();
-        }
-        number += c;
-    }
-    error = "Xvfb reported no display within 20 s";
-    return false;
-}
-
-void xvfb_server::stop()
-{
-    if(pid > 0)
-    {
-        kill(pid, SIGTERM);
-        int status;
-        for(int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; i++)
-            usleep(20000);
-        if(waitpid(pid, &status, WNOHANG) == 0)
-        {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        }
-        pid = -1;
-    }
-    if(!log_path.empty())
-        unlink(log_path.c_str());
-    log_path.clear();
-}
-
-// The server outlives the window: it is made first and destroyed last.
-xvfb_server& the_server()
-{
-    static xvfb_server server;
-    return server;
-}
-
-// Mesa unloads its DRI driver when the display closes at exit, before
-// LeakSanitizer looks: the driver's allocations would then come from an
-// unknown module that no suppression can name. Marking every loaded DRI
-// driver "never unload" keeps its name on those stacks.
-void keep_drivers_loaded()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const std::string name = info->dlpi_name ? info->dlpi_name : "";
-            if(name.find("_dri.so") != std::string::npos)
-                dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
 std::string& the_start_error()
 {
     static std::string error;
@@ -187,6 +41,8 @@ std::string program_directory()
     return slash == std::string::npos ? "." : text.substr(0, slash);
 }
 
+} // namespace
+
 std::string failure_picture_path()
 {
     const char* chosen = std::getenv("ORVANE_PIXEL_FAILURES");
@@ -199,7 +55,16 @@ std::string failure_picture_path()
             c = '_';
     return directory + "/" + name + ".png";
 }
-} // namespace
+
+void write_test_picture(const rgba_image& frame)
+{
+    const std::string path = failure_picture_path();
+    std::string error;
+    if(write_png(frame, path, error))
+        std::printf("the frame is in %s\n", path.c_str());
+    else
+        std::printf("writing the frame to %s failed: %s\n", path.c_str(), error.c_str());
+}
 
 // ---- Images ----
 
@@ -321,7 +186,7 @@ gl_window* gl_window::get()
     if(tried)
         return the_window;
     tried = true;
-    if(!the_server().start(the_start_error()))
+    if(!start_private_xvfb(the_start_error()))
         return nullptr;
     static gl_window window;
     if(!window.open(the_start_error()))
@@ -337,8 +202,6 @@ const std::string& gl_window::start_error()
 
 bool gl_window::open(std::string& error)
 {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if(SDL_Init(SDL_INIT_VIDEO) != 0)
     {
@@ -376,7 +239,7 @@ bool gl_window::open(std::string& error)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     extensions_loaded = loadGLExtensions(&SDL_GL_GetProcAddress);
-    keep_drivers_loaded();
+    keep_gl_drivers_loaded();
     glReadBuffer(GL_BACK);
     glDrawBuffer(GL_BACK);
     return true;
@@ -460,14 +323,8 @@ void gl_pixel_test::SetUp()
 
 void gl_pixel_test::TearDown()
 {
-    if(!HasFailure() || !frame_read)
-        return;
-    const std::string path = failure_picture_path();
-    std::string error;
-    if(write_png(frame, path, error))
-        std::printf("pixel check failed: the frame is in %s\n", path.c_str());
-    else
-        std::printf("pixel check failed; writing %s failed: %s\n", path.c_str(), error.c_str());
+    if(HasFailure() && frame_read)
+        write_test_picture(frame);
 }
 
 const rgba_image& gl_pixel_test::read_frame()

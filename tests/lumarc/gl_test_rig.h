@@ -1,14 +1,11 @@
 #pragma once
 // The graphics test rig: pixel checks against a real OpenGL context.
 //
-// The first test that asks for the window starts an Xvfb of its own (it
-// never uses a display the machine already has: DISPLAY is replaced by the
-// one Xvfb reports through -displayfd), selects Mesa's software renderer
-// (LIBGL_ALWAYS_SOFTWARE=1, llvmpipe), and opens one hidden 800 x 600 SDL2
-// window with a compatibility-profile context, which stays current for the
-// rest of the process. As the platform layer does, both GL matrices are set
-// to identity and loadGLExtensions is called. Xvfb is stopped when the
-// process ends (and dies with it if the process is killed).
+// The first test that asks for the window starts the process's own Xvfb
+// with Mesa's software renderer (private_xvfb.h) and opens one hidden
+// 800 x 600 SDL2 window with a compatibility-profile context, which stays
+// current for the rest of the process. As the platform layer does, both GL
+// matrices are set to identity and loadGLExtensions is called.
 //
 // Use it through the fixture:
 //
@@ -71,6 +68,14 @@ bool write_png(const rgba_image& image, const std::string& path, std::string& er
 // Reads an image file (SDL2_image) as RGBA rows, top row first; false with a
 // reason on failure.
 bool read_png(const std::string& path, rgba_image& image, std::string& error);
+
+// Where the running test's failure picture goes:
+// <directory of the test program>/pixel-failures/<suite>.<test>.png, or the
+// folder $ORVANE_PIXEL_FAILURES names. The folder is made when missing.
+std::string failure_picture_path();
+// Writes frame there and names the file on standard output (or says why it
+// could not).
+void write_test_picture(const rgba_image& frame);
 
 // Compares image with the golden picture <folder of source_file>/golden/<name>
 // (pass __FILE__): it matches when the sizes are equal and at most 0.5 % of

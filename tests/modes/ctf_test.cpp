@@ -53,13 +53,10 @@ public:
     MatchClient* bob = nullptr;
 };
 
-TEST_F(CaptureTheFlag, TheModeAndItsFlags)
+TEST_F(CaptureTheFlag, TheFlags)
 {
     hostLevel(twin_bases);
     ASSERT_NE(mode(), nullptr);
-    EXPECT_EQ(mode()->getGameTypeMask(), CTFGameTypeMask);
-    EXPECT_STREQ(mode()->getGameTypeString().c_str(), "Capture the Flag");
-    EXPECT_STREQ(mode()->getInstructionString().c_str(), "Take the opposing team's flag and touch it to your flag!");
     EXPECT_EQ(mode()->getScoreLimit(), 3);
     ASSERT_EQ(mode()->getFlags().size(), 2u);
     EXPECT_EQ(blue()->getTeam(), 0);

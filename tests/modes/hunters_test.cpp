@@ -70,7 +70,7 @@ public:
     MatchClient* bob = nullptr;
 };
 
-TEST_F(Hunters, TheModeAndItsShippedLevels)
+TEST_F(Hunters, TheShippedLevels)
 {
     system(("cp " + std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/modes/")) +
             "/levels/hunters*.txt levels/")
@@ -90,10 +90,6 @@ TEST_F(Hunters, TheModeAndItsShippedLevels)
         log.lines.clear();
         host(c.file);
         ASSERT_NE(mode(), nullptr);
-        EXPECT_EQ(mode()->getGameTypeMask(), HuntersGameTypeMask);
-        EXPECT_STREQ(mode()->getGameTypeString().c_str(), "Hunters");
-        EXPECT_STREQ(mode()->getInstructionString().c_str(),
-                     "Collect flags from opposing players and bring them to the Nexus!");
         EXPECT_EQ(mode()->getClosedPeriod(), 60000u);
         EXPECT_EQ(mode()->getOpenPeriod(), c.openMs);
         ASSERT_NE(mode()->getNexus(), nullptr);

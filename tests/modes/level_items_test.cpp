@@ -150,6 +150,14 @@ TEST_F(LevelItems, TheKeywords)
              EXPECT_TRUE(
                  t->log.has("BarrierMaker 40 0 0 1e39 0: a coordinate is not a finite number; the line is ignored"));
          }},
+        {{"BarrierMaker", "40", "-1e36", "0", "1e36", "0"}, true,
+         [](LevelItems* t) {
+             EXPECT_TRUE(t->gameType()->getBarriers().is_empty()) << "clients are not sent it either";
+             EXPECT_TRUE(t->barriers().empty());
+             EXPECT_TRUE(t->log.has("Walls from (-2.56e+38, 0) whose joints, lengths or widths overflow refused"));
+         }},
+        {{"Void", "-1e36", "0", "1e36", "0", "0", "1"}, true,
+         [](LevelItems* t) { EXPECT_TRUE(t->gameType()->getVoids().is_empty()); }},
         {{"BarrierMaker", "0", "0", "0", "1", "0"}, true,
          [](LevelItems* t) { EXPECT_EQ(t->barriers().size(), 1u) << "a wall of width 0 stands"; }},
         {{"void", "0", "0", "4", "0", "4", "4", "0", "0"}, true,

@@ -1,6 +1,7 @@
 // A match of the plain game type from join to game over: team choice,
 // spawning and respawning, kill scoring, the clock and its sync, the end of
 // the match and its announcement, team changes, leaving and places.
+#include "game/grenade_projectile.h"
 #include "tests/modes/match_runner.h"
 
 #include <cmath>
@@ -289,6 +290,32 @@ TEST_F(Match, AWreckHitAgainScoresNothing)
     EXPECT_EQ(victim->record()->respawnTimer.getCurrent(), 1500u);
 }
 
+// Damage equal to the health left kills: two full bursts take a ship of full
+// health to exactly 0, and the thrower scores.
+TEST_F(Match, TwoFullBurstsKillAShipOfFullHealthAndTheThrowerScores)
+{
+    hostLevel(two_teams);
+    MatchClient* const victim = join("Victim", 0);
+    MatchClient* const enemy = join("Enemy", 1);
+    runFor(100);
+    fly(victim, Ship::spawn_protection_ms);
+    Ship* const ship = victim->ship();
+    ASSERT_FLOAT_EQ(ship->getHealth(), 1.0f);
+    for(float side : {1.0f, -1.0f})
+    {
+        const vec2 at = ship->getActualPos() + vec2(side * GrenadeProjectile::inner_radius / 2, 0);
+        GrenadeProjectile* const grenade = new(__FILE__, __LINE__) GrenadeProjectile(at, vec2(), 1000, enemy->ship());
+        grenade->addToGame(server);
+        grenade->explode(at);
+        EXPECT_FALSE(side > 0 && ship->isDestroyed()) << "half its health is left after the first";
+    }
+    EXPECT_EQ(ship->getHealth(), 0.0f);
+    EXPECT_TRUE(ship->isDestroyed());
+    EXPECT_EQ(enemy->record()->score, 1);
+    EXPECT_EQ(enemy->record()->kills, 1);
+    EXPECT_EQ(victim->record()->deaths, 1);
+}
+
 TEST_F(Match, BotsTauntAfterKillsOnlyWhileTheyChat)
 {
     useBots();
@@ -340,6 +367,27 @@ TEST_F(Match, APlainMatchWithoutScoresEndsInATieOnTimeAndTheNextLevelFollows)
     EXPECT_EQ(server->getCurrentLevelIndex(), 1) << "7990 ms";
     EXPECT_FALSE(gameType()->isGameOver());
     EXPECT_STREQ(gameType()->getLevelName().c_str(), "Next");
+}
+
+TEST_F(Match, AnAdministratorsLevelChangeLoadsTheLevelAndNamesIt)
+{
+    writeLevel("a.txt", std::string(one_team) + "LevelName Alpha\n");
+    writeLevel("b.txt", std::string(two_teams) + "LevelName Beta\n");
+    host("a.txt b.txt");
+    MatchClient* const admin = join("Admin");
+    MatchClient* const plain = join("Plain");
+    admin->setIsAdmin(true);
+    ASSERT_EQ(scoreboard().teamCount(), 1u);
+    admin->rpc_c2sRequestLevelChange(1);
+    EXPECT_EQ(server->getCurrentLevelIndex(), 1);
+    EXPECT_STREQ(gameType()->getLevelName().c_str(), "Beta");
+    EXPECT_EQ(scoreboard().teamCount(), 2u) << "the level's teams are loaded";
+    EXPECT_EQ(scoreboard().getClientCount(), 2u) << "both clients rejoined";
+    admin->rpc_c2sRequestLevelChange(-1);
+    EXPECT_STREQ(gameType()->getLevelName().c_str(), "Alpha") << "the next level, wrapping to the first";
+    const std::vector<std::string> told = plain->messages();
+    EXPECT_NE(std::find(told.begin(), told.end(), "Admin changed the level to Beta."), told.end());
+    EXPECT_NE(std::find(told.begin(), told.end(), "Admin changed the level to Alpha."), told.end());
 }
 
 TEST_F(Match, TheMatchClockFollowsTheGameTypeLine)

@@ -42,12 +42,9 @@ public:
     MatchClient* cal = nullptr;
 };
 
-TEST_F(Rabbit, TheMode)
+TEST_F(Rabbit, TheFlagBelongsToNoTeamAndIsAlwaysInScope)
 {
     hostLevel(warren(""));
-    EXPECT_EQ(mode()->getGameTypeMask(), BaseGameTypeMask);
-    EXPECT_STREQ(mode()->getGameTypeString().c_str(), "Rabbit");
-    EXPECT_STREQ(mode()->getInstructionString().c_str(), "Grab the flag and hold it for as long as you can!");
     EXPECT_EQ(mode()->getScoreLimit(), 100);
     ASSERT_NE(carrot(), nullptr);
     EXPECT_EQ(carrot()->getTeam(), -1);

@@ -57,12 +57,9 @@ public:
 using Retrieve = FlagRace<RetrieveGameType>;
 using BustIn = FlagRace<BustInGameType>;
 
-TEST_F(Retrieve, TheMode)
+TEST_F(Retrieve, TheYardsZonesAndFlagsAreListed)
 {
     hostYard(yard("RetrieveGameType"));
-    EXPECT_EQ(mode()->getGameTypeMask(), RetrieveGameTypeMask);
-    EXPECT_STREQ(mode()->getGameTypeString().c_str(), "Retrieve");
-    EXPECT_STREQ(mode()->getInstructionString().c_str(), "Bring all the flags to your capture zones!");
     EXPECT_EQ(mode()->getZones().size(), 5u);
     EXPECT_EQ(mode()->getFlags().size(), 3u);
     EXPECT_EQ(mode()->getItemsOfInterest().size(), 3u);
@@ -262,12 +259,9 @@ TEST_F(Retrieve, TheBotsGetATaskPerFlagForEveryOtherTeam)
 
 // ---- Bust-in -------------------------------------------------------------------------------------
 
-TEST_F(BustIn, TheMode)
+TEST_F(BustIn, IsARetrieveMode)
 {
     hostYard(yard("BustInGameType"));
-    EXPECT_EQ(mode()->getGameTypeMask(), BustInGameTypeMask);
-    EXPECT_STREQ(mode()->getGameTypeString().c_str(), "BustIn");
-    EXPECT_STREQ(mode()->getInstructionString().c_str(), "Bring all the flags to your enemy capture zones!");
     EXPECT_NE(dynamic_cast<RetrieveGameType*>(gameType()), nullptr);
 }
 

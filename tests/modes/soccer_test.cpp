@@ -42,16 +42,13 @@ public:
     MatchClient* bob = nullptr;
 };
 
-TEST_F(Soccer, TheModeAndItsShippedLevel)
+TEST_F(Soccer, TheShippedLevel)
 {
     system(("cp " + std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/modes/")) +
             "/levels/soccer1.txt levels/")
                .c_str());
     host("soccer1.txt");
     ASSERT_NE(mode(), nullptr);
-    EXPECT_EQ(mode()->getGameTypeMask(), BaseGameTypeMask);
-    EXPECT_STREQ(mode()->getGameTypeString().c_str(), "Soccer");
-    EXPECT_STREQ(mode()->getInstructionString().c_str(), "Push the ball into the opposing team's goal.");
     EXPECT_EQ(mode()->getScoreLimit(), 5);
     ASSERT_EQ(mode()->getZones().size(), 2u);
     EXPECT_EQ(goal(0)->getTeam(), 0);

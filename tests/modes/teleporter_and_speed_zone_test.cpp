@@ -151,13 +151,15 @@ TEST_F(Pads, AShipTouchingASpeedZoneLeavesAt2800AndNothingElseIsMoved)
     expectNear(ship->getActualVel(), vec2(1680, 2240));
 }
 
-TEST_F(Pads, ASpeedZoneLineNeedsFourFiniteNumbers)
+TEST_F(Pads, ASpeedZoneLineNeedsFourFiniteNumbersAndAFiniteDirection)
 {
-    hostLevel("SpeedZone 1 2 3\nSpeedZone 0 nan 1 1\n");
+    hostLevel("SpeedZone 1 2 3\nSpeedZone 0 nan 1 1\nSpeedZone 1e36 0 -1e36 0\nSpeedZone 0 0 1e20 0\n");
     for(SpeedZone* zone : objectsOf<SpeedZone>(server))
         expectNear(zone->getCenter(), vec2());
     EXPECT_TRUE(log.has("SpeedZone 1 2 3: the line needs four words after the name; it is ignored"));
     EXPECT_TRUE(log.has("SpeedZone 0 nan 1 1: a coordinate is not a finite number; the line is ignored"));
+    EXPECT_TRUE(log.has("SpeedZone 1e36 0 -1e36 0: the zone's direction overflows; the line is ignored"));
+    EXPECT_TRUE(log.has("SpeedZone 0 0 1e20 0: the zone's direction overflows; the line is ignored"));
 }
 
 } // namespace

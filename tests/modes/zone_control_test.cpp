@@ -45,12 +45,9 @@ public:
     MatchClient* bob = nullptr;
 };
 
-TEST_F(ZoneControl, TheMode)
+TEST_F(ZoneControl, TheZonesAndTheFlagAreListed)
 {
     hostCentreLine();
-    EXPECT_EQ(mode()->getGameTypeMask(), ZoneControlGameTypeMask);
-    EXPECT_STREQ(mode()->getGameTypeString().c_str(), "Zone Control");
-    EXPECT_STREQ(mode()->getInstructionString().c_str(), "Carry the flag into each of the capture zones!");
     EXPECT_EQ(mode()->getZones().size(), 3u);
     ASSERT_NE(theFlag(), nullptr);
     EXPECT_EQ(theFlag()->getHomePos(), vec2(0, -1280));

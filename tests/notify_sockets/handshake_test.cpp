@@ -172,6 +172,7 @@ TEST_F(handshake_test, ARepeatedConnectRequestToTheInitiatorIsIgnored)
 {
     socket_system_calls calls = live_socket_system_calls();
     calls.sendto = &sendto_keeping_accept_nonces;
+    calls.sendmmsg = nullptr; // the socket then takes sendto
     accept_seen = false;
     const socket_system_calls* const previous = set_socket_system_calls(&calls);
 

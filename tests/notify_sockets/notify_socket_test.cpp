@@ -209,6 +209,7 @@ struct endless_flood
             reads = 0;
             table = live_socket_system_calls();
             table.recvfrom = &endless_flood::recvfrom;
+            table.recvmmsg = nullptr; // the socket then takes recvfrom
             previous = set_socket_system_calls(&table);
         }
         ~installed() { set_socket_system_calls(previous); }

@@ -108,6 +108,8 @@ const socket_system_calls call_counter::table = {
         calls++;
         return live().getsockopt(handle, level, option, value, size);
     },
+    nullptr, // no batch calls: the socket takes the single ones above
+    nullptr,
 };
 
 // Every test runs over the counting layer and must close what it opened.
@@ -255,6 +257,41 @@ TEST_F(UdpSocket, OversizedDatagramsAreDropped)
         for(uint32_t i = test.buffer_size; i < buffer.size(); i++)
             ASSERT_EQ(buffer[i], 0) << "byte " << i;
     }
+}
+
+// The batch calls on the real system: one call each way carries every
+// datagram, in order and with its source, and a datagram above the largest
+// size is dropped from the batch.
+TEST(UdpSocketBatches, CarryEveryDatagramInOrderAndDropOversizedOnes)
+{
+    udp_socket receiver, sender;
+    ASSERT_EQ(bind_non_blocking(receiver), bind_success);
+    ASSERT_EQ(bind_non_blocking(sender), bind_success);
+    const address to = receiver.get_bound_address();
+    const uint32_t sizes[] = {1, 100, udp_socket::max_datagram_size, 2000, 3};
+    std::vector<std::vector<uint8_t>> contents;
+    std::vector<udp_socket::outgoing_datagram> outgoing;
+    for(uint32_t i = 0; i < 5; i++)
+        contents.emplace_back(sizes[i], uint8_t(0x10 + i));
+    for(uint32_t i = 0; i < 5; i++)
+        outgoing.push_back({to, contents[i].data(), sizes[i]});
+    sender.send_batch(outgoing.data(), uint32_t(outgoing.size()));
+
+    std::vector<udp_socket::received_datagram> batch(8);
+    uint32_t received = 0;
+    ASSERT_EQ(receiver.recv_batch(batch.data(), uint32_t(batch.size()), &received), udp_socket::recv_from_success);
+    const uint32_t kept[] = {0, 1, 2, 4};
+    ASSERT_EQ(received, 4u);
+    for(uint32_t i = 0; i < 4; i++)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(batch[i].source == sender.get_bound_address());
+        ASSERT_EQ(batch[i].size, sizes[kept[i]]);
+        EXPECT_EQ(memcmp(batch[i].bytes, contents[kept[i]].data(), batch[i].size), 0);
+    }
+    EXPECT_EQ(receiver.recv_batch(batch.data(), uint32_t(batch.size()), &received),
+              udp_socket::recv_from_nothing_to_read);
+    EXPECT_EQ(received, 0u);
 }
 
 // The lines written while it exists, with the "udp_socket" channel on.
@@ -428,6 +465,8 @@ const socket_system_calls scripted_calls::table = {
         *size = sizeof reported;
         return answer("get " + option_name(option), 0);
     },
+    nullptr, // no batch calls: the socket takes the single ones above
+    nullptr,
 };
 
 class ScriptedUdpSocket : public testing::Test

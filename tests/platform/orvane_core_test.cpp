@@ -47,31 +47,26 @@ uint32_t bits_at(const std::vector<uint8_t>& bytes, uint32_t position, uint32_t 
 }
 
 // The application in a working directory whose path holds "orvane/exe", so
-// start-up stays there, with one small level in its levels folder.
+// start-up stays there, with one small level in its levels folder. No
+// display is reachable (a run without -dedicated fails to open its window)
+// and sound goes to OpenAL's null output.
 class Application : public testing::Test
 {
 protected:
-    Application() : folder("orvane/exe")
+    Application()
     {
-        previous_directory = std::filesystem::current_path();
-        std::filesystem::current_path(folder.path);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("ALSOFT_DRIVERS", "null", 1);
         std::filesystem::create_directories("levels");
         std::ofstream("levels/square.txt") << "GridSize 128\nBotsPerTeam 1\n";
-        log_path = folder.path + "/orvane.log";
-        journal_path = folder.path + "/run.journal";
+        log_path = folder.path() + "/orvane.log";
+        journal_path = folder.path() + "/run.journal";
     }
-    ~Application() override { std::filesystem::current_path(previous_directory); }
 
     std::unique_ptr<OrvaneCore> make_core() { return std::make_unique<OrvaneCore>(log_path.c_str()); }
 
-    bool init(OrvaneCore& core, std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "orvane");
-        std::vector<char*> argv;
-        for(std::string& argument : args)
-            argv.push_back(argument.data());
-        return core.init(int(argv.size()), argv.data());
-    }
+    bool init(OrvaneCore& core, std::vector<std::string> args) { return platform_test::init_with(core, args); }
 
     // One main-loop step that finds more than 10 ms of real time gone.
     SDL_AppResult tick(OrvaneCore& core)
@@ -96,8 +91,7 @@ protected:
     const std::vector<std::string> dedicated = {"-master", "any:0", "-levels", "square.txt", "-dedicated",
                                                 "IP:127.0.0.1:0"};
 
-    ScratchFolder folder;
-    std::filesystem::path previous_directory;
+    platform_test::ProgramFolder folder;
     std::string log_path;
     std::string journal_path;
 };
@@ -169,8 +163,8 @@ TEST_F(Application, AWorkingDirectoryInAnOrvaneExeFolderIsKept)
     LogLines log;
     auto core = make_core();
     init(*core, {});
-    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(folder.path));
-    EXPECT_TRUE(log.has("CWD = \"" + folder.path + "\""));
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(folder.path()));
+    EXPECT_TRUE(log.has("CWD = \"" + folder.path() + "\""));
     EXPECT_FALSE(log.has("Setting CWD"));
 }
 
@@ -202,15 +196,15 @@ TEST_F(Application, TooManyOrTooLongArgumentsAreRefusedBeforeStartUp)
                     log.has("Error: argument 2 is longer than 255 characters"))
             << log.all();
         EXPECT_FALSE(std::filesystem::exists(journal_path));
-        EXPECT_FALSE(log.has("dedicated server only")); // start-up never ran
+        EXPECT_FALSE(log.has("init sfx:")); // start-up never ran
     }
-    std::vector<std::string> most(128, "-window");
-    most.insert(most.end(), {"-hostname", std::string(255, 'h')});
-    most.erase(most.begin(), most.begin() + 2);
+    // The most the program takes: start-up runs (and refuses the number).
+    std::vector<std::string> most(124, "-window");
+    most.insert(most.end(), {"-maxplayers", "1000", "-hostname", std::string(255, 'h')});
     auto core = make_core();
     LogLines log;
     init(*core, most);
-    EXPECT_TRUE(log.has("dedicated server only")) << log.all();
+    EXPECT_TRUE(log.has("Error: -maxplayers")) << log.all();
 }
 
 TEST_F(Application, StartUpFailuresEndTheRunWithAFailureStatus)
@@ -221,7 +215,6 @@ TEST_F(Application, StartUpFailuresEndTheRunWithAFailureStatus)
         const char* error;
     };
     const Row rows[] = {
-        {{"-name", "Bob"}, "Error: this build runs a dedicated server only: start it with -dedicated"},
         {{"-master", "127.0.0.1:", "-dedicated"}, "Error: -master: \"127.0.0.1:\""},
         {{"-maxplayers", "1000", "-dedicated"}, "Error: -maxplayers"},
         {{"-jplay", "/nonexistent/run.journal"}, "Error: cannot play back the journal file \"/nonexistent/run.journal\""},
@@ -271,11 +264,19 @@ TEST_F(Application, ADedicatedRunTicksItsServerAndEndsItOnQuit)
     EXPECT_TRUE(log.has("Added level  of type KrizzMatch")) << log.all();
     EXPECT_TRUE(log.has("Dedicated server \"Orvane Core Game\" on localhost:0"));
     EXPECT_EQ(server()->getLevelCount(), 1u);
+    // No sound, no video.
+    EXPECT_FALSE(log.has("init sfx:"));
+    EXPECT_EQ(SFXManager::get_active(), nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_FALSE(core->J.hasClient());
 
     EXPECT_EQ(tick(*core), SDL_APP_CONTINUE);
     const uint32_t first_tick = server()->getCurrentTime();
     EXPECT_GE(first_tick, 15u);
-    EXPECT_EQ(core->idle(), SDL_APP_CONTINUE); // under 10 ms: no tick
+    // Under 10 ms since the last tick (counted from now, so a slow machine
+    // does not make it one): no tick.
+    core->J.tickClock.lastTickTime = orvane::time::get_monotonic();
+    EXPECT_EQ(core->idle(), SDL_APP_CONTINUE);
     EXPECT_EQ(server()->getCurrentTime(), first_tick);
 
     SDL_Event quit;
@@ -284,6 +285,22 @@ TEST_F(Application, ADedicatedRunTicksItsServerAndEndsItOnQuit)
     EXPECT_EQ(core->process_event(&quit), SDL_APP_SUCCESS);
     core->quit();
     EXPECT_EQ(gameServices().serverGame, nullptr);
+}
+
+// A player's run needs a window: without a display start-up stops after
+// sound, before the UI globals, and the run fails.
+TEST_F(Application, AClientStartWithoutADisplayFailsTheRun)
+{
+    LogLines log;
+    auto core = make_core();
+    EXPECT_FALSE(init(*core, {"-name", "Bob"}));
+    EXPECT_TRUE(log.has("vantel Error: SDL/GL init failed: ")) << log.all();
+    EXPECT_TRUE(log.has("orvane_game Render Init Fail."));
+    EXPECT_FALSE(log.has("orvane_game Render Init."));
+    EXPECT_TRUE(core->ui.sceneSurface.is_null());
+    EXPECT_EQ(core->idle(), SDL_APP_FAILURE);
+    core->quit();
+    EXPECT_EQ(core->platform.get_window(), nullptr);
 }
 
 // Once a quit is requested no step ticks and every answer ends the run.
@@ -335,7 +352,7 @@ TEST_F(Application, ARecordedRunReplaysItsStartUpAndTicksAndEndsWithStatusZero)
     EXPECT_EQ(replayed_times, recorded_times);
     EXPECT_EQ(core->idle(), SDL_APP_SUCCESS);
     EXPECT_TRUE(log.has("end of journal")) << log.all();
-    EXPECT_FALSE(log.has("dedicated server only"));
+    EXPECT_FALSE(log.has("init sfx:")); // the live arguments would start a client
     core->quit();
 }
 

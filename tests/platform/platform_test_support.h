@@ -1,10 +1,12 @@
 #pragma once
 // What the platform tests share: a sink that keeps log lines, argument
-// arrays from string lists, and a scratch folder per test.
+// arrays from string lists, a scratch folder per test, the working folder
+// of an application run and its start.
 
 #include "core/array.h"
 #include "core/log.h"
 #include "core/string.h"
+#include "platform/orvane_core.h"
 
 #include <gtest/gtest.h>
 
@@ -80,5 +82,34 @@ public:
     std::string root;
     std::string path;
 };
+
+// The working directory moved, while this lives, into a fresh scratch folder
+// whose path holds "orvane/exe", so the application's start-up stays there.
+class ProgramFolder
+{
+public:
+    ProgramFolder() : folder("orvane/exe"), previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder.path);
+    }
+    ~ProgramFolder() { std::filesystem::current_path(previous); }
+
+    const std::string& path() const { return folder.path; }
+
+private:
+    ScratchFolder folder;
+    std::filesystem::path previous;
+};
+
+// OrvaneCore::init as the program calls it, with args behind the program
+// path.
+inline bool init_with(orvane::OrvaneCore& core, std::vector<std::string> args)
+{
+    args.insert(args.begin(), "orvane");
+    std::vector<char*> argv;
+    for(std::string& argument : args)
+        argv.push_back(argument.data());
+    return core.init(int(argv.size()), argv.data());
+}
 
 } // namespace platform_test

@@ -179,6 +179,20 @@ TEST_F(SdlPlatform, WithoutAJournalInputIsIgnored)
     EXPECT_EQ(alone.process_event(&quit), SDL_APP_SUCCESS);
 }
 
+TEST_F(SdlPlatform, WithoutAWindowTheSizeIsZeroAndNothingSwitches)
+{
+    int width = -1, height = -1;
+    platform.get_canvas_size(width, height);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    EXPECT_FALSE(platform.set_fullscreen(true));
+    EXPECT_FALSE(platform.is_fullscreen());
+    EXPECT_FALSE(platform.set_mouse_lock(true));
+    platform.present();
+    platform.shutdown();
+    platform.shutdown();
+}
+
 TEST(GamepadLabels, FaceButtonLabelsFollowTheControllerType)
 {
     struct Row

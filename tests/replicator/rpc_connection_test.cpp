@@ -307,6 +307,23 @@ TEST_F(RpcLink, GuaranteedCallsResentAheadOfNewerOnesUnguaranteedForgotten)
     EXPECT_EQ(host.connection->ran, (std::vector<std::string>{"g1", "g3", "g4", "u5"}));
 }
 
+// Guaranteed calls keep no order with ordered ones: one whose packet is lost
+// runs after an ordered call sent later, once its loss is known. A check
+// that counts guaranteed calls when a later ordered call arrives may come too
+// early; the call is never lost.
+TEST_F(RpcLink, AGuaranteedCallFromALostPacketRunsAfterALaterOrderedCall)
+{
+    test_connection& sender = *initiator.connection;
+    sender.call(&test_connection::guaranteed, 1u);
+    ASSERT_TRUE(send(initiator, false));
+    sender.call(&test_connection::ordered, 2u);
+    ASSERT_TRUE(send(initiator, true));
+    EXPECT_EQ(host.connection->ran, std::vector<std::string>{"o2"}) << "the later ordered call came first";
+    report_all(initiator);
+    drain(initiator);
+    EXPECT_EQ(host.connection->ran, (std::vector<std::string>{"o2", "g1"}));
+}
+
 TEST_F(RpcLink, OrderedWindowHolds126CallsBeyondTheLastDelivered)
 {
     for(unsigned int n = 0; n < 130; n++)

@@ -223,6 +223,37 @@ TEST_F(Walls, ANumberThatIsNotFiniteRefusesTheWholeLine)
     EXPECT_TRUE(log.has("Walls with a number that is not finite refused"));
 }
 
+// Finite numbers whose segment lengths, joints or widths overflow.
+TEST_F(Walls, NumbersThatOverflowInTheWallsRefuseTheWholeLine)
+{
+    struct Case
+    {
+        std::vector<float> points;
+        float width;
+        const char* line;
+    } const cases[] = {
+        {{-3e38f, 0, 3e38f, 0}, 40, "Walls from (-3e+38, 0) whose joints, lengths or widths overflow refused"},
+        {{0, 0, 1e20f, 1e20f}, 40, "Walls from (0, 0) whose joints, lengths or widths overflow refused"},
+        {{0, 0, 10, 0, 10, 10, 0, 10, 0, 0}, 3e38f,
+         "Walls from (0, 0) whose joints, lengths or widths overflow refused"},
+        {{3e38f, 0, 3e38f, 10}, -3e38f, "Walls from (3e+38, 0) whose joints, lengths or widths overflow refused"},
+    };
+    for(const Case& c : cases)
+    {
+        OutlineGame client(false);
+        log.lines.clear();
+        array<float> points;
+        for(float value : c.points)
+            points.push_back(value);
+        EXPECT_FALSE(Barrier::constructBarriers(&client, points, c.width)) << c.line;
+        EXPECT_TRUE(barriersOf(client).empty()) << c.line;
+        EXPECT_TRUE(client.outlines.empty()) << c.line;
+        EXPECT_TRUE(log.has(c.line)) << c.line;
+    }
+    OutlineGame client(false);
+    EXPECT_TRUE(Barrier::constructBarriers(&client, numbers({-1e15f, 0, 1e15f, 0}), 1e15f)) << "huge but whole";
+}
+
 TEST_F(Walls, AVoidSegmentIsFoundByTheGridAndStopsAShip)
 {
     OutlineGame game(true);

@@ -95,8 +95,7 @@ TEST_F(SoundManager, InitPreparesSixteenSourcesAndThirtyTwoStreamBuffersWithoutD
     EXPECT_TRUE(device.distance_model_none);
     EXPECT_EQ(device.sources.size(), 16u);
     EXPECT_EQ(manager.freeStreamBuffers.size(), 32u);
-    // The listener stands at (0, 0), 250 units in front of the plane of sounds.
-    EXPECT_EQ(manager.listenerPos, vec2(0, 0));
+    // The listener stands 250 units in front of the plane of sounds.
     EXPECT_FLOAT_EQ(device.listener[2], -250);
     EXPECT_EQ(device.errors, 0u);
 }

@@ -1,0 +1,128 @@
+#include "tests/harness/program_run.h"
+
+#include "tests/harness/x_input.h"
+#include "tests/harness/x_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace orvane::test
+{
+
+namespace
+{
+
+// Drains the program's output for at most wait_ms, so a chatty program
+// never blocks on a full pipe.
+void drain(e2e::child_process& child, int wait_ms)
+{
+    std::string line;
+    child.read_line(line, e2e::now_ms() + wait_ms);
+}
+
+} // namespace
+
+const std::string& program_run::program_path()
+{
+    static const std::string path = ORVANE_PROGRAM_PATH;
+    return path;
+}
+
+program_run::program_run() : child("orvane") {}
+
+program_run::~program_run()
+{
+    if(child.pid() > 0)
+        child.wait_exit(e2e::now_ms()); // kills it at once
+    std::error_code ignored;
+    if(!scratch.empty())
+        std::filesystem::remove_all(scratch, ignored);
+}
+
+bool program_run::start(const std::vector<std::string>& arguments, std::string& error,
+                        const std::vector<std::string>& environment)
+{
+    if(!x_screen::get())
+    {
+        error = "no private X server: " + x_screen::start_error();
+        return false;
+    }
+    std::string pattern = ::testing::TempDir() + "orvane_run_XXXXXX";
+    if(!mkdtemp(pattern.data()))
+    {
+        error = "cannot make a scratch folder under " + ::testing::TempDir();
+        return false;
+    }
+    scratch = pattern;
+    std::vector<std::string> command = {program_path()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    // SDL drops a click that comes within 10 ms of the window's focus; a
+    // harness clicks on purpose, whenever the program reads it.
+    std::vector<std::string> changes = {"ALSOFT_DRIVERS=null", "SDL_MOUSE_FOCUS_CLICKTHROUGH=1"};
+    changes.insert(changes.end(), environment.begin(), environment.end());
+    if(!child.start(command, changes, scratch))
+    {
+        error = "cannot start " + program_path();
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> program_run::log_lines() const
+{
+    std::ifstream in(scratch + "/orvane.log");
+    std::vector<std::string> lines;
+    for(std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool program_run::wait_for_log(const std::string& text, int timeout_ms, std::string* found)
+{
+    const int64_t deadline = e2e::now_ms() + timeout_ms;
+    do
+    {
+        for(const std::string& line : log_lines())
+            if(line.find(text) != std::string::npos)
+            {
+                if(found)
+                    *found = line;
+                return true;
+            }
+        drain(child, 10);
+    } while(e2e::now_ms() < deadline);
+    return false;
+}
+
+bool program_run::wait_for_window(int timeout_ms)
+{
+    x_screen* const screen = x_screen::get();
+    const int64_t deadline = e2e::now_ms() + timeout_ms;
+    while(screen && child.pid() > 0 && e2e::now_ms() < deadline)
+    {
+        window_geometry where;
+        const unsigned long window = screen->find_window("Orvane Core", child.pid());
+        if(window && screen->geometry(window, where) && where.viewable)
+        {
+            the_window = window;
+            return x_input::focus(window);
+        }
+        drain(child, 20);
+    }
+    return false;
+}
+
+int program_run::stop(int timeout_ms)
+{
+    child.send_signal(SIGTERM);
+    return wait_exit(timeout_ms);
+}
+
+int program_run::wait_exit(int timeout_ms)
+{
+    return child.wait_exit(e2e::now_ms() + timeout_ms);
+}
+
+} // namespace orvane::test

@@ -1,0 +1,65 @@
+#pragma once
+// program_run: the program of this build tree (build/orvane) running on the
+// private X server, as a player would start it. It runs in a scratch folder
+// of its own, where it writes orvane.log (its data it reads from its own
+// folder), with OpenAL's null output (no sound device is needed), every
+// click counted (SDL would drop one that comes within 10 ms of the window's
+// focus, SDL_MOUSE_FOCUS_CLICKTHROUGH) and standard output on a pipe; every line it prints is echoed to the test's
+// output. Every wait has a bound. The destructor kills (SIGKILL) the program
+// if it still runs and removes the scratch folder: a test never leaves its
+// program behind, and never touches a process it did not start.
+
+#include "tests/e2e/child_process.h"
+
+#include <string>
+#include <vector>
+
+namespace orvane::test
+{
+
+class program_run
+{
+public:
+    // The path of build/orvane (or the sanitizer tree's) this test was built
+    // with.
+    static const std::string& program_path();
+
+    program_run();
+    ~program_run();
+    program_run(const program_run&) = delete;
+    program_run& operator=(const program_run&) = delete;
+
+    // Starts the program with the arguments; false with the reason.
+    // environment changes the program's environment further: "NAME=value"
+    // sets a variable, a bare "NAME" removes it ("DISPLAY": no display).
+    bool start(const std::vector<std::string>& arguments, std::string& error,
+               const std::vector<std::string>& environment = {});
+
+    // Waits until orvane.log has a line containing text; the line in found
+    // when given.
+    bool wait_for_log(const std::string& text, int timeout_ms, std::string* found = nullptr);
+    // Every line of orvane.log so far.
+    std::vector<std::string> log_lines() const;
+
+    // Waits until the program's window ("Orvane Core", of this process) is
+    // on the screen, then gives it the keyboard focus.
+    bool wait_for_window(int timeout_ms);
+    // The window wait_for_window found; 0 before.
+    unsigned long window() const { return the_window; }
+
+    // SIGTERM (which the program takes as a quit), then waits for the exit.
+    int stop(int timeout_ms);
+    // The exit status once the program ends by itself; -1 when it did not
+    // exit normally, or was killed at the deadline.
+    int wait_exit(int timeout_ms);
+
+    // The scratch folder the program runs in.
+    const std::string& folder() const { return scratch; }
+
+private:
+    e2e::child_process child;
+    std::string scratch;
+    unsigned long the_window = 0;
+};
+
+} // namespace orvane::test

@@ -1,0 +1,41 @@
+# The program harness (program_harness.h): the window tests' library, and the
+# function that makes them.
+#
+#   include(${CMAKE_SOURCE_DIR}/tests/harness/window_harness.cmake)
+#   orvane_window_tests(ui ui)   # every tests/ui/*_window_test.cpp, linked with ui and the harness
+#
+# Each window test program is one ctest entry (not one per test), so its
+# tests share one Xvfb; they find build/orvane through ORVANE_PROGRAM_PATH
+# and the program is built before them. Input goes through xdotool
+# (scripts/install-deps.sh installs it).
+include_guard(GLOBAL)
+include(${CMAKE_SOURCE_DIR}/tests/lumarc/gl_rig.cmake)
+
+find_package(X11 REQUIRED)
+
+set(harness_folder ${CMAKE_SOURCE_DIR}/tests/harness)
+add_library(orvane_program_harness STATIC
+            ${harness_folder}/program_harness.cpp ${harness_folder}/program_harness.h
+            ${harness_folder}/program_run.cpp ${harness_folder}/program_run.h
+            ${harness_folder}/x_input.cpp ${harness_folder}/x_input.h
+            ${harness_folder}/x_screen.cpp ${harness_folder}/x_screen.h)
+target_link_libraries(orvane_program_harness PUBLIC lumarc_gl_rig X11::X11 GTest::gtest)
+target_compile_definitions(orvane_program_harness PRIVATE ORVANE_PROGRAM_PATH="$<TARGET_FILE:orvane>")
+add_dependencies(orvane_program_harness orvane)
+
+# Every tests/<folder>/*_window_test.cpp becomes the program
+# <folder>_<name>, linked with the given libraries, the harness and the test
+# main; a window program may take up to 5 minutes.
+function(orvane_window_tests folder)
+  set(environment
+      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lumarc/gl_leak_suppressions.txt:print_suppressions=0")
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*_window_test.cpp)
+  foreach(source ${test_sources})
+    get_filename_component(stem ${source} NAME_WE)
+    set(target ${folder}_${stem})
+    add_executable(${target} ${source})
+    target_link_libraries(${target} PRIVATE ${ARGN} orvane_program_harness test_main)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
+  endforeach()
+endfunction()

@@ -1,0 +1,108 @@
+#pragma once
+// UIGlobals: what every screen shares: the window's size, the 800 x 600
+// canvas every screen draws on, the heads-up margins, the current screen,
+// the modifier keys of the last key event, the connected gamepads and the
+// one enabled pad, the two off-screen render surfaces (scene and grid) and
+// the surface deformer the scene is shown through. The application's
+// journaled input entry points keep the window size, the modifier mask and
+// the pads up to date.
+//
+// It draws through the application's canvas and reaches the window through
+// UIWindow, which the platform layer implements (nothing here includes
+// SDL).
+//
+// Lifetime: one per application, a member of the application object built
+// after the canvas and the platform layer. While it lives it is the UI
+// globals in force (get()), which the screens' static operations use, and
+// it answers the vector models' viewport-width query with the letterboxed
+// viewport's width. init() makes the render surfaces once the OpenGL context
+// exists; releaseGraphics() gives them back while the context is still
+// current (the application's quit does it before the window closes), so no
+// GL call is left for the destructor. Main thread only.
+
+#include "core/array.h"
+#include "core/ref_object.h"
+#include "lumarc/render_surface.h"
+#include "lumarc/surface_deformer.h"
+#include "vantel/gamepad.h"
+
+#include <cstdint>
+
+namespace orvane
+{
+
+class canvas;
+class UserInterface;
+
+// The window as the screens see it.
+class UIWindow
+{
+public:
+    virtual bool is_fullscreen() const = 0;
+    // False without a window.
+    virtual bool set_fullscreen(bool on) = 0;
+    // The window's size in pixels; 0 by 0 without a window.
+    virtual void get_canvas_size(int& width, int& height) const = 0;
+
+protected:
+    ~UIWindow() = default;
+};
+
+class UIGlobals
+{
+public:
+    // Side of each render surface until the first frame sizes it.
+    static constexpr unsigned initial_surface_size = 64;
+
+    // Becomes the UI globals in force; there is one at a time.
+    UIGlobals(canvas& C, UIWindow& window);
+    ~UIGlobals();
+    UIGlobals(const UIGlobals&) = delete;
+    UIGlobals& operator=(const UIGlobals&) = delete;
+
+    // The UI globals in force; a programmer error while there are none.
+    static UIGlobals& get();
+
+    // Makes sceneSurface then gridSurface: 64 by 64, GL_RGB, with depth.
+    // Needs the current OpenGL context.
+    void init();
+    // Gives back every GL object the globals own (the render surfaces).
+    void releaseGraphics();
+    // The window goes fullscreen when it was not, and back; windowWidth and
+    // windowHeight take the size the window reports just after. (The
+    // switch may finish later, and its size then arrives as a resize.)
+    void toggleFullscreen();
+    // Whether an enabled pad exists.
+    bool gamepadEnabled() const;
+    // The record of the enabled pad, or null.
+    Gamepad* getEnabledGamepad();
+
+    canvas& C;
+    UIWindow& window;
+
+    // Window size in pixels: the size the window opens with, then its actual
+    // size.
+    int32_t windowWidth = 1600;
+    int32_t windowHeight = 1200;
+    // The canvas every screen draws on.
+    int32_t canvasWidth = 800;
+    int32_t canvasHeight = 600;
+    // Distance of heads-up elements from the top and bottom, and from the
+    // left and right, canvas edges.
+    int32_t verticalMargin = 15;
+    int32_t horizontalMargin = 15;
+    UserInterface* currentInterface = nullptr;
+    // SDL modifier mask of the last key event.
+    uint32_t modifierKeys = 0;
+    // Connected pads in order of arrival.
+    array<Gamepad> gamepads;
+    // The one pad whose input reaches the screens, or no_gamepad.
+    int32_t enabledGamepad = no_gamepad;
+    // The tick being drawn.
+    uint32_t lastFrameMilliseconds = 0;
+    ref_ptr<RenderSurface> sceneSurface;
+    ref_ptr<RenderSurface> gridSurface;
+    SurfaceDeformer surfaceDeformer;
+};
+
+} // namespace orvane
