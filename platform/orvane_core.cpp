@@ -17,7 +17,14 @@ OrvaneCore::OrvaneCore(const char* log_path)
     : fileLog(log_header, log_path), ui(C, platform), screens(*this), J(*this)
 {
     platform.use_journal(&J);
+    gameServices().bots = &bots;
+    aiServices().profiles = &profiles;
     aiServices().navGraph = &navGraph;
+}
+
+OrvaneCore::~OrvaneCore()
+{
+    aiServices() = AIServices();
 }
 
 bool OrvaneCore::init(int argc, char** argv)
@@ -150,6 +157,8 @@ void OrvaneCore::quit()
     J.deleteClientGame();
     sfx.shutdown();
     // Freed while the engine context still lives.
+    bots.clear();
+    profiles.clear();
     navGraph.destroy();
     navGraph.getHintPaths().clear();
     J.typeDatabase.dump();

@@ -92,6 +92,9 @@ void OrvaneCoreJournal::startup(array<string> arguments)
        !readMasterServerOption(settings.masterServerAddressText.c_str(), settings.masterServerAddress))
         return failStart();
     publishGameSettings(settings, gameServices().settings);
+    // The bots' trace lines show only on their channel.
+    if(settings.aiDebugLog)
+        ORVANE_LOG_ENABLE("orvane_ai");
 
     if(flags.client)
         return startClient(flags);

@@ -10,9 +10,14 @@
 //                                         prediction and effects, then leaves
 //                                         and joins again 20 times with no
 //                                         block left behind in its heap
-//   e2e_dedicated_check replay <orvane>   records a server run, stops it with
-//                                         SIGTERM, replays the journal without
-//                                         a network: status 0, the same log
+//   e2e_dedicated_check bots   <orvane>   a server with two bots a team: the
+//                                         bots join under their names, one
+//                                         makes way for a joining client and
+//                                         comes back when it leaves; status 0
+//   e2e_dedicated_check replay <orvane>   records a server run with bots,
+//                                         stops it with SIGTERM, replays the
+//                                         journal without a network: status
+//                                         0, the same log
 //
 // The driver works in a fresh folder under /tmp, where each run writes its
 // orvane.log. The replay runs in a network namespace of its own with only a
@@ -23,6 +28,8 @@
 #include "tests/e2e/child_process.h"
 #include "core/memory_functions.h"
 #include "game/ship.h"
+#include "game/client_ref.h"
+#include "game/scoreboard.h"
 #include "tests/e2e/test_client.h"
 
 #include <arpa/inet.h>
@@ -114,10 +121,24 @@ void let_run(e2e::child_process& child, int64_t ms)
         child.read_line(line, until);
 }
 
-std::vector<std::string> server_arguments(const std::string& program, uint16_t port, uint16_t master_port)
+std::vector<std::string> server_arguments(const std::string& program, uint16_t port, uint16_t master_port,
+                                          const std::vector<std::string>& more = {})
 {
-    return {program, "-master", "IP:127.0.0.1:" + std::to_string(master_port), "-levels", levels,
-            "-hostname", "e2e", "-dedicated", "IP:127.0.0.1:" + std::to_string(port)};
+    std::vector<std::string> arguments = {program, "-master", "IP:127.0.0.1:" + std::to_string(master_port),
+                                          "-levels", levels, "-hostname", "e2e"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    arguments.insert(arguments.end(), {"-dedicated", "IP:127.0.0.1:" + std::to_string(port)});
+    return arguments;
+}
+
+// The log lines of bot clients joining.
+size_t bots_joined(const std::vector<std::string>& lines)
+{
+    size_t count = 0;
+    for(const std::string& line : lines)
+        if(line.find("client \"[BOT]") != std::string::npos && line.find("\" connected.") != std::string::npos)
+            count++;
+    return count;
 }
 
 int check_stop(const std::string& program)
@@ -363,6 +384,53 @@ int check_flight(const std::string& program)
     return 0;
 }
 
+// The bots' records in the client's scoreboard.
+size_t bots_seen(e2e::TestClient& client)
+{
+    orvane::Scoreboard& scoreboard = client.game->getScoreboard();
+    size_t count = 0;
+    for(uint32_t i = 0; i < scoreboard.getClientCount(); i++)
+        if(std::string(scoreboard.getClient(i)->name.c_str()).rfind("[BOT]", 0) == 0)
+            count++;
+    return count;
+}
+
+// Bots join under their profiles' names, two a team; a joining player takes
+// the place of one of its team's bots, and when it leaves a new bot comes.
+int check_bots(const std::string& program)
+{
+    const uint16_t port = free_port();
+    e2e::child_process server("server");
+    if(!server.start(server_arguments(program, port, free_port(), {"-bots", "2", "-botskill", "3"})))
+        return fail("cannot start the server");
+    if(!wait_for_log(server, "Dedicated server", e2e::now_ms() + 20000))
+        return fail("the server did not start");
+    if(bots_joined(read_lines("orvane.log")) != 4)
+        return fail("the server did not log four bots joining under their profile names");
+
+    e2e::TestClient client("E2E Player");
+    const orvane::address where(orvane::named_address::localhost, port);
+    orvane::joinGame(where, 0, false);
+    if(!run_client(client, server, [&] { return client.established() && bots_seen(client) == 3; },
+                   e2e::now_ms() + 20000))
+        return fail("the joined client does not see three bots");
+    orvane::endGame();
+    const int64_t deadline = e2e::now_ms() + 10000;
+    while(bots_joined(read_lines("orvane.log")) < 5 && e2e::now_ms() < deadline)
+        run_client(client, server, [] { return false; }, e2e::now_ms() + 50);
+    if(bots_joined(read_lines("orvane.log")) != 5)
+        return fail("no bot took the place of the player who left");
+
+    server.send_signal(SIGTERM);
+    if(server.wait_exit(e2e::now_ms() + 10000) != 0)
+        return fail("the server did not end with status 0 on SIGTERM");
+    const std::vector<std::string> log = read_lines("orvane.log");
+    if(has_line_with(log, "Error") || !has_line_with(log, "Disconnecting connections."))
+        return fail("the log misses the shut-down, or holds an error");
+    printf("PASS: four bots joined, one made way for the player and came back when it left; status 0\n");
+    return 0;
+}
+
 // The log without what differs between a recording and its replay: the
 // lines of the start before the journaled start-up (the working directory
 // and the arguments, argument_count of them) and the journal's own notes.
@@ -385,7 +453,9 @@ int check_replay(const std::string& program, const std::string& folder)
 {
     const uint16_t port = free_port();
     const std::string journal = folder + "/server.journal";
-    std::vector<std::string> recording = server_arguments(program, port, free_port());
+    // With bots: their names and ships come from the journaled generator.
+    std::vector<std::string> recording =
+        server_arguments(program, port, free_port(), {"-bots", "1", "-botskill", "3", "-botlog", "1"});
     recording.insert(recording.begin() + 1, {"-jsave", journal});
     {
         e2e::child_process server("recording");
@@ -418,8 +488,9 @@ int check_replay(const std::string& program, const std::string& folder)
         return fail("the replay did not reach the end of the journal");
     const std::vector<std::string> expected = journaled_part(recorded, recording.size());
     const std::vector<std::string> got = journaled_part(replayed, 3);
-    if(expected.empty() || !has_line_with(expected, "Added level"))
-        return fail("the recording's log holds no start-up");
+    if(expected.empty() || !has_line_with(expected, "Added level") || bots_joined(expected) != 2 ||
+       !has_line_with(expected, "Navigation Graph completed"))
+        return fail("the recording's log holds no start-up with bots");
     if(got != expected)
     {
         for(size_t i = 0; i < std::max(expected.size(), got.size()); i++)
@@ -438,7 +509,7 @@ int main(int argc, char** argv)
 {
     if(argc != 3)
     {
-        printf("usage: %s stop|join|flight|replay <orvane program>\n", argv[0]);
+        printf("usage: %s stop|join|flight|bots|replay <orvane program>\n", argv[0]);
         return 2;
     }
     char pattern[] = "/tmp/orvane_dedicated_XXXXXX";
@@ -452,6 +523,8 @@ int main(int argc, char** argv)
         result = check_join(argv[2]);
     else if(check == "flight")
         result = check_flight(argv[2]);
+    else if(check == "bots")
+        result = check_bots(argv[2]);
     else if(check == "replay")
         result = check_replay(argv[2], pattern);
     system((std::string("rm -rf ") + pattern).c_str());

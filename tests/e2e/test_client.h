@@ -11,6 +11,7 @@
 // One per process (the game's doors are process-wide); made and ticked on
 // the main thread.
 
+#include "ai/ai_classes.h"
 #include "client/client_game.h"
 #include "client/client_sound_player.h"
 #include "client/fx_manager.h"
@@ -94,8 +95,10 @@ public:
     explicit TestClient(const char* playerName)
     {
         engine.set_current_on_thread();
-        // The program's classes: the server sends the modes' objects.
+        // The program's classes: the server sends the modes' objects and the
+        // bots' ships.
         registerGameModeClasses();
+        registerAIClasses();
         register_orvane_net_classes(database);
         effects = new(__FILE__, __LINE__) FXManager();
         game = new(__FILE__, __LINE__) ClientGame(address(named_address::localhost, 0), effects, nullptr);
