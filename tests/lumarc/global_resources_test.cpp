@@ -183,9 +183,13 @@ TEST_F(ArtFolder, TheFirstFileThatFailsStopsTheLoadInItsOrder)
         GlobalResources art;
         EXPECT_FALSE(art.init());
         if(row.lastLoaded)
+        {
             EXPECT_NE(art.*row.lastLoaded, nullptr);
+        }
         if(row.firstEmpty)
+        {
             EXPECT_EQ(art.*row.firstEmpty, nullptr);
+        }
         EXPECT_TRUE(art.barrierTexture.is_null()) << "no image after the failure";
         EXPECT_TRUE(art.goalZoneTexture.is_null());
         fs::rename(std::string(row.missing) + ".away", row.missing);
