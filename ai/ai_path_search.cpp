@@ -46,10 +46,10 @@ bool AINavGraph::findPath(const vec2& from, const vec2& to, array<AIPathStep>& s
     AIPathNode* const goal = getClosestNode(to);
     if(!start || !goal)
     {
-        if(aiServices().debugLog && !start)
+        if(aiDebugLog() && !start)
             ORVANE_LOG("orvane_ai", "Pathfinder can't find a start node close to (%f %f)", double(from.x),
                        double(from.y));
-        if(aiServices().debugLog && !goal)
+        if(aiDebugLog() && !goal)
             ORVANE_LOG("orvane_ai", "Pathfinder can't find an end node close to (%f %f)", double(to.x),
                        double(to.y));
         return false;
@@ -80,7 +80,7 @@ bool AINavGraph::findPath(const vec2& from, const vec2& to, array<AIPathStep>& s
             break;
         node->setClosedList();
     }
-    if(aiServices().debugLog)
+    if(aiDebugLog())
         ORVANE_LOG("orvane_ai", "FAILED on path find in %u iterations", mLastExpansions);
     return false;
 }

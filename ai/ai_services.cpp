@@ -1,5 +1,7 @@
 #include "ai/ai_services.h"
 
+#include "ai/ai_system.h"
+
 namespace orvane
 {
 
@@ -7,6 +9,11 @@ AIServices& aiServices()
 {
     static AIServices services;
     return services;
+}
+
+AISystem* aiSystem()
+{
+    return dynamic_cast<AISystem*>(gameServices().bots);
 }
 
 } // namespace orvane

@@ -11,7 +11,7 @@
 // (one command line); callgrind_annotate's total divided by the vertices
 // drawn (1024 per call; the call count is in the callgrind output).
 #include "lumarc/canvas.h"
-#include "lumarc/stroke_font.h"
+#include "lumarc/stroke_text.h"
 #include "tests/lumarc/gl_recorder.h"
 
 #include <benchmark/benchmark.h>
@@ -88,26 +88,16 @@ void BM_canvas_vertex_array_transform(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// One line of HUD text, about 40 characters, laid out as the interface's
-// drawString does: push, translate, scale to size 15, a glyph at a time.
+// One line of HUD text, about 40 characters, as the interface's drawString
+// draws it at size 15.
 void BM_stroke_font_hud_line(benchmark::State& state)
 {
     test::gl_recorder gl(false);
     canvas C;
     load_screen_view(C);
     const char* text = "Score 12  Flags 3/5  Time 04:59  Ping 48";
-    const int size = 15;
     for(auto _ : state)
-    {
-        C.modelView.push();
-        C.modelView.translate(15, 15 + size, 0);
-        C.modelView.scale(size / 120.0f, -size / 120.0f, 1);
-        float offset = 0;
-        for(const char* p = text; *p; p++)
-            offset += StrokeFont::strokeCharacter(C, *p, offset);
-        C.modelView.pop();
-        benchmark::DoNotOptimize(offset);
-    }
+        drawStrokeText(C, 15, 15, 15, text);
     report_vertices(state, gl);
     state.counters["begin_end_per_line"] =
         double(gl.count(test::gl_entry::glBegin)) / double(state.iterations());

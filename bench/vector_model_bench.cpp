@@ -2,6 +2,7 @@
 // (target 50 ms), and drawing one ship, shield and turret instance the way
 // the ship's drawing code does (target 0.1 ms each), GL going to the
 // counting recorder.
+#include "bench/in_repository.h"
 #include "lumarc/canvas.h"
 #include "lumarc/field_code.h"
 #include "lumarc/vector_model.h"
@@ -21,25 +22,6 @@ using namespace orvane;
 
 namespace
 {
-// The repository's root as the working directory for the duration of a
-// benchmark (the models name their images relative to it).
-class in_repository
-{
-public:
-    in_repository()
-    {
-        if(!getcwd(previous, sizeof previous) || chdir(test::repository_root().c_str()) != 0)
-        {
-            fprintf(stderr, "cannot enter %s\n", test::repository_root().c_str());
-            abort();
-        }
-    }
-    ~in_repository() { (void)chdir(previous); }
-
-private:
-    char previous[PATH_MAX];
-};
-
 std::unique_ptr<VectorModel> load(const char* file)
 {
     auto model = std::make_unique<VectorModel>();
@@ -50,7 +32,7 @@ std::unique_ptr<VectorModel> load(const char* file)
 
 void BM_load_all_models(benchmark::State& state)
 {
-    in_repository here;
+    bench::in_repository here;
     test::gl_recorder gl(false);
     for(auto _ : state)
     {
@@ -67,7 +49,7 @@ BENCHMARK(BM_load_all_models)->Unit(benchmark::kMillisecond);
 // about a third.
 void BM_draw_ship_shield_turret(benchmark::State& state)
 {
-    in_repository here;
+    bench::in_repository here;
     test::gl_recorder gl(false);
     canvas C;
     const auto ship = load("ship.kvm");
@@ -105,7 +87,7 @@ BENCHMARK(BM_draw_ship_shield_turret)->Unit(benchmark::kMicrosecond);
 // The nexus, whose star is rebuilt (path, stroke program, fan) every draw.
 void BM_draw_nexus_rebuilt_every_draw(benchmark::State& state)
 {
-    in_repository here;
+    bench::in_repository here;
     test::gl_recorder gl(false);
     canvas C;
     const auto nexus = load("nexus.kvm");

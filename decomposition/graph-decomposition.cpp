@@ -142,38 +142,135 @@ int32_t nextPath(const VertexLinkage& linkage, int32_t vertex, glm::dvec2 dir)
     }
     return -1;
 }
+
+bool isWalked(const std::vector<VertexLinkage>& linkages, const LinkPairing& pairing, int64_t link)
+{
+    const int32_t source = pairing.source[size_t(link)];
+    return linkages[size_t(source)].getPath(int32_t(link - int64_t(pairing.firstLink[size_t(source)]))).target == -1;
+}
+
+// The link of `vertex` that leads to the leaving link `out`: out itself when it
+// leaves from vertex, else the first link of a path of unwalked links of no
+// length to out's point; -1 when there is none.
+int32_t pathToward(const std::vector<VertexLinkage>& linkages, const LinkPairing& pairing, int32_t vertex,
+                   int64_t out)
+{
+    const int32_t goal = pairing.source[size_t(out)];
+    if(goal == vertex)
+        return int32_t(out - int64_t(pairing.firstLink[size_t(vertex)]));
+    if(pairing.group[size_t(goal)] != pairing.group[size_t(vertex)])
+        return -1;
+    // Breadth first through the group: each point reached, with the link of
+    // `vertex` its path starts with.
+    std::vector<std::pair<int32_t, int32_t>> reached{{vertex, -1}};
+    for(size_t at = 0; at < reached.size(); at++)
+    {
+        const auto [point, firstPath] = reached[at];
+        for(int32_t i = 0; i < linkages[size_t(point)].pathsNumber; i++)
+        {
+            const int64_t link = pairing.linkOf(point, i);
+            const int32_t to = linkages[size_t(point)].getPath(i).target;
+            if(!pairing.zeroLength[size_t(link)] || to == -1)
+                continue;
+            const int32_t start = firstPath == -1 ? i : firstPath;
+            if(to == goal)
+                return start;
+            if(std::none_of(reached.begin(), reached.end(), [to](const auto& entry) { return entry.first == to; }))
+                reached.push_back({to, start});
+        }
+    }
+    return -1;
+}
+
+// The link a walk takes at `vertex` having arrived by the link `arrival` (-1
+// when it has not yet walked a link of non-zero length): the way to the link
+// paired with it while that is unwalked and reachable, else the turn rule's.
+int32_t pairedPath(const std::vector<VertexLinkage>& linkages, const LinkPairing& pairing, int32_t vertex,
+                   int64_t arrival, glm::dvec2 dir)
+{
+    const int64_t out = arrival == -1 ? -1 : pairing.pairedOut[size_t(arrival)];
+    if(out != -1 && !isWalked(linkages, pairing, out))
+    {
+        const int32_t path = pathToward(linkages, pairing, vertex, out);
+        if(path != -1)
+            return path;
+    }
+    return nextPath(linkages[size_t(vertex)], vertex, dir);
+}
+
+// The first unwalked link of non-zero length that arrives at `vertex`, or -1:
+// what a walk that starts along a link of no length continues from.
+int64_t unwalkedArrival(const std::vector<VertexLinkage>& linkages, const LinkPairing& pairing, int32_t vertex)
+{
+    for(size_t a = pairing.firstArrival[size_t(vertex)]; a < pairing.firstArrival[size_t(vertex) + 1]; a++)
+        if(!isWalked(linkages, pairing, pairing.arrivals[a]))
+            return pairing.arrivals[a];
+    return -1;
+}
+
+// A walk closed at its start by `arrival`, which so continues with the walk's
+// first leaving link `first`: the link that was paired with `first` takes
+// `arrival`'s partner instead, so that no two arriving links share one.
+void swapPairsAtTheStart(LinkPairing& pairing, int64_t arrival, int64_t first)
+{
+    if(arrival == -1 || first == -1 || pairing.pairedOut[size_t(arrival)] == first)
+        return;
+    const int64_t opener = pairing.pairedIn[size_t(first)];
+    const int64_t spare = pairing.pairedOut[size_t(arrival)];
+    if(opener != -1)
+        pairing.pairedOut[size_t(opener)] = spare;
+    if(spare != -1)
+        pairing.pairedIn[size_t(spare)] = opener;
+    pairing.pairedOut[size_t(arrival)] = first;
+    pairing.pairedIn[size_t(first)] = arrival;
+}
 } // namespace
 
 void traverseGraph(const Points& points, std::vector<Polygon>& loops, std::vector<VertexLinkage>& linkages,
-                   std::vector<int32_t>& visited, int32_t loopId, int32_t start, int32_t k)
+                   LinkPairing& pairing, std::vector<int32_t>& visited, int32_t loopId, int32_t start, int32_t k)
 {
     progressBlankLine();
     progressLine("Starting graph traversing from vertex: %d", start);
     std::vector<VisitedVertex> stack{VisitedVertex{start, 0.0}};
     visited[size_t(start)] = loopId;
-    VertexLinkage::Path* current = &linkages[size_t(start)].getPath(k);
+    int32_t from = start;
+    int32_t path = k;
     // The direction the path choice turns from: the last link of non-zero
     // length: a zero-length link's NaN direction counts as going straight on.
     glm::dvec2 dir(NAN, NAN);
+    // The last link of non-zero length walked, and the first.
+    int64_t arrival = pairing.zeroLength[size_t(pairing.linkOf(start, k))] ? unwalkedArrival(linkages, pairing, start)
+                                                                             : -1;
+    int64_t first = -1;
 
     for(;;)
     {
-        const int32_t next = current->target;
+        VertexLinkage::Path& current = linkages[size_t(from)].getPath(path);
+        const int32_t next = current.target;
         if(next == -1)
         {
             faultLine("Graph walk from vertex %d ended without a loop: its link was already walked", start);
             return;
         }
-        current->target = -1;
-        if(std::isfinite(current->direction.x) && std::isfinite(current->direction.y))
-            dir = current->direction;
+        current.target = -1;
+        const int64_t link = pairing.linkOf(from, path);
+        if(!pairing.zeroLength[size_t(link)])
+        {
+            arrival = link;
+            first = first == -1 ? link : first;
+            if(std::isfinite(current.direction.x) && std::isfinite(current.direction.y))
+                dir = current.direction;
+        }
 
         if(visited[size_t(next)] == loopId)
         {
             if(std::optional<Polygon> loop = cutLoop(points, stack, next))
                 loops.push_back(std::move(*loop));
             if(stack.empty())
+            {
+                swapPairsAtTheStart(pairing, arrival, first);
                 return;
+            }
         }
 
         printVisitedVertex(linkages[size_t(next)], next);
@@ -182,13 +279,13 @@ void traverseGraph(const Points& points, std::vector<Polygon>& loops, std::vecto
         stack.push_back(VisitedVertex{
             next, top.area + calculateTrapezoidAreaByEdge(points[size_t(top.vertex)], points[size_t(next)])});
 
-        const int32_t path = nextPath(linkages[size_t(next)], next, dir);
+        path = pairedPath(linkages, pairing, next, arrival, dir);
         if(path == -1)
         {
             faultLine("Graph walk from vertex %d ended without a loop: vertex %d has no link left", start, next);
             return;
         }
-        current = &linkages[size_t(next)].getPath(path);
+        from = next;
     }
 }
 
@@ -200,6 +297,7 @@ std::vector<Polygon> decomposePolygonGraph(const Points& points, std::vector<Ver
     internal::progressBlankLine();
     internal::progressLine("Starting graph decomposition");
     std::vector<Polygon> loops;
+    internal::LinkPairing pairing = internal::pairLinksByAngle(points, linkages);
     std::vector<int32_t> visited(points.size(), -1);
     int32_t loopId = 0;
     for(const internal::SortableVertex& vertex : internal::sortVertices(points))
@@ -209,7 +307,7 @@ std::vector<Polygon> decomposePolygonGraph(const Points& points, std::vector<Ver
         {
             if(linkage.getPath(k).target == -1)
                 continue;
-            internal::traverseGraph(points, loops, linkages, visited, loopId, vertex.index, k);
+            internal::traverseGraph(points, loops, linkages, pairing, visited, loopId, vertex.index, k);
             loopId++;
         }
     }

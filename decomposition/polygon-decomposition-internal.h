@@ -6,6 +6,7 @@
 #include "decomposition/polygon-decomposition.h"
 
 #include <cstddef>
+#include <map>
 #include <optional>
 
 namespace decomposition::internal
@@ -42,18 +43,50 @@ std::optional<Intersection> findIntersectionPoint(glm::dvec2 p0, glm::dvec2 p1, 
 // inserted to keep the list sorted.
 size_t binarySearchInIntersectionPoints(const EdgeIntersections& list, double parameter);
 
+// How far apart, relative to their magnitude, two points may be and still be
+// one place: the rounding error of one crossing computed from two pairs of
+// edges through one point, far below any distance level geometry holds.
+constexpr double onePlaceTolerance = 1e-12;
+
+// Whether two points are one place: each coordinate within onePlaceTolerance
+// times (1 + the largest magnitude of the four).
+bool atOnePlace(glm::dvec2 a, glm::dvec2 b);
+
+// The points of one decomposition by place: a crossing at a place that
+// already holds a point (another polygon's corner, a crossing found before
+// from another pair of edges) takes that point instead of a new one, so that
+// every edge through the place meets the others at one point. Lives for one
+// insertSteinerVertices run.
+class PlaceIndex
+{
+public:
+    // Every finite point of the list, by place.
+    explicit PlaceIndex(const Points& points);
+    // The lowest-numbered point at p's place (atOnePlace), or -1.
+    int32_t find(const Points& points, glm::dvec2 p) const;
+    void add(const Points& points, int32_t index);
+
+private:
+    std::multimap<double, int32_t> _byX; // x of a point, the point
+};
+
 // Records the crossing of edge a0 -> a1 (list A) with edge b0 -> b1 (list B),
-// reusing a point already listed or an edge's start point, otherwise appending
-// a Steiner vertex to `points`.
+// reusing a point already listed or an edge's start point, then a point of
+// either edge (an end, a listed crossing) a rounding error away, then any
+// point at the place (`places`, when given), otherwise appending a Steiner
+// vertex to `points` (and to `places`). An edge is given no entry for a point
+// it already passes: its end, or the same point listed beside.
 void addEdgesIntersectionToList(EdgeIntersections& listA, EdgeIntersections& listB, Points& points,
-                                int32_t a0, int32_t a1, int32_t b0, int32_t b1);
+                                int32_t a0, int32_t a1, int32_t b0, int32_t b1, PlaceIndex* places = nullptr);
 
 // Crossings of one polygon with itself (edges not adjacent along the loop).
-void addPolygonSelfIntersectionsToList(Points& points, const IndexList& polygon, PolygonIntersections& lists);
+void addPolygonSelfIntersectionsToList(Points& points, const IndexList& polygon, PolygonIntersections& lists,
+                                       PlaceIndex* places = nullptr);
 
 // Crossings between two polygons, every edge of j (as A) against every edge of k.
 void addPolygonsIntersectionsToList(Points& points, const IndexList& polygonJ, PolygonIntersections& listsJ,
-                                    const IndexList& polygonK, PolygonIntersections& listsK);
+                                    const IndexList& polygonK, PolygonIntersections& listsK,
+                                    PlaceIndex* places = nullptr);
 
 // Whether a polygon may enter the graph: at least two points, every index in
 // the point list, every point finite. A refused polygon is logged once with
@@ -69,6 +102,33 @@ void restoreLinkage(const Points& points, const IndexList& polygon, const Polygo
                     std::vector<VertexLinkage>& linkages);
 
 // ---- loop extraction --------------------------------------------------------
+
+// The links of the graph numbered flat (link i of point v is firstLink[v] + i)
+// and paired at their points by angle: every link that arrives at a point is
+// paired with one that leaves it, and around the point no two pairs
+// interleave. Points at one place joined by links of no length form one group
+// and are paired together. Built once per decomposition, before the walks;
+// a walk that ends at its start point swaps two pairs there (see traverseGraph).
+struct LinkPairing
+{
+    std::vector<size_t> firstLink;    // per point, plus the total at the end
+    std::vector<int32_t> source;      // per link
+    std::vector<int32_t> target;      // per link, as linked before any walk
+    std::vector<bool> zeroLength;     // per link: both ends at one place
+    std::vector<int32_t> group;       // per point: the representative of its group
+    std::vector<int64_t> pairedOut;   // per arriving link: the leaving link it continues with, or -1
+    std::vector<int64_t> pairedIn;    // per leaving link: the arriving link that continues with it, or -1
+    std::vector<size_t> firstArrival; // per point, plus the total at the end: its range in `arrivals`
+    std::vector<int64_t> arrivals;    // the links of non-zero length arriving at each point, point by point
+
+    int64_t linkOf(int32_t vertex, int32_t path) const { return int64_t(firstLink[size_t(vertex)]) + path; }
+};
+
+// Pairs every point's (every group's) arriving links with its leaving links:
+// sorted counter-clockwise, an arriving link opens a bracket and a leaving
+// link closes the innermost open one. Links of no length take no part; they
+// carry a walk between the points of a group.
+LinkPairing pairLinksByAngle(const Points& points, const std::vector<VertexLinkage>& linkages);
 
 // x of a point and its index: the sort record of the walk's start order.
 struct SortableVertex
@@ -89,9 +149,15 @@ struct VisitedVertex
 // comparison stays a strict weak order.
 std::vector<SortableVertex> sortVertices(const Points& points);
 
-// One walk from point `start` along its link k; appends the loops it cuts.
+// One walk from point `start` along its link k; appends the loops it cuts. At
+// each point the walk continues the link it arrived by with the link paired
+// with it (through the links of no length of the point's group when that link
+// leaves from another point of it), or, where the pairing has none left, by
+// the turn rule (choosePath). A walk that ends at its start along another link
+// than the one paired with k leaves that link's partner to the link paired
+// with k, so later walks through the start point still find a pair.
 void traverseGraph(const Points& points, std::vector<Polygon>& loops, std::vector<VertexLinkage>& linkages,
-                   std::vector<int32_t>& visited, int32_t loopId, int32_t start, int32_t k);
+                   LinkPairing& pairing, std::vector<int32_t>& visited, int32_t loopId, int32_t start, int32_t k);
 
 // Cuts the loop that ends at point v off the top of the stack; nothing when v
 // is not on the stack.

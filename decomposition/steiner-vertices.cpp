@@ -8,6 +8,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace decomposition
 {
@@ -61,12 +62,111 @@ size_t binarySearchInIntersectionPoints(const EdgeIntersections& list, double pa
     return size_t(at - list.begin());
 }
 
-void addEdgesIntersectionToList(EdgeIntersections& listA, EdgeIntersections& listB, Points& points,
+bool atOnePlace(glm::dvec2 a, glm::dvec2 b)
+{
+    const double scale = 1.0 + std::max(std::max(std::abs(a.x), std::abs(a.y)), std::max(std::abs(b.x), std::abs(b.y)));
+    return std::abs(a.x - b.x) <= onePlaceTolerance * scale && std::abs(a.y - b.y) <= onePlaceTolerance * scale;
+}
+
+PlaceIndex::PlaceIndex(const Points& points)
+{
+    for(size_t i = 0; i < points.size(); i++)
+        add(points, int32_t(i));
+}
+
+void PlaceIndex::add(const Points& points, int32_t index)
+{
+    const glm::dvec2 p = points[size_t(index)];
+    if(std::isfinite(p.x) && std::isfinite(p.y))
+        _byX.emplace(p.x, index);
+}
+
+int32_t PlaceIndex::find(const Points& points, glm::dvec2 p) const
+{
+    if(!std::isfinite(p.x) || !std::isfinite(p.y))
+        return -1; // a crossing of edges too long to compute: no place to share
+    // Any point at the place lies within this reach of p in x.
+    const double reach = 2.0 * onePlaceTolerance * (1.0 + std::max(std::abs(p.x), std::abs(p.y)));
+    int32_t found = -1;
+    for(auto it = _byX.lower_bound(p.x - reach); it != _byX.end() && it->first <= p.x + reach; ++it)
+        if((found == -1 || it->second < found) && atOnePlace(points[size_t(it->second)], p))
+            found = it->second;
+    return found;
+}
+
+namespace
+{
+// Whether the list holds `point` beside position i (where a parameter a
+// rounding error from its own would be inserted).
+bool listsPointNear(const EdgeIntersections& list, size_t i, int32_t point)
+{
+    return (i < list.size() && list[i].vertex == point) || (i > 0 && list[i - 1].vertex == point);
+}
+
+// A point of either edge at the crossing's place within rounding: one of its
+// ends, or a crossing listed beside where this one would go. Three edges
+// through one point give such a crossing, computed once per pair of edges.
+int32_t pointNearCrossing(const EdgeIntersections& listA, size_t ia, const EdgeIntersections& listB, size_t ib,
+                          const Points& points, glm::dvec2 crossing, const int32_t (&ends)[4])
+{
+    for(const int32_t end : ends)
+        if(atOnePlace(points[size_t(end)], crossing))
+            return end;
+    for(const auto& [list, i] : {std::pair{&listA, ia}, std::pair{&listB, ib}})
+    {
+        if(i < list->size() && atOnePlace(points[size_t((*list)[i].vertex)], crossing))
+            return (*list)[i].vertex;
+        if(i > 0 && atOnePlace(points[size_t((*list)[i - 1].vertex)], crossing))
+            return (*list)[i - 1].vertex;
+    }
+    return -1;
+}
+// Gives the edge from `start` along `d` the point when it lies strictly inside
+// the edge and the edge does not pass it already.
+void addPointInside(EdgeIntersections& list, const Points& points, glm::dvec2 start, glm::dvec2 d, int32_t point)
+{
+    const double parameter = glm::dot(d, points[size_t(point)] - start) / glm::dot(d, d);
+    if(!(parameter > 0.0 && parameter < 1.0))
+        return;
+    const size_t i = binarySearchInIntersectionPoints(list, parameter);
+    for(const size_t near : {i, i - 1})
+        if(near < list.size() && atOnePlace(points[size_t(list[near].vertex)], points[size_t(point)]))
+            return;
+    list.insert(list.begin() + ptrdiff_t(i), IntersectionPoint{point, parameter});
+}
+
+// Two edges along one line that overlap cross nowhere, but each gets the ends
+// of the other that lie inside it, so that both pass those points and run
+// between the same points side by side; two such edges starting at one place
+// are joined there as crossing edges are (the first edge's start is listed on
+// the second).
+void addCollinearOverlapToLists(EdgeIntersections& listA, EdgeIntersections& listB, const Points& points,
                                 int32_t a0, int32_t a1, int32_t b0, int32_t b1)
+{
+    const glm::dvec2 p0 = points[size_t(a0)], q0 = points[size_t(b0)];
+    const glm::dvec2 d = points[size_t(a1)] - p0, e = points[size_t(b1)] - q0;
+    const glm::dvec2 n(d.y, -d.x);
+    if(glm::dot(d, d) == 0.0 || glm::dot(e, e) == 0.0 || glm::dot(n, q0 - p0) != 0.0 ||
+       glm::dot(n, points[size_t(b1)] - p0) != 0.0)
+        return;
+    addPointInside(listA, points, p0, d, b0);
+    addPointInside(listA, points, p0, d, b1);
+    addPointInside(listB, points, q0, e, a0);
+    addPointInside(listB, points, q0, e, a1);
+    if(a0 != b0 && atOnePlace(p0, q0) && !(listB.size() && listB[0].parameter == 0.0))
+        listB.insert(listB.begin(), IntersectionPoint{a0, 0.0});
+}
+} // namespace
+
+void addEdgesIntersectionToList(EdgeIntersections& listA, EdgeIntersections& listB, Points& points,
+                                int32_t a0, int32_t a1, int32_t b0, int32_t b1, PlaceIndex* places)
 {
     const std::optional<Intersection> hit = findIntersectionPoint(points[a0], points[a1], points[b0], points[b1]);
     if(!hit)
+    {
+        addCollinearOverlapToLists(listA, listB, points, a0, a1, b0, b1);
         return;
+    }
     const size_t ia = binarySearchInIntersectionPoints(listA, hit->parameterA);
     const size_t ib = binarySearchInIntersectionPoints(listB, hit->parameterB);
     const bool foundA = ia < listA.size() && listA[ia].parameter == hit->parameterA;
@@ -85,13 +185,23 @@ void addEdgesIntersectionToList(EdgeIntersections& listA, EdgeIntersections& lis
         point = b0;
     else
     {
-        point = int32_t(points.size());
-        points.push_back(hit->point); // a Steiner vertex
+        point = pointNearCrossing(listA, ia, listB, ib, points, hit->point, {a0, a1, b0, b1});
+        if(point == -1 && places)
+            point = places->find(points, hit->point);
+        if(point == -1)
+        {
+            point = int32_t(points.size());
+            points.push_back(hit->point); // a Steiner vertex
+            if(places)
+                places->add(points, point);
+        }
     }
 
-    if(!foundA)
+    // An edge already passes the point when it is listed beside, or is the
+    // edge's end (which the next edge starts from).
+    if(!foundA && point != a1 && !(point != a0 && listsPointNear(listA, ia, point)))
         listA.insert(listA.begin() + ptrdiff_t(ia), IntersectionPoint{point, hit->parameterA});
-    if(!foundB)
+    if(!foundB && point != b1 && !(point != b0 && listsPointNear(listB, ib, point)))
         listB.insert(listB.begin() + ptrdiff_t(ib), IntersectionPoint{point, hit->parameterB});
 }
 
@@ -103,7 +213,8 @@ int32_t edgeEnd(const IndexList& polygon, size_t e)
 }
 } // namespace
 
-void addPolygonSelfIntersectionsToList(Points& points, const IndexList& polygon, PolygonIntersections& lists)
+void addPolygonSelfIntersectionsToList(Points& points, const IndexList& polygon, PolygonIntersections& lists,
+                                       PlaceIndex* places)
 {
     const size_t n = polygon.size();
     for(size_t i = 0; i + 2 < n; i++)
@@ -113,18 +224,18 @@ void addPolygonSelfIntersectionsToList(Points& points, const IndexList& polygon,
             if(i == 0 && l == n - 1)
                 continue; // neighbours through the first point
             addEdgesIntersectionToList(lists[i], lists[l], points, polygon[i], edgeEnd(polygon, i), polygon[l],
-                                       edgeEnd(polygon, l));
+                                       edgeEnd(polygon, l), places);
         }
     }
 }
 
 void addPolygonsIntersectionsToList(Points& points, const IndexList& polygonJ, PolygonIntersections& listsJ,
-                                    const IndexList& polygonK, PolygonIntersections& listsK)
+                                    const IndexList& polygonK, PolygonIntersections& listsK, PlaceIndex* places)
 {
     for(size_t a = 0; a < polygonJ.size(); a++)
         for(size_t b = 0; b < polygonK.size(); b++)
             addEdgesIntersectionToList(listsJ[a], listsK[b], points, polygonJ[a], edgeEnd(polygonJ, a), polygonK[b],
-                                       edgeEnd(polygonK, b));
+                                       edgeEnd(polygonK, b), places);
 }
 
 bool isUsablePolygon(const Points& points, const IndexList& polygon, size_t position)
@@ -158,9 +269,10 @@ std::vector<PolygonIntersections> insertSteinerVertices(Points& points, const st
         if(isUsablePolygon(points, polygons[j], j))
             lists[j].resize(polygons[j].size());
 
+    PlaceIndex places(points);
     for(size_t j = 0; j < polygons.size(); j++)
         if(!lists[j].empty())
-            addPolygonSelfIntersectionsToList(points, polygons[j], lists[j]);
+            addPolygonSelfIntersectionsToList(points, polygons[j], lists[j], &places);
 
     for(size_t j = 0; j < polygons.size(); j++)
     {
@@ -168,7 +280,7 @@ std::vector<PolygonIntersections> insertSteinerVertices(Points& points, const st
             continue;
         for(size_t k = j + 1; k < polygons.size(); k++)
             if(!lists[k].empty())
-                addPolygonsIntersectionsToList(points, polygons[j], lists[j], polygons[k], lists[k]);
+                addPolygonsIntersectionsToList(points, polygons[j], lists[j], polygons[k], lists[k], &places);
     }
     return lists;
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The door from the game world to the client's screens: what the game
 // connection's calls and the control protocol tell the player, the screens a
-// session moves between, and the texts the connect request takes from them
-// (the player's name and the server password). The application installs its
+// session moves between, the texts the connect request takes from them
+// (the player's name and the server password), and the player's input as
+// the client game's tick takes it. The application installs its
 // screens in the game services; without them (a dedicated server, a test)
 // nothing is shown and both texts are empty. Main thread only.
 
 #include "core/color.h"
+#include "game/move.h"
 #include "notify_sockets/address.h"
 
 #include <cstdint>
@@ -38,9 +40,10 @@ public:
     virtual void displayMessage(uint32_t color, uint32_t soundRow, const char* text) = 0;
     // Shows a line in any colour (joins, kills, chat).
     virtual void displayColoredMessage(const Color& color, const char* text) = 0;
-    // The text of the password-entry screen; read only while the connect
+    // The password to send to server in a connect request: what the player
+    // typed for that server, empty for any other. Read only while the
     // request is written, never kept.
-    virtual const char* getServerPassword() = 0;
+    virtual const char* getServerPassword(const address& server) = 0;
     // The player's name as the name-entry screen holds it; empty when none
     // was given.
     virtual const char* getPlayerName() = 0;
@@ -55,6 +58,10 @@ public:
     virtual void receivedControlUpdate(bool corrected) = 0;
     virtual void enterLoadout(bool gamepad) = 0;
     virtual void cancelLoadout() = 0;
+    // The client game's move for this tick from the in-game screen's input
+    // (the gamepad's when a pad is the chosen device); its duration is the
+    // client game's to set. The neutral move while the screen takes none.
+    virtual Move getCurrentMove() { return Move(); }
 };
 
 } // namespace orvane

@@ -142,8 +142,16 @@ Rect Game::computeWorldObjectExtents()
 
 void Game::deleteAllObjects()
 {
+    // The game type goes last: a bot ship's end reports to its team's task
+    // manager, which the game type holds.
+    GameObject* const gameType = mGameType.get_pointer();
     while(!mGameObjects.is_empty())
-        delete mGameObjects[0];
+    {
+        GameObject* object = mGameObjects[0];
+        if(object == gameType && mGameObjects.size() > 1)
+            object = mGameObjects[1];
+        delete object;
+    }
 }
 
 } // namespace orvane

@@ -109,7 +109,8 @@ public:
     void checkConnectionToMaster(uint32_t dt);
 
 protected:
-    // Frees every listed object, deleting the first until none is left.
+    // Frees every listed object, deleting the first until none is left; the
+    // game type last.
     void deleteAllObjects();
 
     uint32_t mNextMasterTryTime = 0;

@@ -51,7 +51,7 @@ void GameConnection::write_connect_request(bit_stream& stream)
 {
     ControlObjectConnection::write_connect_request(stream);
     ClientScreens* const screens = gameServices().screens;
-    stream.write_c_str(screens ? screens->getServerPassword() : "", max_request_text);
+    stream.write_c_str(screens ? screens->getServerPassword(get_remote_address()) : "", max_request_text);
     stream.write_c_str(mClientName.c_str(), max_request_text);
     stream.write_ranged_uint32(mClientShipColor < 5 ? mClientShipColor : 0, 0, 4);
 }

@@ -36,10 +36,19 @@ struct GameSettings
 {
     // The master server; "none" (host 0, port 0) when none is used.
     address masterAddress = address(named_address::none, 0);
+    // The bot switch: while it is off no bot joins a game.
+    bool botsEnabled = false;
     // Every level's bot target per team before its "BotsPerTeam" line.
     uint32_t defaultBotsPerTeam = 3;
     // Bot balancing raises the target to the largest human team.
     bool botsFillToLargestTeam = true;
+    // A new bot's difficulty: 0 beginner, 1 intermediate, 2 advanced, 3
+    // random.
+    int32_t botDifficulty = 1;
+    // Bots taunt after kills and deaths.
+    bool botChat = false;
+    // The bots write their trace lines (channel "orvane_ai").
+    bool aiDebugLog = false;
 
     // Hosting: the server's name, the human players it admits and the level
     // files it rotates through, separated by blanks. The texts are the

@@ -153,6 +153,9 @@ public:
     // level does not have are removed with a log line. file_name is for the
     // log.
     virtual void validateLevel(const char* file_name);
+    // The team "Foo!" (red, one spawn point at the origin) of a level that
+    // names none, with its task manager while the bots are on.
+    void addDefaultTeam();
 
     // ---- Clients (server) ------------------------------------------------------------
     // Places a joining client on team (-1, or any index the level does not

@@ -126,6 +126,15 @@ void GameType::readTeam(int32_t argc, const char** argv)
     addTeam(team);
 }
 
+void GameType::addDefaultTeam()
+{
+    Team team;
+    team.name = intern("Foo!");
+    team.color = Color(1, 0, 0);
+    team.spawnPoints.push_back(vec2(0, 0));
+    addTeam(team);
+}
+
 // Appends the team, and its bots' task manager while the bots are on.
 void GameType::addTeam(const Team& team)
 {
@@ -227,11 +236,7 @@ void GameType::validateLevel(const char* file_name)
     if(scoreboard.teamCount() == 0)
     {
         ORVANE_LOG("orvane_game", "Level %s has no team; it gets the team \"Foo!\"", file_name);
-        Team team;
-        team.name = intern("Foo!");
-        team.color = Color(1, 0, 0);
-        team.spawnPoints.push_back(vec2(0, 0));
-        addTeam(team);
+        addDefaultTeam();
     }
     for(uint32_t i = 0; i < scoreboard.teamCount(); i++)
         if(scoreboard.getTeam(i).spawnPoints.is_empty())

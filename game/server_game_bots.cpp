@@ -77,16 +77,19 @@ void ServerGame::balanceAIs()
             if(!removeBotOfTeam(counts, team))
                 break;
     makeRoomForHumans(counts);
+    // Once the bot system makes no more bots (no profile is free), this pass
+    // adds none to the later teams either.
+    bool adding = true;
     for(uint32_t team = 0; team < counts.size(); team++)
     {
         TeamHeadcount& count = counts[team];
-        while(count.humans + count.bots < target && mScoreboard.getClientCount() < max_humans_and_bots)
+        while(adding && count.humans + count.bots < target && mScoreboard.getClientCount() < max_humans_and_bots)
         {
             const int32_t before = mBotCount;
             addBot(int32_t(team));
-            if(mBotCount == before)
-                break;
-            count.bots++;
+            adding = mBotCount != before;
+            if(adding)
+                count.bots++;
         }
     }
 }

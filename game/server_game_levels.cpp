@@ -114,12 +114,8 @@ void ServerGame::createLevelObject(int32_t argc, const char** argv)
 void ServerGame::addDefaultGameType()
 {
     GameType* const game_type = new(__FILE__, __LINE__) GameType();
-    Team team;
-    team.name = intern("Foo!");
-    team.color = Color(1, 0, 0);
-    team.spawnPoints.push_back(vec2(0, 0));
-    mScoreboard.addTeam(team);
     game_type->addToGame(this);
+    game_type->addDefaultTeam();
 }
 
 void ServerGame::loadLevel(const char* file_name)

@@ -1,6 +1,7 @@
 #include "platform/command_line.h"
 
 #include "core/log.h"
+#include "game/server_game.h"
 #include "platform/settings.h"
 
 #include <cctype>
@@ -199,6 +200,49 @@ bool take_edit(const char* option, const char* value, OrvaneSettings& settings, 
     return true;
 }
 
+bool take_bots(const char* option, const char* value, OrvaneSettings& settings, StartupFlags& flags)
+{
+    long bots = 0;
+    if(!read_whole_number(option, value, 0, ServerGame::max_bots_per_team, bots))
+        return false;
+    settings.botsEnabled = true;
+    settings.defaultBotsPerTeam = int32_t(bots);
+    return true;
+}
+
+bool take_bot_skill(const char* option, const char* value, OrvaneSettings& settings, StartupFlags& flags)
+{
+    long skill = 0;
+    if(!read_whole_number(option, value, 0, 3, skill))
+        return false;
+    settings.botDifficulty = int32_t(skill);
+    return true;
+}
+
+bool read_switch(const char* option, const char* value, bool& out)
+{
+    long on = 0;
+    if(!read_whole_number(option, value, 0, 1, on))
+        return false;
+    out = on != 0;
+    return true;
+}
+
+bool take_bot_fill(const char* option, const char* value, OrvaneSettings& settings, StartupFlags& flags)
+{
+    return read_switch(option, value, settings.botsFillToLargestTeam);
+}
+
+bool take_bot_chat(const char* option, const char* value, OrvaneSettings& settings, StartupFlags& flags)
+{
+    return read_switch(option, value, settings.botChat);
+}
+
+bool take_bot_log(const char* option, const char* value, OrvaneSettings& settings, StartupFlags& flags)
+{
+    return read_switch(option, value, settings.aiDebugLog);
+}
+
 const option_rule rules[] = {
     {"-server", value_use::optional, take_server},
     {"-connect", value_use::optional, take_connect},
@@ -214,6 +258,11 @@ const option_rule rules[] = {
     {"-maxplayers", value_use::required, take_max_players},
     {"-window", value_use::none, take_window},
     {"-edit", value_use::required, take_edit},
+    {"-bots", value_use::required, take_bots},
+    {"-botskill", value_use::required, take_bot_skill},
+    {"-botfill", value_use::required, take_bot_fill},
+    {"-botchat", value_use::required, take_bot_chat},
+    {"-botlog", value_use::required, take_bot_log},
 };
 
 const option_rule* find_rule(const char* name)

@@ -21,6 +21,12 @@
 //   -maxplayers count      human players admitted, 1 to 128
 //   -window                start in a window
 //   -edit file             open the level editor on the file
+//   -bots count            bots on, count bots per team (0 to 16; 0: bots
+//                          only even up the teams)
+//   -botskill level        0 beginner, 1 intermediate, 2 advanced, 3 random
+//   -botfill 0|1           raise the bots per team to the largest human team
+//   -botchat 0|1           bots taunt after kills and deaths
+//   -botlog 0|1            the bots' trace lines (channel "orvane_ai")
 //
 // The optional addresses default to the settings' (a host binds any
 // interface on port 28000). An address is "[IP:]host[:port]", the host being

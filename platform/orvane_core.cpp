@@ -13,10 +13,18 @@
 namespace orvane
 {
 
-OrvaneCore::OrvaneCore(const char* log_path) : fileLog(log_header, log_path), ui(C, platform), J(*this)
+OrvaneCore::OrvaneCore(const char* log_path)
+    : fileLog(log_header, log_path), ui(C, platform), screens(*this), J(*this)
 {
     platform.use_journal(&J);
+    gameServices().bots = &bots;
+    aiServices().profiles = &profiles;
     aiServices().navGraph = &navGraph;
+}
+
+OrvaneCore::~OrvaneCore()
+{
+    aiServices() = AIServices();
 }
 
 bool OrvaneCore::init(int argc, char** argv)
@@ -146,13 +154,23 @@ void OrvaneCore::quit()
 {
     J.end_record();
     endGame();
+    J.deleteClientGame();
     sfx.shutdown();
     // Freed while the engine context still lives.
+    bots.clear();
+    profiles.clear();
     navGraph.destroy();
     navGraph.getHintPaths().clear();
     J.typeDatabase.dump();
+    screens.release();
+    art.release();
     ui.releaseGraphics();
     platform.shutdown();
+}
+
+void OrvaneCore::requestQuit()
+{
+    J.quitRequested = true;
 }
 
 SDL_AppResult OrvaneCore::runResult() const

@@ -8,9 +8,10 @@
 // operations: init once, then process_event for every event and idle for
 // every step of the main loop, and quit once at the end.
 //
-// Members for the art, the screens and the bot system join with them. The
-// bots' navigation graph is here already; the bots reach it through
-// aiServices().
+// Members for the art and the screens are here. The bot system is the game's
+// bot door (gameServices().bots); the bots reach the profile manager and the
+// navigation graph through aiServices(). The screens are the game's door to
+// the player's screens in a client run.
 //
 // OpenGL: quit releases every member that owns GL objects while the
 // context is still current, then closes the window (context, window, SDL),
@@ -21,14 +22,20 @@
 // with SDL_APP_SUCCESS. Main thread only.
 
 #include "ai/ai_nav_graph.h"
+#include "client/client_sound_player.h"
+#include "client/fx_manager.h"
+#include "ai/ai_profile.h"
+#include "ai/ai_system.h"
 #include "core/array.h"
 #include "core/log.h"
 #include "core/string.h"
 #include "lumarc/canvas.h"
+#include "lumarc/global_resources.h"
 #include "lumarc/texture_manager.h"
 #include "platform/orvane_core_journal.h"
 #include "platform/sdl_app.h"
 #include "platform/sdl_platform.h"
+#include "ui/screens.h"
 #include "vantel/sfx/sfx_manager.h"
 #include "vantel/ui_globals.h"
 
@@ -37,7 +44,7 @@
 namespace orvane
 {
 
-class OrvaneCore
+class OrvaneCore : public ScreensHost
 {
 public:
     static constexpr const char* log_header = "------ Orvane Core Log File ------";
@@ -49,6 +56,8 @@ public:
 
     // The log file is created (truncated) in the working directory.
     explicit OrvaneCore(const char* log_path = "orvane.log");
+    // Empties the bots' doors before their state goes.
+    ~OrvaneCore();
     OrvaneCore(const OrvaneCore&) = delete;
     OrvaneCore& operator=(const OrvaneCore&) = delete;
 
@@ -70,10 +79,14 @@ public:
     // One SDL event, passed to the platform layer; the quit event or a quit
     // request ends the run with its result.
     SDL_AppResult process_event(SDL_Event* event);
-    // Ends the recording, the game and sound, frees the bots' navigation
-    // graph, prints the type database, releases the GL objects of the
-    // drawing members and shuts the platform layer down (the window closes).
+    // Ends the recording, the games (the client game is deleted) and sound,
+    // frees the bots' state (the live-ship list, the rows in play, the
+    // navigation graph), prints the type database, takes the screens out of
+    // the game's door, releases the GL objects of the art and the drawing
+    // members and shuts the platform layer down (the window closes).
     void quit();
+    // The credits' way out: the run ends at the next step.
+    void requestQuit() override;
 
     SDL_AppResult runResult() const;
 
@@ -83,8 +96,16 @@ public:
     canvas C;
     sdl_platform platform;
     SFXManager sfx;
+    // Plays the game's sounds through sfx (the game's sound door).
+    ClientSoundPlayer soundPlayer;
     UIGlobals ui;
+    // The visual effects (the game's effects door).
+    FXManager fx;
+    GlobalResources art;
+    AISystem bots;
+    AIProfileManager profiles;
     AINavGraph navGraph;
+    Screens screens;
     OrvaneCoreJournal J;
 
 private:

@@ -1,12 +1,14 @@
 #include "platform/orvane_core_journal.h"
 
 #include "ai/ai_classes.h"
+#include "client/client_game.h"
 #include "core/base_type_io.h"
 #include "core/log.h"
 #include "core/memory_functions.h"
 #include "game/game.h"
 #include "game/game_services.h"
 #include "game/main.h"
+#include "game/master_server_connection.h"
 #include "game/net_class_registry.h"
 #include "modes/mode_classes.h"
 #include "lumarc/gl_api.h"
@@ -37,6 +39,7 @@ OrvaneCoreJournal::OrvaneCoreJournal(OrvaneCore& app_)
 OrvaneCoreJournal::~OrvaneCoreJournal()
 {
     endGame();
+    deleteClientGame();
     gameServices() = GameServices();
 }
 
@@ -63,7 +66,20 @@ void OrvaneCoreJournal::drawFrame(unsigned int milliseconds)
 {
     gl().glFlush();
     UserInterface::renderCurrent(milliseconds);
+    drawMasterServerStatus();
     app.platform.present();
+}
+
+// While the client game's link to the master server is not up, its state
+// shows at the lower left.
+void OrvaneCoreJournal::drawMasterServerStatus()
+{
+    Game* const client = gameServices().clientGame;
+    MasterServerConnection* const master = client ? client->getConnectionToMaster() : nullptr;
+    if(!master || master->get_connection_state() == connection_established)
+        return;
+    app.C.colorf(1, 1, 1, 1);
+    UserInterface::drawStringf(10, 550, 15, "Master Server - %s", master->get_connection_state_c_str());
 }
 
 void OrvaneCoreJournal::startup(array<string> arguments)
@@ -76,21 +92,29 @@ void OrvaneCoreJournal::startup(array<string> arguments)
        !readMasterServerOption(settings.masterServerAddressText.c_str(), settings.masterServerAddress))
         return failStart();
     publishGameSettings(settings, gameServices().settings);
+    // The bots' trace lines show only on their channel.
+    if(settings.aiDebugLog)
+        ORVANE_LOG_ENABLE("orvane_ai");
 
     if(flags.client)
-        return startClient();
+        return startClient(flags);
     if(!startDedicatedServer())
         return failStart();
 }
 
-void OrvaneCoreJournal::startClient()
+void OrvaneCoreJournal::startClient(const StartupFlags& flags)
 {
     clientRun = true;
+    makeClientGame();
+    Screens& screens = app.screens;
+    if(flags.nameGiven)
+        screens.nameEntry.setText(flags.playerName.c_str());
+    if(flags.windowed)
+        screens.optionsMenu.mStartFullscreen = false;
     ORVANE_LOG("orvane_game", "init sfx:");
     app.sfx.init();
     init_game_sfx();
-    // Windowed: fullscreen is the player's choice (Alt+Return).
-    if(!app.platform.init("Orvane Core", false, this, app.ui))
+    if(!app.platform.init("Orvane Core", screens.optionsMenu.mStartFullscreen, this, app.ui))
     {
         ORVANE_LOG("orvane_game", "Render Init Fail.");
         return failStart();
@@ -98,6 +122,55 @@ void OrvaneCoreJournal::startClient()
     ORVANE_LOG("orvane_game", "Render Init.");
     app.platform.set_mouse_lock(true);
     app.ui.init();
+    if(!app.art.init())
+    {
+        ORVANE_LOG("orvane_game", "Resourcs init Fail.");
+        return failStart();
+    }
+    app.screens.install();
+    if(flags.hosting)
+    {
+        if(!hostGame(false, settings.bindAddress))
+            return failStart();
+    }
+    else if(flags.joining)
+        joinGame(settings.connectAddress, 0, false);
+    showFirstScreen(flags);
+}
+
+// Bound to any local address, on a port the system picks.
+void OrvaneCoreJournal::makeClientGame()
+{
+    clientGame = new(__FILE__, __LINE__) ClientGame(address(named_address::none, 0), &app.fx, &app.ui.surfaceDeformer);
+    app.fx.setSurfaceDeformer(&app.ui.surfaceDeformer);
+    GameServices& services = gameServices();
+    services.clientGame = clientGame;
+    services.clientSession = clientGame;
+    services.effects = &app.fx;
+    services.sounds = &app.soundPlayer;
+}
+
+void OrvaneCoreJournal::deleteClientGame()
+{
+    GameServices& services = gameServices();
+    services.clientGame = nullptr;
+    services.clientSession = nullptr;
+    services.effects = nullptr;
+    services.sounds = nullptr;
+    delete clientGame;
+    clientGame = nullptr;
+}
+
+// A run that hosts or joins a game is in it; any other starts on the main
+// menu when the player gave a name, else on the name entry.
+void OrvaneCoreJournal::showFirstScreen(const StartupFlags& flags)
+{
+    if(flags.hosting || flags.joining)
+        return;
+    if(flags.nameGiven)
+        app.screens.mainMenu.activate();
+    else
+        app.screens.nameEntry.activate();
 }
 
 bool OrvaneCoreJournal::startDedicatedServer()

@@ -53,7 +53,9 @@
 namespace orvane
 {
 
+class ClientGame;
 class OrvaneCore;
+struct StartupFlags;
 class UIGlobals;
 class UserInterface;
 
@@ -83,7 +85,8 @@ public:
     // Entry point 10: one tick of the whole program: the heap check, then
     // under their log prefixes the current screen's idle ("ui"), the client
     // game ("client") and the server game ("server"); then, in a client
-    // run, one frame of the current screen, shown ("client_render").
+    // run, one frame of the current screen with the master-server status
+    // line while that link is not up, shown ("client_render").
     void idle(unsigned int milliseconds);
     // Entry point 11: reads the options and starts the run. A failure is
     // logged and ends the run at once with a failure status (quitRequested
@@ -99,6 +102,11 @@ public:
     bool startFailed = false;
     // Whether this run has a player: every run but a dedicated server.
     bool hasClient() const { return clientRun; }
+    // The player's game from start-up on (none in a dedicated run); also the
+    // game's client game and client session.
+    ClientGame* clientGame = nullptr;
+    // Deletes the client game and empties the doors that lead to it.
+    void deleteClientGame();
     OrvaneSettings settings;
     TickClock tickClock;
     random_generator random;
@@ -107,10 +115,17 @@ private:
     void failStart();
     // Hosts the game of a dedicated run; false when it cannot.
     bool startDedicatedServer();
-    // Sound, the window with the mouse locked, and the UI globals; a window
-    // that cannot open fails the start.
-    void startClient();
+    // The client game, the player's name, sound, the window with the mouse
+    // locked, the UI globals, the art and the screens; then hosting
+    // (-server) or joining (-connect), else the first screen. A window that
+    // cannot open, art that cannot be read or a game that cannot be hosted
+    // fails the start.
+    void startClient(const StartupFlags& flags);
+    // The client game and the game's doors to the player's side.
+    void makeClientGame();
+    void showFirstScreen(const StartupFlags& flags);
     void drawFrame(unsigned int milliseconds);
+    void drawMasterServerStatus();
 
     UIGlobals& ui();
     // The current screen, or null.

@@ -8,8 +8,12 @@ namespace orvane
 void publishGameSettings(const OrvaneSettings& settings, GameSettings& game)
 {
     game.masterAddress = settings.masterServerAddress;
+    game.botsEnabled = settings.botsEnabled;
     game.defaultBotsPerTeam = uint32_t(settings.defaultBotsPerTeam);
     game.botsFillToLargestTeam = settings.botsFillToLargestTeam;
+    game.botDifficulty = settings.botDifficulty;
+    game.botChat = settings.botChat;
+    game.aiDebugLog = settings.aiDebugLog;
     game.hostName = settings.hostName.c_str();
     game.maxPlayers = uint32_t(settings.maxPlayers);
     game.levelList = settings.levelList.c_str();

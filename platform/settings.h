@@ -51,10 +51,17 @@ struct OrvaneSettings
     address bindAddress = address(named_address::any, default_game_port);
     // Level file names, separated by blanks.
     string levelList = default_level_list;
+    // Bots join hosted games only while this is on.
+    bool botsEnabled = false;
     // 0 beginner, 1 intermediate, 2 advanced, 3 random.
     int32_t botDifficulty = 1;
     int32_t defaultBotsPerTeam = 3;
     bool botsFillToLargestTeam = true;
+    // Bots taunt after kills and deaths.
+    bool botChat = false;
+    // The bots' trace lines; start-up also switches their channel
+    // "orvane_ai" on.
+    bool aiDebugLog = false;
     // Game time per real time.
     float timeScale = 1.0f;
 };

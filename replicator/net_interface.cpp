@@ -151,6 +151,9 @@ bool net_interface::write_connect_data(net_connection* connection, bool introduc
 
 bool net_interface::connect(const address& remote, net_connection* connection)
 {
+    // Known before the request is written: what a connection sends may
+    // depend on whom it is sent to.
+    connection->set_remote_address(remote);
     uint8_t connect_data[max_connect_data_size];
     bit_stream stream(connect_data, sizeof connect_data);
     if(!write_connect_data(connection, false, stream))
@@ -158,7 +161,6 @@ bool net_interface::connect(const address& remote, net_connection* connection)
     const uint32_t connection_index =
         _socket->connect(remote, connect_data, stream.get_next_byte_position());
     ORVANE_LOG("net_interface", "opened connection id = %d", int(connection_index));
-    connection->set_remote_address(remote);
     _add_connection(connection, connection_index);
     return true;
 }

@@ -96,8 +96,9 @@ public:
     void send_socket_packet(const address& destination, bit_stream& stream);
 
     // Opens a connection to remote from this side; the table takes a
-    // reference. False, with nothing opened and no reference taken, when the
-    // connect data does not fit in max_connect_data_size.
+    // reference. The connection's remote address is set before its connect
+    // request is written. False, with nothing opened and no reference taken,
+    // when the connect data does not fit in max_connect_data_size.
     bool connect(const address& remote, net_connection* connection);
     // Opens an introduced connection: asks the live connection introducer
     // for an introduction to the connection remote_index holds there, then

@@ -10,7 +10,9 @@
 # the menu blips mono 8-bit; voice clips mono 16-bit at 8000 Hz through a
 # radio band, like voice chat; the announcer at 11025 Hz. The module loops
 # are exactly one period of a periodic signal, cut after the filters have
-# settled, so they loop without a click and without fades.
+# settled, so they loop without a click and without fades. Rumbles made from
+# brown or pink noise pass a 20 Hz high-pass before their fades: the noise
+# drifts far below hearing, which would leave the sound off centre.
 #
 # Runs are repeatable: sox runs with -R (fixed noise and dither seeds) and
 # espeak-ng is deterministic, so the same packages give the same bytes.
@@ -78,20 +80,20 @@ loop() {
 
 make_effects() {
   effect phaser.wav synth 0.16 square 1900-350 gain -8 lowpass 4000 fade q 0.003 0.16 0.06 gain -n -3
-  effect phaser_impact.wav synth 0.22 brownnoise synth 0.22 sine mix 420-90 gain -8 lowpass 2200 fade q 0.002 0.22 0.2 gain -n -3
+  effect phaser_impact.wav synth 0.22 brownnoise synth 0.22 sine mix 420-90 gain -8 lowpass 2200 highpass 20 fade q 0.002 0.22 0.2 gain -n -3
   effect bounce.wav synth 0.3 sine 250-700 tremolo 25 60 fade q 0.005 0.3 0.1 gain -n -3
   effect bounce_impact.wav synth 0.15 sine 900-200 fade q 0.001 0.15 0.12 gain -n -3
   effect triple.wav synth 0.05 square 2200-900 fade q 0.002 0.05 0.02 pad 0 0.025 repeat 2 gain -n -3
   effect triple_impact.wav synth 0.12 pinknoise gain -8 highpass 1500 fade q 0.001 0.12 0.1 gain -n -3
   effect turret.wav synth 0.25 sawtooth 600-120 gain -8 lowpass 2500 fade q 0.002 0.25 0.15 gain -n -3
-  effect turret_impact.wav synth 0.25 brownnoise gain -8 lowpass 1200 fade q 0.001 0.25 0.22 gain -n -3
-  effect grenade.wav synth 0.4 sine 160-80 synth 0.4 pinknoise mix gain -8 lowpass 1800 fade q 0.01 0.4 0.25 gain -n -3
+  effect turret_impact.wav synth 0.25 brownnoise gain -8 lowpass 1200 highpass 20 fade q 0.001 0.25 0.22 gain -n -3
+  effect grenade.wav synth 0.4 sine 160-80 synth 0.4 pinknoise mix gain -8 lowpass 1800 highpass 20 fade q 0.01 0.4 0.25 gain -n -3
   jingle mine_deploy.wav 220/0.06 330/0.06
   jingle mine_arm.wav 1200/0.07 0/0.05 1200/0.07
-  effect mine_explode.wav synth 1.0 brownnoise synth 1.0 sine mix 90-30 gain -8 lowpass 900 fade q 0.005 1.0 0.85 gain -n -3
-  effect ship_explode.wav synth 1.4 brownnoise synth 1.4 sine mix 70-25 gain -8 lowpass 700 reverb 30 fade q 0.005 1.4 1.2 gain -n -3
+  effect mine_explode.wav synth 1.0 brownnoise synth 1.0 sine mix 90-30 gain -8 lowpass 900 highpass 20 fade q 0.005 1.0 0.85 gain -n -3
+  effect ship_explode.wav synth 1.4 brownnoise synth 1.4 sine mix 70-25 gain -8 lowpass 700 reverb 30 highpass 20 fade q 0.005 1.4 1.2 gain -n -3
   jingle ship_heal.wav 523/0.07 659/0.07 784/0.07 1047/0.2
-  loop ship_turbo.wav synth 2205s brownnoise repeat 9 gain -8 lowpass 500 tremolo 5 40
+  loop ship_turbo.wav synth 2205s brownnoise repeat 9 gain -8 lowpass 500 tremolo 5 40 highpass 20
   loop ship_shield.wav synth 2 sine 105 synth 2 sine mix 210 synth 2 sine mix 315 tremolo 3 50
   loop ship_sensor.wav synth 0.12 sine 1400 fade q 0 0.12 0.11 pad 0 0.88 repeat 1
   loop ship_repair.wav synth 2 sine 660 synth 2 sine mix 990 tremolo 6 80

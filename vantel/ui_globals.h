@@ -34,6 +34,18 @@ namespace orvane
 class canvas;
 class UserInterface;
 
+// Told of every string the text operations draw, as drawString is given it
+// (after formatting and centring), before it is drawn: how tests read what a
+// screen says and where.
+class TextObserver
+{
+public:
+    virtual void drewString(int x, int y, int size, const char* text) = 0;
+
+protected:
+    ~TextObserver() = default;
+};
+
 // The window as the screens see it.
 class UIWindow
 {
@@ -103,6 +115,8 @@ public:
     ref_ptr<RenderSurface> sceneSurface;
     ref_ptr<RenderSurface> gridSurface;
     SurfaceDeformer surfaceDeformer;
+    // Null but in tests.
+    TextObserver* textObserver = nullptr;
 };
 
 } // namespace orvane

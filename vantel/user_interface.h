@@ -23,6 +23,14 @@
 // current screen. Canvas coordinates run x right from 0 to 800 and y down
 // from 0 to 600. They work on the UI globals in force (UIGlobals::get()).
 //
+// Text: every string of the program is drawn by the static text operations
+// below, in the stroke font on the 800 x 600 canvas (lumarc/stroke_text.h
+// gives the geometry and the width rules): x and y are the top-left corner
+// of the text's cell in canvas units, size its height. The formatted forms
+// write into 2048 bytes and cut what does not fit. They draw in the
+// canvas's current colour and model-view and leave the stack as they found
+// it.
+//
 // Screens are members of the application object, live for the whole run and
 // are never deleted through this base. Main thread only.
 
@@ -78,6 +86,21 @@ public:
     static void getViewport(float& x, float& y, float& w, float& h);
     static bool isShiftKeyDown();
     static bool isCtrlKeyDown();
+
+    // ---- Text ----
+    static constexpr unsigned formatted_text_size = 2048;
+
+    static void drawString(int x, int y, int size, const char* text);
+    static void drawStringf(int x, int y, int size, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    // Centred on the canvas: x = (canvasWidth - width) / 2 as a signed
+    // integer, so a text wider than the canvas starts left of its edge.
+    static void drawCenteredString(int y, int size, const char* text);
+    static void drawCenteredStringf(int y, int size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // Ends at x: starts at x - width.
+    static void drawRightString(int x, int y, int size, const char* text);
+    // The width of the first n characters, or of the whole text when n is 0.
+    static unsigned getStringWidth(int size, const char* text, unsigned n = 0);
+    static float getCharWidth(int size, char c);
 
 protected:
     UserInterface() = default;

@@ -1,13 +1,12 @@
 #pragma once
 // The bots' tests on real levels: the match runner (a server game reading
 // level files through the level reader, a scripted generator in the
-// application's place) with the bots' classes in the class table, a
-// navigation graph in the bots' door, and the "orvane_ai" lines kept.
+// application's place, the bots' classes in the class table and the runner's
+// navigation graph in the bots' door) with the "orvane_ai" lines kept.
 //
 //   build("GridSize 1\nGameType 10\nTeam Blue 0 0 1\nSpawn 0 0 0\n...");
 //   AIPathNode* node = graph.getClosestNode(vec2(10, 10));
 
-#include "ai/ai_classes.h"
 #include "ai/ai_nav_graph.h"
 #include "ai/ai_services.h"
 #include "game/grid_database.h"
@@ -22,27 +21,10 @@ namespace nav_test
 
 using namespace orvane;
 
-// Hands the bots' classes to the class table before the runner registers it.
-struct AIClassRows
-{
-    AIClassRows() { registerAIClasses(); }
-};
-
-class NavRunner : public AIClassRows, public match_test::MatchRunner
+class NavRunner : public match_test::MatchRunner
 {
 public:
-    NavRunner() : aiLog("orvane_ai")
-    {
-        ORVANE_LOG_ENABLE("orvane_ai");
-        aiServices() = AIServices();
-        aiServices().navGraph = &graph;
-    }
-    ~NavRunner() override
-    {
-        graph.destroy();
-        graph.getHintPaths().clear();
-        aiServices() = AIServices();
-    }
+    NavRunner() : aiLog("orvane_ai") { ORVANE_LOG_ENABLE("orvane_ai"); }
 
     // Hosts the level and builds its graph and hint paths.
     void build(const std::string& level)
@@ -88,7 +70,6 @@ public:
         return result;
     }
 
-    AINavGraph graph;
     test_support::channel_messages aiLog;
 };
 

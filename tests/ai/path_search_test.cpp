@@ -113,7 +113,7 @@ TEST_F(PathSearch, FailuresAreLoggedOnlyWithTheDebugSetting)
     EXPECT_FALSE(graph.findPath(vec2(5000, 5000), lower, steps));
     EXPECT_TRUE(aiLog.lines.empty());
 
-    aiServices().debugLog = true;
+    gameServices().settings.aiDebugLog = true;
     EXPECT_FALSE(graph.findPath(upper, lower, steps));
     EXPECT_FALSE(graph.findPath(vec2(5000, 5000), vec2(-5000, 0), steps));
     EXPECT_TRUE(steps.is_empty());

@@ -1,8 +1,9 @@
 // The first four decomposition steps against brute-force oracles, on seeded random polygon
-// sets with small integer coordinates and on the hand-made degenerate table:
-// the loops partition the links, keep the signed area, never cross; the
-// nesting matches a point-in-polygon oracle; the areas hold every loop once.
-// None of it may assert, crash or hang.
+// sets with small integer coordinates, on the hand-made degenerate table and
+// on levels whose walls meet at shared points: the loops partition the links,
+// keep the signed area, never cross, not even at a shared point; the nesting
+// matches a point-in-polygon oracle; the areas hold every loop once. None of
+// it may assert, crash or hang.
 #include "decomposition/polygon-decomposition-internal.h"
 #include "tests/decomposition/polygon_harness.h"
 
@@ -40,7 +41,16 @@ struct Judged
     }
 };
 
-void checkProperties(const PolygonSet& set, Judged* judged = nullptr)
+// Whether loops may cross at a point they share: only polygons that fold back
+// over their own edges give two loops running along one segment both ways,
+// whose order there no walk can tell.
+enum class PointCrossings
+{
+    never,
+    counted,
+};
+
+void checkProperties(const PolygonSet& set, Judged* judged = nullptr, PointCrossings allowed = PointCrossings::never)
 {
     SCOPED_TRACE(set.name);
     const DecompositionRun run = runDecomposition(set);
@@ -65,10 +75,13 @@ void checkProperties(const PolygonSet& set, Judged* judged = nullptr)
             if(const auto crossing = loopsCrossing(run.points, run.loops[i], run.loops[j]))
                 ADD_FAILURE() << "loops " << i << " and " << j << ": " << *crossing;
 
-    // Nesting against the brute-force oracle, where it can decide. Loops that
-    // cross at a shared point (a pairing of links the walk can make in
-    // self-crossing input, see the issue note) have no nesting to check.
+    // Nor at a point they share. Where they do, the nesting has no answer to
+    // check.
     const size_t crossings = pointCrossings(run.points, run.loops);
+    if(allowed == PointCrossings::never)
+    {
+        EXPECT_EQ(crossings, 0u) << "loops crossing at a shared point";
+    }
     if(judged)
     {
         judged->sets++;
@@ -104,7 +117,7 @@ TEST_F(DecompositionProperties, SeededRandomSetsOnASmallGrid)
     Judged judged;
     for(uint64_t seed = 1; seed <= 3000; seed++)
     {
-        checkProperties(randomPolygonSet(seed, 6, true), &judged);
+        checkProperties(randomPolygonSet(seed, 6, true), &judged, PointCrossings::counted);
         if(HasFatalFailure())
             return;
     }
@@ -112,7 +125,7 @@ TEST_F(DecompositionProperties, SeededRandomSetsOnASmallGrid)
     EXPECT_GT(judged.steinerVertices, 3000u);
     EXPECT_GT(judged.nestedDecided, judged.loops / 4);
     EXPECT_GT(judged.nestedInside, 300u);
-    EXPECT_LT(judged.setsWithPointCrossings, judged.sets / 10);
+    EXPECT_LE(judged.setsWithPointCrossings * 500, judged.sets); // folds back over an edge: rare
     judged.print();
 }
 
@@ -121,30 +134,32 @@ TEST_F(DecompositionProperties, SeededRandomSetsOnALargerGrid)
     Judged judged;
     for(uint64_t seed = 1; seed <= 1000; seed++)
     {
-        checkProperties(randomPolygonSet(seed + 100000, 40), &judged);
+        checkProperties(randomPolygonSet(seed + 100000, 40), &judged, PointCrossings::counted);
         if(HasFatalFailure())
             return;
     }
     EXPECT_GT(judged.nestedInside, 100u);
-    EXPECT_LT(judged.setsWithPointCrossings, judged.sets / 10);
+    EXPECT_LE(judged.setsWithPointCrossings * 500, judged.sets);
     judged.print();
 }
 
 TEST_F(DecompositionProperties, SeededConvexSetsOnAGrid)
 {
     // Convex polygons of one winding, as a level's walls and voids are, inside
-    // an optional void rectangle, on a grid so that corners coincide and lie
-    // on other edges. Where several polygons meet at one point, the walk can
-    // pair that point's links so that two loops cross there (see the issue
-    // note); such sets are counted, and their nesting is not judged.
+    // an optional void rectangle, on a grid so that corners coincide, lie on
+    // other edges and edges run along each other; one place a point of each
+    // polygon (as the level's walls give) or one point for all. The walk pairs
+    // the links at every shared point so that no two loops cross there.
     Judged judged;
     for(uint64_t seed = 1; seed <= 3000; seed++)
     {
         checkProperties(randomSimpleSet(seed), &judged);
+        if(seed % 3 == 0)
+            checkProperties(randomSimpleSet(seed + 50000, 4, seed % 2 == 0), &judged);
         if(HasFatalFailure())
             return;
     }
-    EXPECT_LT(judged.setsWithPointCrossings, judged.sets / 10);
+    EXPECT_EQ(judged.setsWithPointCrossings, 0u);
     EXPECT_GT(judged.nestedInside, 1000u);
     judged.print();
 }
@@ -153,6 +168,15 @@ TEST_F(DecompositionProperties, TheDegenerateTable)
 {
     for(const PolygonSet& set : degenerateSets())
         checkProperties(set);
+}
+
+TEST_F(DecompositionProperties, LevelsWhoseWallsMeetAtSharedPoints)
+{
+    Judged judged;
+    for(const PolygonSet& set : sharedPointLevelSets())
+        checkProperties(set, &judged);
+    EXPECT_EQ(judged.setsWithPointCrossings, 0u);
+    EXPECT_GT(judged.nestedInside, 5u);
 }
 
 TEST_F(DecompositionProperties, LevelLikeSetsNeverCrossAtAPoint)

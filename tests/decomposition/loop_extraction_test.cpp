@@ -1,6 +1,6 @@
-// Loop extraction: the path choice, cutting loops off the walk's stack, whole
-// decompositions and their progress lines, and the walks that level data can
-// leave without a choice.
+// Loop extraction: the path choice, the pairing of links by angle, cutting
+// loops off the walk's stack, whole decompositions and their progress lines,
+// and the walks that level data can leave without a choice.
 #include "decomposition/polygon-decomposition-internal.h"
 #include "decomposition/progress-log.h"
 #include "tests/decomposition/polygon_harness.h"
@@ -80,6 +80,70 @@ TEST(ComparePathDirections, SameSideByForwardComponentMixedSidesByTurn)
     EXPECT_TRUE(comparePathDirections({-1, -2}, {0, 1}));
     EXPECT_FALSE(comparePathDirections({0, 1}, {-1, 0}));
     EXPECT_FALSE(comparePathDirections({-1, -2}, {NAN, NAN}));
+}
+
+// The leaving link paired with the link from `from` to `at` (its target).
+int32_t pairedTarget(const LinkPairing& pairing, const std::vector<VertexLinkage>& linkages, int32_t from,
+                     int32_t at)
+{
+    for(int32_t i = 0; i < linkages[size_t(from)].pathsNumber; i++)
+        if(linkages[size_t(from)].getPath(i).target == at)
+        {
+            const int64_t out = pairing.pairedOut[size_t(pairing.linkOf(from, i))];
+            return out == -1 ? -1 : pairing.target[size_t(out)];
+        }
+    return -2;
+}
+
+TEST(PairLinksByAngle, PairsNestAroundAPointAndNeverInterleave)
+{
+    // Point 0 at the origin; links arrive from 1 (west) and 3 (south) and
+    // leave for 2 (east) and 4 (north), as two crossing edges. Counter-
+    // clockwise, the link from the south opens inside the one from the west:
+    // south -> east, west -> north.
+    const Points points{{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    std::vector<VertexLinkage> linkages(5);
+    linkages[1].linkNext(0, {1, 0});
+    linkages[0].linkNext(2, {1, 0});
+    linkages[3].linkNext(0, {0, 1});
+    linkages[0].linkNext(4, {0, 1});
+    const LinkPairing pairing = pairLinksByAngle(points, linkages);
+    EXPECT_EQ(pairedTarget(pairing, linkages, 3, 0), 2);
+    EXPECT_EQ(pairedTarget(pairing, linkages, 1, 0), 4);
+}
+
+TEST(PairLinksByAngle, ALinkStraightBackPairsFirst)
+{
+    // A spike: arriving from 1, leaving back to 1 and on to 2.
+    const Points points{{0, 0}, {-1, 0}, {0, 1}};
+    std::vector<VertexLinkage> linkages(3);
+    linkages[1].linkNext(0, {1, 0});
+    linkages[1].linkNext(0, {1, 0});
+    linkages[0].linkNext(2, {0, 1});
+    linkages[0].linkNext(1, {-1, 0});
+    const LinkPairing pairing = pairLinksByAngle(points, linkages);
+    EXPECT_EQ(pairing.target[size_t(pairing.pairedOut[size_t(pairing.linkOf(1, 0))])], 1);
+    EXPECT_EQ(pairing.target[size_t(pairing.pairedOut[size_t(pairing.linkOf(1, 1))])], 2);
+}
+
+TEST(PairLinksByAngle, PointsAtOnePlaceJoinedByALinkOfNoLengthArePairedTogether)
+{
+    // Point 1 lies on point 0 and passes its arrivals on to it: the link
+    // arriving at 1 is paired with a link leaving 0; the link of no length
+    // takes no part.
+    const Points points{{0, 0}, {0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    std::vector<VertexLinkage> linkages(6);
+    linkages[2].linkNext(0, {1, 0});
+    linkages[0].linkNext(3, {1, 0});
+    linkages[4].linkNext(1, {0, 1});
+    linkages[1].linkNext(0, {0, 1});
+    linkages[0].linkNext(5, {0, 1});
+    const LinkPairing pairing = pairLinksByAngle(points, linkages);
+    EXPECT_EQ(pairing.group[0], pairing.group[1]);
+    EXPECT_TRUE(pairing.zeroLength[size_t(pairing.linkOf(1, 0))]);
+    EXPECT_EQ(pairedTarget(pairing, linkages, 4, 1), 3);
+    EXPECT_EQ(pairedTarget(pairing, linkages, 2, 0), 5);
+    EXPECT_EQ(pairing.pairedOut[size_t(pairing.linkOf(1, 0))], -1);
 }
 
 TEST(CutLoop, CutsTheLoopEndingAtThePointWithItsAreaAndBox)
@@ -216,7 +280,8 @@ TEST(TraverseGraph, AWalkArrivingWithNoDirectionTakesTheFirstUnwalkedLink)
     auto linkages = insertSteinerVerticesForPolygons(points, {{1, 0}, {0, 2, 3}});
     std::vector<Polygon> loops;
     std::vector<int32_t> visited(points.size(), -1);
-    traverseGraph(points, loops, linkages, visited, 0, 1, 0);
+    LinkPairing pairing = pairLinksByAngle(points, linkages);
+    traverseGraph(points, loops, linkages, pairing, visited, 0, 1, 0);
     EXPECT_EQ(faults.count("Graph walk at vertex 0: no preferred link, took link 0"), 1u);
     ASSERT_EQ(loops.size(), 1u);
     EXPECT_EQ(loops[0].indices, (IndexList{1, 0}));
@@ -248,13 +313,15 @@ TEST(TraverseGraph, AWalkMeetingAWalkedLinkOrAPointWithoutLinksEndsWithoutALoop)
     linkages[1].linkNext(-1, {1, 0}); // already walked
     std::vector<Polygon> loops;
     std::vector<int32_t> visited(3, -1);
-    traverseGraph(points, loops, linkages, visited, 0, 0, 0);
+    LinkPairing pairing = pairLinksByAngle(points, linkages);
+    traverseGraph(points, loops, linkages, pairing, visited, 0, 0, 0);
     EXPECT_TRUE(loops.empty());
     EXPECT_EQ(faults.count("Graph walk from vertex 0 ended without a loop: its link was already walked"), 1u);
 
     std::vector<VertexLinkage> dangling(3);
     dangling[0].linkNext(2, {1, 0});
-    traverseGraph(points, loops, dangling, visited, 1, 0, 0);
+    LinkPairing danglingPairing = pairLinksByAngle(points, dangling);
+    traverseGraph(points, loops, dangling, danglingPairing, visited, 1, 0, 0);
     EXPECT_TRUE(loops.empty());
     EXPECT_EQ(faults.count("Graph walk from vertex 0 ended without a loop: vertex 2 has no link left"), 1u);
 }

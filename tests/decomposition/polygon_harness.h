@@ -11,6 +11,8 @@
 // - degenerateSets: a hand-made table of degenerate cases (collinear,
 //   touching, repeated points, spikes, the void rectangle's repeated first
 //   index, a corner on another polygon's edge...);
+// - sharedPointLevelSets: small levels whose walls meet at shared points
+//   (ending on the void's edge, through one corner, along a shared edge);
 // - levelLikeSet: a level of about N edges built the way the barrier code
 //   fills the level polygon set (the void rectangle, voids, closed and open
 //   walls), for the benchmarks and the end-to-end tests.

@@ -325,6 +325,44 @@ inline std::vector<PolygonSet> degenerateSets()
     return sets;
 }
 
+// Levels whose polygons meet at shared points, laid out as the barrier code
+// lays them: the void rectangle, a void (0, 0) to (8, 8) closed by its first
+// point, closed walls of winding +1 closed by their first index. Walls end on
+// the void's edge, corners lie on other walls' edges, edges run along each
+// other: where a walk that pairs a point's links by the turn rule alone can
+// make two loops cross.
+inline std::vector<PolygonSet> sharedPointLevelSets()
+{
+    std::vector<PolygonSet> sets;
+    auto box = [](double x0, double y0, double x1, double y1) {
+        return reversed({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+    };
+    auto level = [&](std::string name, std::vector<std::vector<dvec2>> walls) {
+        PolygonSet set;
+        set.name = std::move(name);
+        set.points = {{-10, -10}, {20, -10}, {20, 20}, {-10, 20}};
+        set.polygons.push_back({0, 1, 2, 3, 0});
+        set.addPolygon({{0, 0}, {0, 8}, {8, 8}, {8, 0}, {0, 0}});
+        for(const auto& wall : walls)
+        {
+            const int32_t first = int32_t(set.points.size());
+            set.addPolygon(wall);
+            set.polygons.back().push_back(first);
+        }
+        sets.push_back(std::move(set));
+    };
+    level("a wall ending on the void's edge", {box(3, 0, 4, 3)});
+    level("a wall ending in the void's corner", {box(0, 0, 2, 1)});
+    level("three walls through one corner", {box(2, 2, 4, 4), box(4, 4, 6, 6), {{4, 4}, {6, 3}, {6, 2}}});
+    level("two closed walls sharing an edge", {box(2, 2, 4, 4), box(4, 2, 6, 4)});
+    level("walls sharing part of an edge along the void's edge", {box(1, 0, 5, 1), box(3, 0, 7, 2)});
+    level("three walls through one corner, one ending on the void's edge",
+          {box(3, 3, 6, 6), box(2, 5, 6, 6), box(6, 4, 8, 7)});
+    level("walls sharing edges from one side of the void to another",
+          {box(6, 3, 8, 5), box(0, 1, 6, 7), box(6, 1, 7, 8)});
+    return sets;
+}
+
 // A level of about `edges` edges, laid out as the barrier code fills the level
 // polygon set: the void rectangle, voids closed by their first
 // point, closed walls as loops with the first index repeated, open walls as the

@@ -1,5 +1,5 @@
-// Steiner vertices: crossings, Steiner vertices, the point reuse rules
-// and the links of every polygon.
+// Steiner vertices: crossings, Steiner vertices, the point reuse rules (one
+// point per place), edges along one line, and the links of every polygon.
 #include "decomposition/polygon-decomposition-internal.h"
 #include "decomposition/progress-log.h"
 #include "tests/decomposition/polygon_harness.h"
@@ -99,14 +99,61 @@ TEST(AddEdgesIntersectionToList, ACrossingFoundAgainReusesThePointInTheList)
     EXPECT_EQ(std::count(points.begin(), points.end(), glm::dvec2(2, 0)), 1);
 }
 
-TEST(InsertSteinerVertices, CollinearOverlappingEdgesAddNoPoint)
+TEST(InsertSteinerVertices, CollinearOverlappingEdgesAddNoPointButListEachOthersInnerEnds)
 {
+    // The bottom edges overlap from (2, 0) to (6, 0): each passes the other's
+    // corner there, so both run between the same points.
     PolygonSet set;
     set.addPolygon({{0, 0}, {6, 0}, {6, 2}, {0, 2}});
     set.addPolygon({{2, 0}, {8, 0}, {8, -2}, {2, -2}});
     Points points = set.points;
-    insertSteinerVertices(points, set.polygons);
+    const auto lists = insertSteinerVertices(points, set.polygons);
     EXPECT_EQ(points.size(), set.points.size());
+    ASSERT_EQ(lists[0][0].size(), 1u);
+    EXPECT_EQ(lists[0][0][0].vertex, 4);
+    EXPECT_DOUBLE_EQ(lists[0][0][0].parameter, 1.0 / 3.0);
+    ASSERT_EQ(lists[1][0].size(), 1u);
+    EXPECT_EQ(lists[1][0][0].vertex, 1);
+}
+
+TEST(InsertSteinerVertices, EdgesAlongOneLineFromOnePlaceAreJoinedThere)
+{
+    // Two walls side by side: their bottom edges start at (0, 0) under two
+    // indices; the second is listed through the first, as crossing edges
+    // starting at one place are.
+    PolygonSet set;
+    set.addPolygon({{0, 0}, {4, 0}, {4, 2}, {0, 2}});
+    set.addPolygon({{0, 0}, {2, 0}, {2, -2}, {0, -2}});
+    Points points = set.points;
+    const auto lists = insertSteinerVertices(points, set.polygons);
+    ASSERT_FALSE(lists[1][0].empty());
+    EXPECT_EQ(lists[1][0][0].vertex, 0);
+    EXPECT_EQ(lists[1][0][0].parameter, 0.0);
+}
+
+TEST(InsertSteinerVertices, EveryPlaceWhereEdgesCrossHasOnePoint)
+{
+    // Corners of other polygons and crossings computed from several pairs of
+    // edges through one point (a rounding error apart) are reused, so no
+    // crossing adds a point where one already stands.
+    auto check = [](const PolygonSet& set) {
+        Points points = set.points;
+        insertSteinerVertices(points, set.polygons);
+        for(size_t s = set.points.size(); s < points.size(); s++)
+            for(size_t other = 0; other < points.size(); other++)
+                ASSERT_TRUE(other == s || !samePlace(points[s], points[other]))
+                    << set.name << ": point " << s << " at the place of point " << other;
+    };
+    for(uint64_t seed = 1; seed <= 500; seed++)
+    {
+        check(randomSimpleSet(seed, 6));
+        check(randomPolygonSet(seed, 6));
+    }
+    // A bow tie crossing itself at the corner of a triangle.
+    PolygonSet cornered;
+    cornered.addPolygon({{2, 2}, {3, 2}, {2, 1}});
+    cornered.addPolygon({{0, 0}, {4, 4}, {4, 0}, {0, 4}});
+    check(cornered);
 }
 
 TEST(InsertSteinerVertices, SelfCrossingsSkipNeighbouringEdges)

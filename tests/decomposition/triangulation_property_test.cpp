@@ -96,6 +96,14 @@ TEST_F(TriangulationProperties, TheDegenerateTable)
     EXPECT_GT(judged, 30u);
 }
 
+TEST_F(TriangulationProperties, LevelsWhoseWallsMeetAtSharedPoints)
+{
+    const std::vector<PolygonSet> sets = sharedPointLevelSets();
+    for(const PolygonSet& set : sets)
+        triangulateAll(set);
+    EXPECT_GE(judged, sets.size());
+}
+
 TEST_F(TriangulationProperties, SelfCrossingRandomSets)
 {
     // Simple areas cut from self-crossing polygons on a small grid include

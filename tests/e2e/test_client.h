@@ -1,15 +1,20 @@
 #pragma once
-// The end-to-end test client: the game library's client side in the driver's
-// own process, talking to a server program over real UDP on 127.0.0.1. It
-// has what a player's program has apart from drawing and input: a client game
-// that reads its socket, keeps the objects the server sends and sends its
-// packets every tick; the session that holds its connection to the server;
-// screens that only note what they are asked to show; and a server browser
-// that queries every server that answers its ping, as the real one does.
+// The end-to-end test client: the program's client side in the driver's own
+// process, talking to a server program over real UDP on 127.0.0.1. It has
+// what a player's program has apart from the window and the sound device:
+// the client game (which is also the session holding the connection to the
+// server) with the effects engine and the sound player in the game's doors;
+// screens that note what they are asked to show and hand the client game the
+// move the driver sets; and a server browser that queries every server that
+// answers its ping, as the real one does.
 //
 // One per process (the game's doors are process-wide); made and ticked on
 // the main thread.
 
+#include "ai/ai_classes.h"
+#include "client/client_game.h"
+#include "client/client_sound_player.h"
+#include "client/fx_manager.h"
 #include "core/context.h"
 #include "core/random_generator.h"
 #include "core/type_database.h"
@@ -32,45 +37,26 @@ namespace e2e
 
 using namespace orvane;
 
-// The client game's tick without moves, effects or sound.
-class ClientGameStandIn : public Game, public ClientSession
-{
-public:
-    ClientGameStandIn() : Game(address(named_address::localhost, 0)) {}
-    bool isServer() override { return false; }
-    void idle(uint32_t ms) override
-    {
-        mCurrentTime += ms;
-        getNetInterface()->process_socket();
-        processDeleteList(ms);
-        getNetInterface()->check_for_packet_sends();
-    }
-
-    GameConnection* getConnectionToServer() override { return connection.get_pointer(); }
-    void setConnectionToServer(GameConnection* made) override { connection = made; }
-    void returnToMainMenu() override { endGame(); }
-    void setMOTD(const char*) override {}
-
-    // Kept past the connection's end, so the test can read how it ended.
-    ref_ptr<GameConnection> connection;
-};
-
 class ScreensStandIn : public ClientScreens
 {
 public:
     void displayMessage(uint32_t, uint32_t, const char*) override {}
     void displayColoredMessage(const Color&, const char*) override {}
-    const char* getServerPassword() override { return ""; }
+    const char* getServerPassword(const address&) override { return ""; }
     const char* getPlayerName() override { return playerName.c_str(); }
     void showGameScreen() override { shown.push_back("game"); }
     void showMainMenu() override { shown.push_back("main menu"); }
     void showPasswordEntry(const address&) override { shown.push_back("password"); }
-    void receivedControlUpdate(bool) override {}
+    void receivedControlUpdate(bool corrected) override { corrections += corrected; }
     void enterLoadout(bool) override {}
     void cancelLoadout() override {}
+    Move getCurrentMove() override { return input; }
 
     std::string playerName;
     std::vector<std::string> shown;
+    uint32_t corrections = 0;
+    // The player's input, taken by every client tick.
+    Move input;
 };
 
 struct ServerInfo
@@ -109,10 +95,13 @@ public:
     explicit TestClient(const char* playerName)
     {
         engine.set_current_on_thread();
-        // The program's classes: the server sends the modes' objects.
+        // The program's classes: the server sends the modes' objects and the
+        // bots' ships.
         registerGameModeClasses();
+        registerAIClasses();
         register_orvane_net_classes(database);
-        game = new(__FILE__, __LINE__) ClientGameStandIn();
+        effects = new(__FILE__, __LINE__) FXManager();
+        game = new(__FILE__, __LINE__) ClientGame(address(named_address::localhost, 0), effects, nullptr);
         browser = new BrowserStandIn(game);
         screens.playerName = playerName;
         GameServices& services = gameServices();
@@ -120,6 +109,8 @@ public:
         services.random = &random;
         services.clientGame = game;
         services.clientSession = game;
+        services.effects = effects;
+        services.sounds = &sounds;
         services.screens = &screens;
         services.serverBrowser = browser;
         installGameModeServices(services);
@@ -127,13 +118,15 @@ public:
     ~TestClient()
     {
         delete game;
+        delete effects;
         delete browser;
         gameServices() = GameServices();
     }
     TestClient(const TestClient&) = delete;
     TestClient& operator=(const TestClient&) = delete;
 
-    GameConnection* connection() const { return game->connection.get_pointer(); }
+    // Null once the connection has ended and nothing else holds it.
+    GameConnection* connection() const { return game->getConnectionToServer(); }
     bool established() const
     {
         return connection() && connection()->get_connection_state() == connection_established;
@@ -143,7 +136,9 @@ public:
     type_database database{&engine};
     random_generator random;
     ScreensStandIn screens;
-    ClientGameStandIn* game = nullptr;
+    ClientSoundPlayer sounds;
+    FXManager* effects = nullptr;
+    ClientGame* game = nullptr;
     BrowserStandIn* browser = nullptr;
 };
 

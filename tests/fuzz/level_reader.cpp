@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     gameServices().serverGame = server;
     graph = new(__FILE__, __LINE__) AINavGraph();
     aiServices().navGraph = graph;
-    aiServices().debugLog = true;
+    gameServices().settings.aiDebugLog = true;
     ORVANE_LOG_ENABLE("orvane_ai");
     return 0;
 }

@@ -138,7 +138,9 @@ TEST_F(Connections, AnotherCallCountIsRefusedWithoutTextAndLoggedWithinABudget)
         EXPECT_FALSE(host->read_connect_request(address(named_address::localhost, 4000), reading, response));
         EXPECT_EQ(response.get_next_byte_position(), 0u);
         if(i == 0)
+        {
             EXPECT_EQ(net.lines, std::vector<std::string>{line});
+        }
     }
     EXPECT_EQ(net.count(line), log_budget::default_burst) << "the rest of the burst only counted";
     hostInterface->get_socket()->set_clock_source(

@@ -1,7 +1,8 @@
 // The project's level files: every level the default rotation names exists,
 // is written in the level vocabulary with its argument counts, has teams with
-// spawn points inside a closed outer wall, and loads; the broken fixtures load
-// without stopping the server and have their refused lines logged.
+// spawn points inside the arena's void (its outline closed by its first
+// point), and loads; the broken fixtures load without stopping the server and
+// have their refused lines logged.
 #include "game/level_loader.h"
 #include "tests/game/level_lines.h"
 #include "tests/game/server_game_support.h"
@@ -91,7 +92,7 @@ void lint_level(const std::string& name)
     int teams = 0;
     std::set<int> teams_with_spawns;
     std::vector<std::pair<float, float>> spawns;
-    Line outer_wall;
+    Line arena;
     for(const Line& line : lines)
     {
         const std::string& word = line[0];
@@ -126,8 +127,8 @@ void lint_level(const std::string& name)
                 teams_with_spawns.insert(team);
                 spawns.emplace_back(atof(line[2].c_str()), atof(line[3].c_str()));
             }
-            if(word == "BarrierMaker" && outer_wall.empty())
-                outer_wall = line;
+            if(word == "Void" && arena.empty())
+                arena = line;
         }
         else
         {
@@ -143,21 +144,21 @@ void lint_level(const std::string& name)
     for(int team = 0; team < teams; team++)
         EXPECT_TRUE(teams_with_spawns.count(team)) << name << ": team " << team << " has no spawn";
 
-    // The first wall is the outer one: closed, and around every spawn.
-    ASSERT_GE(outer_wall.size(), 12u) << name << ": no closed outer wall";
-    const size_t n = outer_wall.size();
-    EXPECT_EQ(outer_wall[2], outer_wall[n - 2]) << name << ": the outer wall is not closed";
-    EXPECT_EQ(outer_wall[3], outer_wall[n - 1]) << name << ": the outer wall is not closed";
+    // The first void is the arena: closed, and around every spawn.
+    ASSERT_GE(arena.size(), 11u) << name << ": no void bounds the arena";
+    const size_t n = arena.size();
+    EXPECT_EQ(arena[1], arena[n - 2]) << name << ": the arena's void is not closed";
+    EXPECT_EQ(arena[2], arena[n - 1]) << name << ": the arena's void is not closed";
     float min_x = 1e9f, min_y = 1e9f, max_x = -1e9f, max_y = -1e9f;
-    for(size_t i = 2; i + 1 < n; i += 2)
+    for(size_t i = 1; i + 1 < n; i += 2)
     {
-        min_x = std::min(min_x, float(atof(outer_wall[i].c_str())));
-        max_x = std::max(max_x, float(atof(outer_wall[i].c_str())));
-        min_y = std::min(min_y, float(atof(outer_wall[i + 1].c_str())));
-        max_y = std::max(max_y, float(atof(outer_wall[i + 1].c_str())));
+        min_x = std::min(min_x, float(atof(arena[i].c_str())));
+        max_x = std::max(max_x, float(atof(arena[i].c_str())));
+        min_y = std::min(min_y, float(atof(arena[i + 1].c_str())));
+        max_y = std::max(max_y, float(atof(arena[i + 1].c_str())));
     }
     for(const auto& [x, y] : spawns)
-        EXPECT_TRUE(min_x < x && x < max_x && min_y < y && y < max_y) << name << ": a spawn outside the wall";
+        EXPECT_TRUE(min_x < x && x < max_x && min_y < y && y < max_y) << name << ": a spawn outside the arena";
 }
 
 TEST(ShippedLevels, EveryDefaultLevelAndBustInFollowTheVocabulary)

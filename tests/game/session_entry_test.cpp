@@ -14,9 +14,7 @@ class SessionEntry : public LoopbackSession
 protected:
     SessionEntry()
     {
-        clientGame = new(__FILE__, __LINE__) TestClientGame();
-        gameServices().clientGame = clientGame;
-        gameServices().clientSession = clientGame;
+        makeClientGame();
         GameSettings& settings = gameServices().settings;
         settings.hostName = "entry";
         settings.maxPlayers = 8;
@@ -51,12 +49,13 @@ TEST_F(SessionEntry, AHostThatIsNotDedicatedJoinsItsOwnGameAndIsListedLikeAnyCli
     EXPECT_EQ(client()->get_remote_address(),
               server->getNetInterface()->get_socket()->get_first_bound_interface_address());
 
-    safe_ptr<GameConnection> played = client();
+    ref_ptr<GameConnection> played = client();
     endGame();
     server = nullptr;
     EXPECT_EQ(gameServices().serverGame, nullptr);
-    ASSERT_TRUE(played.is_valid()) << "the client game keeps its connection object";
     EXPECT_EQ(played->get_connection_state(), connection_disconnected);
+    played = nullptr;
+    EXPECT_EQ(client(), nullptr) << "the client game holds no connection once it has ended";
 }
 
 TEST_F(SessionEntry, JoiningByAddressNamesThePlayerAndSimulatesTheNetworkOfTheSettings)
@@ -84,8 +83,11 @@ TEST_F(SessionEntry, EndingAPlayedGameLeavesTheServerWhichLetsThePlayerGo)
     ASSERT_TRUE(runUntil([&] { return established() && server->getPlayerCount() == 1; }));
     // The server is another program's: ending this one's game leaves it be.
     gameServices().serverGame = nullptr;
+    ref_ptr<GameConnection> played = client();
     endGame();
-    EXPECT_EQ(client()->get_connection_state(), connection_disconnected);
+    EXPECT_EQ(played->get_connection_state(), connection_disconnected);
+    played = nullptr;
+    EXPECT_EQ(client(), nullptr);
     ASSERT_TRUE(runUntil([&] { return server->getPlayerCount() == 0; }));
     EXPECT_EQ(server->getScoreboard().getClientCount(), 0u);
 }

@@ -22,20 +22,20 @@ TEST_F(Sessions, AClientJoinsAndFliesWithNoCorrectionOnALosslessLink)
     EXPECT_STREQ(GameConnection::getClientList()->getClientName().c_str(), "Ace");
 
     // Thrust, turn and fire for a while; the prediction never needs fixing.
-    clientGame->input.right = 1;
-    clientGame->input.down = 0.5f;
-    clientGame->input.angle = 0.7f;
-    clientGame->input.fire = true;
+    screens.input.right = 1;
+    screens.input.down = 0.5f;
+    screens.input.angle = 0.7f;
+    screens.input.fire = true;
     runFor(600);
-    clientGame->input = Move();
-    clientGame->input.up = 1;
-    clientGame->input.module0 = true;
+    screens.input = Move();
+    screens.input.up = 1;
+    screens.input.module0 = true;
     runFor(400);
     const int32_t spent = 100000 - clientShip()->getEnergy();
     EXPECT_GT(spent, 0) << "shots and boost cost energy";
 
     // At rest with full energy again, both ends hold the same ship.
-    clientGame->input = Move();
+    screens.input = Move();
     ASSERT_TRUE(runUntil([&] { return serverShip()->getEnergy() == 100000 && clientShip()->getEnergy() == 100000; }));
     runFor(200);
     EXPECT_EQ(screens.corrections, 1u);
@@ -57,17 +57,17 @@ TEST_F(Sessions, WithLossAndLagCorrectionsStayFewAndTheShipsAgreeOnceInputStops)
     const uint32_t first = screens.corrections;
     for(int leg = 0; leg < 4; leg++)
     {
-        clientGame->input = Move();
-        clientGame->input.right = leg % 2 ? 1 : 0;
-        clientGame->input.left = leg % 2 ? 0 : 1;
-        clientGame->input.down = 0.5f;
-        clientGame->input.angle = float(leg);
-        clientGame->input.fire = true;
+        screens.input = Move();
+        screens.input.right = leg % 2 ? 1 : 0;
+        screens.input.left = leg % 2 ? 0 : 1;
+        screens.input.down = 0.5f;
+        screens.input.angle = float(leg);
+        screens.input.fire = true;
         runFor(400);
     }
     const uint32_t whileFlying = screens.corrections - first;
     RecordProperty("corrections_while_flying", int(whileFlying));
-    clientGame->input = Move();
+    screens.input = Move();
     ASSERT_TRUE(runUntil([&] {
         return serverShip()->getEnergy() == 100000 && clientShip()->getEnergy() == 100000 &&
                clientShip()->getActualPos() == serverShip()->getActualPos();
@@ -82,9 +82,10 @@ TEST_F(Sessions, AWrongPasswordShowsThePasswordScreenAndTheRightOneInAnyCaseJoin
     host();
     gameServices().settings.serverPassword = "Orbit";
     screens.password = "orbiter";
-    GameConnection* const refused = join("Guest");
-    ASSERT_TRUE(runUntil([&] { return refused->get_connection_state() == connection_disconnected; }));
+    join("Guest");
+    ASSERT_TRUE(runUntil([&] { return !screens.screensShown.empty(); }));
     EXPECT_EQ(screens.screensShown, std::vector<std::string>{"password"});
+    EXPECT_EQ(client(), nullptr) << "the refused connection is gone";
     EXPECT_EQ(screens.passwordServer, serverAddress) << "the screen asks again at that server";
     EXPECT_EQ(server->getPlayerCount(), 0u);
 
@@ -147,7 +148,7 @@ TEST_F(Sessions, AClientThatFallsSilentTimesOutOverUdpAndLeavesTheGame)
 TEST_F(Sessions, AKickedPlayersHostIsRefusedUntilTheBanEnds)
 {
     host();
-    GameConnection* const victim = join("Victim");
+    ref_ptr<GameConnection> victim = join("Victim");
     ASSERT_TRUE(runUntil([&] { return server->getPlayerCount() == 1; }));
     ref_ptr<GameConnection> boss = new(__FILE__, __LINE__) GameConnection(false);
     boss->set_interface(server->getNetInterface());
@@ -161,16 +162,17 @@ TEST_F(Sessions, AKickedPlayersHostIsRefusedUntilTheBanEnds)
     // Within the ban the host's requests are dropped at the endpoint.
     const datagram_drops& drops = server->getNetInterface()->get_socket()->get_drops();
     const uint64_t banned = drops.get_count(drop_reason::banned);
-    clientGame->connection = nullptr;
+    victim = nullptr; // gone with its end
     GameConnection* const again = join("Victim");
     ASSERT_TRUE(runUntil([&] { return drops.get_count(drop_reason::banned) > banned; }));
     runFor(300);
     EXPECT_EQ(server->getPlayerCount(), 0u);
     EXPECT_NE(again->get_connection_state(), connection_established);
 
-    // Once the ban has run out the same host joins.
+    // Once the ban has run out the same host joins (the player gives up the
+    // attempt still waiting for an answer first).
     server->getNetInterface()->checkBanlistTimeouts(GameConnection::kick_ban_ms);
-    clientGame->connection = nullptr;
+    leave();
     join("Victim");
     ASSERT_TRUE(runUntil([&] { return server->getPlayerCount() == 1; }));
 }

@@ -1,11 +1,11 @@
 #pragma once
 // Two endpoints of a game session in one process, over real UDP on
 // 127.0.0.1: a server game with a game type that spawns each joining client's
-// ship at once, and a client game that ticks the way the client does (a move
-// per tick, queued and run on the client's own ship, the other objects run on
-// from what the server sent). Ticks follow the real clock, as the program's
-// main loop does, and every wait is bounded.
+// ship at once, and the client game (without effects or a screen deformer),
+// whose move each tick is the one the test's screens hold. Ticks follow the
+// real clock, as the program's main loop does, and every wait is bounded.
 
+#include "client/client_game.h"
 #include "core/random_generator.h"
 #include "core/type_database.h"
 #include "game/client_ref.h"
@@ -61,64 +61,6 @@ public:
     std::vector<safe_ptr<Ship>> ships;
 };
 
-// The client side of the game: the tick of the client game with a move the
-// test sets, and the session that holds its connection to the server.
-class TestClientGame : public Game, public ClientSession
-{
-public:
-    TestClientGame() : Game(address(named_address::localhost, 0)) {}
-    bool isServer() override { return false; }
-
-    GameConnection* getConnectionToServer() override { return connection.get_pointer(); }
-    void setConnectionToServer(GameConnection* made) override
-    {
-        EXPECT_TRUE(connection.is_null()) << "a second connection to a server";
-        connection = made;
-    }
-    void returnToMainMenu() override {}
-    void setMOTD(const char*) override {}
-
-    void idle(uint32_t ms) override
-    {
-        mCurrentTime += ms;
-        getNetInterface()->process_socket();
-        if(ms > Move::max_wire_time)
-            ms = Move::max_wire_time;
-        if(connection.is_valid())
-            runObjects(ms);
-        processDeleteList(ms);
-        getNetInterface()->check_for_packet_sends();
-    }
-
-    void runObjects(uint32_t ms)
-    {
-        Move move = input;
-        move.time = ms;
-        connection->addPendingMove(move);
-        move.prepare();
-        GameObject* const control = connection->getControlObject();
-        for(uint32_t i = 0; i < mGameObjects.size(); i++)
-        {
-            GameObject* const object = mGameObjects[i];
-            if(object->isDeleted())
-                continue;
-            if(object == control)
-            {
-                object->setCurrentMove(move);
-                object->idle(ClientIdleControlMain);
-                continue;
-            }
-            Move own = object->getCurrentMove();
-            own.time = ms;
-            object->setCurrentMove(own);
-            object->idle(ClientIdleMainRemote);
-        }
-    }
-
-    Move input;
-    ref_ptr<GameConnection> connection;
-};
-
 class LoopbackSession : public testing::Test
 {
 protected:
@@ -131,8 +73,6 @@ protected:
     }
     ~LoopbackSession() override
     {
-        if(clientGame)
-            clientGame->connection = nullptr;
         delete clientGame;
         delete server;
         gameServices() = GameServices();
@@ -155,21 +95,41 @@ protected:
         serverAddress = server->getNetInterface()->get_socket()->get_first_bound_interface_address();
     }
 
-    // A client game joining the server as name; loss and lag are simulated
-    // on the client's connection (both directions of its packets).
-    GameConnection* join(const char* name, float loss = 0, uint32_t lagMs = 0)
+    // The process's client game, made once.
+    ClientGame* makeClientGame()
     {
         if(!clientGame)
         {
-            clientGame = new(__FILE__, __LINE__) TestClientGame();
+            clientGame = new(__FILE__, __LINE__) ClientGame(address(named_address::localhost, 0), nullptr, nullptr);
             gameServices().clientGame = clientGame;
+            gameServices().clientSession = clientGame;
         }
+        return clientGame;
+    }
+
+    // The client game joining the server as name; loss and lag are simulated
+    // on the client's connection (both directions of its packets). A
+    // connection held before must have ended.
+    GameConnection* join(const char* name, float loss = 0, uint32_t lagMs = 0)
+    {
+        makeClientGame();
         ref_ptr<GameConnection> connection = new(__FILE__, __LINE__) GameConnection(true);
         connection->setClientName(name);
         connection->set_simulated_net_params(loss, lagMs);
+        clientGame->setConnectionToServer(connection);
         EXPECT_TRUE(clientGame->getNetInterface()->connect(serverAddress, connection));
-        clientGame->connection = connection;
         return connection;
+    }
+
+    // The client game ends its connection to the server, as ending the
+    // game does on the player's side.
+    void leave()
+    {
+        if(GameConnection* const connection = client())
+        {
+            ref_ptr<byte_buffer> reason = new(__FILE__, __LINE__) byte_buffer("");
+            clientGame->getNetInterface()->disconnect(connection, reason);
+        }
     }
 
     // Ticks both games by the real time that passed (at least 10 ms a tick)
@@ -212,14 +172,14 @@ protected:
         GameConnection* const connection = client();
         return connection ? dynamic_cast<Ship*>(connection->getControlObject()) : nullptr;
     }
-    GameConnection* client() { return clientGame ? clientGame->connection.get_pointer() : nullptr; }
+    GameConnection* client() { return clientGame ? clientGame->getConnectionToServer() : nullptr; }
 
     context engine;
     type_database db{&engine};
     random_generator random;
     ServerGame* server = nullptr;
     SessionGameType* gameType = nullptr;
-    TestClientGame* clientGame = nullptr;
+    ClientGame* clientGame = nullptr;
     address serverAddress;
     RecordingScreens screens;
 };

@@ -88,7 +88,8 @@ public:
     std::vector<ref_ptr<functor>> calls;
 };
 
-// Keeps every message the client would show.
+// Keeps every message the client would show, and hands the client game
+// the move a test sets.
 class RecordingScreens : public ClientScreens
 {
 public:
@@ -99,7 +100,7 @@ public:
         shown.push_back({color, soundRow, text});
     }
     void displayColoredMessage(const Color& color, const char* text) override { lines.push_back(text); }
-    const char* getServerPassword() override { return password.c_str(); }
+    const char* getServerPassword(const address&) override { return password.c_str(); }
     const char* getPlayerName() override { return playerName.c_str(); }
     void showGameScreen() override { screensShown.push_back("game"); }
     void showMainMenu() override { screensShown.push_back("main menu"); }
@@ -111,6 +112,7 @@ public:
     void receivedControlUpdate(bool corrected) override { corrections += corrected; }
     void enterLoadout(bool gamepad) override { screensShown.push_back("loadout"); }
     void cancelLoadout() override { screensShown.push_back("loadout closed"); }
+    Move getCurrentMove() override { return input; }
 
     struct Shown
     {
@@ -127,6 +129,8 @@ public:
     // The server the password screen would join again.
     address passwordServer;
     uint32_t corrections = 0;
+    // The player's input: the move every client tick takes.
+    Move input;
 };
 
 class ShipWorld : public GameFixture

@@ -19,6 +19,7 @@
 #include "core/vector_math.h"
 #include "lumarc/gl_api.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -119,6 +120,43 @@ public:
         for(const gl_call& call : calls)
             if(call.entry == gl_entry::glVertex2f)
                 result.push_back(vec2(static_cast<float>(call.args[0]), static_cast<float>(call.args[1])));
+        return result;
+    }
+
+    // One glBegin ... glEnd group: its mode, the colour in force when it
+    // began (the last glColor4f or glColor4ub, as floats 0..1; all 0 before
+    // any) and its glVertex2f positions.
+    struct primitive
+    {
+        GLenum mode = 0;
+        float colour[4] = {};
+        std::vector<vec2> vertices;
+    };
+    std::vector<primitive> primitives() const
+    {
+        std::vector<primitive> result;
+        float colour[4] = {};
+        bool open = false;
+        for(const gl_call& call : calls)
+        {
+            if(call.entry == gl_entry::glColor4f || call.entry == gl_entry::glColor4ub)
+            {
+                const double scale = call.entry == gl_entry::glColor4ub ? 1.0 / 255 : 1.0;
+                for(int i = 0; i < 4; i++)
+                    colour[i] = static_cast<float>(call.args[i] * scale);
+            }
+            else if(call.entry == gl_entry::glBegin)
+            {
+                primitive& p = result.emplace_back();
+                p.mode = static_cast<GLenum>(call.args[0]);
+                std::copy(colour, colour + 4, p.colour);
+                open = true;
+            }
+            else if(call.entry == gl_entry::glEnd)
+                open = false;
+            else if(call.entry == gl_entry::glVertex2f && open)
+                result.back().vertices.push_back(vec2(static_cast<float>(call.args[0]), static_cast<float>(call.args[1])));
+        }
         return result;
     }
 

@@ -1,11 +1,12 @@
 // A level's walls on a client, from the barrier and void records to the wall
-// mesh: the polygons each kind of record adds, and for five small levels the
+// mesh: the polygons each kind of record adds, and for six small levels the
 // solid region the mesh's triangles cover, judged point by point against the
 // walls and voids themselves.
 #include "lumarc/level_walls.h"
 #include "tests/decomposition/polygon_harness.h"
 #include "tests/support/log_lines.h"
 #include "tests/lumarc/path_support.h"
+#include "tests/lumarc/wall_coverage.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +21,6 @@ namespace
 double distanceToSegment(const vec2& p, const vec2& a, const vec2& b)
 {
     return decomposition_test::distanceToSegment(glm::dvec2(p.x, p.y), glm::dvec2(a.x, a.y), glm::dvec2(b.x, b.y));
-}
-
-// How many of the mesh's triangles hold p.
-int coverage(const polytron& mesh, const vec2& p)
-{
-    int covered = 0;
-    const glm::dvec2 q(p.x, p.y);
-    for(uint32_t k = 0; k + 2 < mesh.tri_prim.vertex_count; k += 3)
-    {
-        decomposition::Points corners;
-        for(uint32_t i = 0; i < 3; i++)
-            corners.push_back(glm::dvec2(mesh.verts[mesh.indices[k + i]].x, mesh.verts[mesh.indices[k + i]].y));
-        covered += decomposition_test::insideByRayCast(corners, {0, 1, 2}, q) ? 1 : 0;
-    }
-    return covered;
 }
 
 // The oracle's answer for one point: solid, empty, or too near a border to say.
@@ -61,7 +47,7 @@ void checkRegion(const polytron& mesh, const Rect& box, const std::function<Expe
             if(expect == Expect::unsure)
                 continue;
             judged++;
-            ASSERT_EQ(coverage(mesh, p), expect == Expect::solid ? 1 : 0) << "at " << p.x << ", " << p.y;
+            ASSERT_EQ(orvane::test::wall_coverage(mesh, p), expect == Expect::solid ? 1 : 0) << "at " << p.x << ", " << p.y;
         }
     }
 }
@@ -257,6 +243,63 @@ TEST_F(LevelWalls, AWallCrossingAVoidCorner)
         if(!insideBox(p, -1060, -795, 1680, 1415, 1) || (!inWall && !outWall) || (!inVoid && !outVoid))
             return Expect::unsure;
         return inWall == inVoid ? Expect::solid : Expect::empty;
+    }, judged);
+    EXPECT_GT(judged, 3000u);
+}
+
+// Where a strip of half-width `half` with flat ends along a -> b puts p:
+// inside by `margin`, outside by `margin`, or neither.
+Expect stripAt(const vec2& p, const vec2& a, const vec2& b, float half, float margin)
+{
+    const vec2 d = b - a;
+    const float t = (p - a).dot(d) / d.lenSquared();
+    const float along = t * d.len(), length = d.len();
+    const double across = distanceToSegment(p, a, b);
+    if(along > margin && along < length - margin && across < half - margin)
+        return Expect::solid;
+    if(along < -margin || along > length + margin || across > half + margin)
+        return Expect::empty;
+    return Expect::unsure;
+}
+
+TEST_F(LevelWalls, WallsMeetingAtSharedPointsTriangulateWithoutARefusal)
+{
+    // A square arena with a wall strip ending on its edge, a ledge whose outer
+    // face lies on the edge, three strips from one point, and two blocks side
+    // by side whose grown edges run along one line.
+    channel_messages faults("level_geometry");
+    struct Strip
+    {
+        vec2 a, b;
+    };
+    const Strip strips[] = {{vec2(512, 0), vec2(512, 1024)},     {vec2(256, 2028), vec2(768, 2028)},
+                            {vec2(1024, 1024), vec2(1536, 1024)}, {vec2(1024, 1024), vec2(1024, 1536)},
+                            {vec2(1024, 1024), vec2(1536, 1536)}};
+    walls.add_barrier(path({vec2(0, 0), vec2(2048, 0), vec2(2048, 2048), vec2(0, 2048), vec2(0, 0)}), -1);
+    for(const Strip& strip : strips)
+        walls.add_barrier(path({strip.a, strip.b}), 40);
+    walls.add_barrier(path({vec2(1280, 256), vec2(1536, 256), vec2(1536, 512), vec2(1280, 512), vec2(1280, 256)}), 40);
+    walls.add_barrier(path({vec2(1536, 256), vec2(1792, 256), vec2(1792, 512), vec2(1536, 512), vec2(1536, 256)}), 40);
+    walls.build_mesh();
+    EXPECT_TRUE(faults.lines.empty()) << faults.lines.front();
+
+    checkRegion(walls.mesh, Rect(vec2(-300, -300), vec2(2348, 2348)), [&](const vec2& p) {
+        if(outsideBox(p, 0, 0, 2048, 2048, 1))
+            return Expect::solid;
+        if(!insideBox(p, 0, 0, 2048, 2048, 1))
+            return Expect::unsure;
+        Expect expect = insideBox(p, 1260, 236, 1812, 532, 1) ? Expect::solid
+                        : outsideBox(p, 1260, 236, 1812, 532, 1) ? Expect::empty
+                                                                  : Expect::unsure;
+        for(const Strip& strip : strips)
+        {
+            const Expect here = stripAt(p, strip.a, strip.b, 20, 1);
+            if(here == Expect::solid || expect == Expect::solid)
+                expect = Expect::solid;
+            else if(here == Expect::unsure)
+                expect = Expect::unsure;
+        }
+        return expect;
     }, judged);
     EXPECT_GT(judged, 3000u);
 }

@@ -1,15 +1,12 @@
-// The stroke font drawn through the canvas on a real context: acceptance
-// check 4 (a line of text inks as wide as its computed width and stays in
-// its rows) and glyph placement.
-//
-// The text layout here is that of the interface's drawString and
-// getStringWidth, written out in the test until the interface
-// exists: translate to (x, y + size), scale by (size/120, -size/120), draw
-// each glyph at the running float offset; the width is the sum of the
-// integer stroke widths times size / 120, truncated.
+// The stroke font drawn through the canvas on a real context, laid out as
+// the screens lay out text (drawStrokeText, the interface's drawString):
+// acceptance check 4 (a line of text inks as wide as its computed width and
+// stays in its rows) and glyph placement.
 #include "lumarc/stroke_font.h"
+#include "lumarc/stroke_text.h"
 
 #include "tests/lumarc/gl_test_rig.h"
+#include "tests/lumarc/stroke_ink.h"
 
 #include <gtest/gtest.h>
 
@@ -20,45 +17,6 @@ using namespace orvane::test;
 
 namespace
 {
-void draw_string(canvas& C, int x, int y, int size, const char* text)
-{
-    C.modelView.push();
-    C.modelView.translate(float(x), float(y + size), 0);
-    C.modelView.scale(size / 120.0f, -size / 120.0f, 1);
-    float offset = 0;
-    for(const char* p = text; *p; p++)
-        offset += StrokeFont::strokeCharacter(C, *p, offset);
-    C.modelView.pop();
-}
-
-unsigned string_width(int size, const char* text)
-{
-    int sum = 0;
-    for(const char* p = text; *p; p++)
-        sum += StrokeFont::strokeWidth(*p);
-    return static_cast<unsigned>(float(sum) * float(size) / 120.0f);
-}
-
-// The x range of the ink a text's strokes cover, in canvas units, from the
-// glyph data: what the pixels should show.
-void stroke_extent(int x, int size, const char* text, float& low, float& high)
-{
-    low = 1e9f;
-    high = -1e9f;
-    float offset = 0;
-    for(const char* p = text; *p; p++)
-    {
-        const StrokeFont::Char& glyph = StrokeFont::getFont().ch[static_cast<unsigned char>(*p)];
-        for(int s = 0; s < glyph.num_strokes; s++)
-            for(int i = 0; i < glyph.stroke[s].num_coords; i++)
-            {
-                low = std::min(low, x + (offset + glyph.stroke[s].coord[i].x) * size / 120.0f);
-                high = std::max(high, x + (offset + glyph.stroke[s].coord[i].x) * size / 120.0f);
-            }
-        offset += glyph.right;
-    }
-}
-
 class StrokeFontPixels : public gl_pixel_test
 {
 protected:
@@ -79,7 +37,7 @@ TEST_F(StrokeFontPixels, ALineOfTextInksItsComputedWidthAndStaysInItsRows)
     const int x = 40, y = 200, size = 20;
     load_screen_view(C);
     C.colorf(1, 1, 1, 1);
-    draw_string(C, x, y, size, text);
+    drawStrokeText(C, x, y, size, text);
     EXPECT_EQ(C.modelView.size(), 1u) << "drawing leaves the stack as it found it";
 
     const rgba_image& image = read_frame();
@@ -90,7 +48,7 @@ TEST_F(StrokeFontPixels, ALineOfTextInksItsComputedWidthAndStaysInItsRows)
     // runs about 2 px short of the float advances the drawing uses (287
     // against 290.2), while the side bearings of 'T' and '3' take about
     // 1.3 px off the ink (288.9 units from the first stroke to the last).
-    const int width = static_cast<int>(string_width(size, text));
+    const int width = static_cast<int>(strokeTextWidth(size, text));
     EXPECT_NEAR(ink.max_x - ink.min_x, width, 2) << "ink from x " << ink.min_x << " to " << ink.max_x;
     float low, high;
     stroke_extent(x, size, text, low, high);
@@ -106,14 +64,14 @@ TEST_F(StrokeFontPixels, CapitalsReachTheTopOfTheCellAndDescendersGoBelowTheBase
     const int y = 100;
     load_screen_view(C);
     C.colorf(1, 1, 1, 1);
-    draw_string(C, 100, y, size, "H");
+    drawStrokeText(C, 100, y, size, "H");
     const ink_box capital = find_ink(read_frame());
     // 'H' is 100 units high, standing on the baseline at y + size.
     EXPECT_NEAR(capital.max_y, y + size - 1, 1);
     EXPECT_NEAR(capital.min_y, y + size - 100, 1);
 
     clear_to_black();
-    draw_string(C, 100, y, size, "p");
+    drawStrokeText(C, 100, y, size, "p");
     const ink_box descender = find_ink(read_frame());
     EXPECT_GT(descender.max_y, y + size + 20) << "'p' descends below the baseline";
     EXPECT_LE(descender.max_y, y + size + 34);
@@ -138,7 +96,7 @@ TEST_F(StrokeFontPixels, GlyphInkMatchesItsStrokesExtent)
             }
         clear_to_black();
         const char text[2] = {char(c), 0};
-        draw_string(C, 300, 200, 120, text);
+        drawStrokeText(C, 300, 200, 120, text);
         const ink_box ink = find_ink(read_frame());
         ASSERT_FALSE(ink.empty) << c;
         EXPECT_NEAR(ink.min_x, 300 + low, 2) << "character " << c;

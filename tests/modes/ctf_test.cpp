@@ -345,48 +345,50 @@ TEST_F(CaptureTheFlag, WhoSeesWhichFlag)
 
 TEST_F(CaptureTheFlag, TheBotsGetTasksAndHearOfFlags)
 {
-    useFlagModeBots();
-    flagBots.chat = false;
+    useBots();
     hostLevel(twin_bases);
-    ASSERT_GE(flagBots.asked.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(flagBots.asked.end() - 4, flagBots.asked.end()),
+    ASSERT_GE(bots.asked.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(bots.asked.end() - 4, bots.asked.end()),
               (std::vector<std::string>{
                   "team 0 CTFFlagReturn of team 0",
                   "team 1 CTFFlag of team 0",
                   "team 0 CTFFlag of team 1",
                   "team 1 CTFFlagReturn of team 1",
               }));
+    // Ace on team 0 makes the balancing give team 1 a bot.
     MatchClient* const ace = player("Ace", 0);
-    MatchClient* const bot = joinBot("Robo", 1);
-    runFor(100);
-    ASSERT_NE(bot->ship(), nullptr);
-    flagBots.asked.clear();
+    AIConnection* const robo = bot(1);
+    ASSERT_NE(robo, nullptr);
+    ASSERT_NE(shipOf(robo), nullptr);
+    bots.asked.clear();
     touch(ace, red());
     touch(ace, blue());
-    touch(bot, blue());
-    place(bot, vec2(0, 0));
+    touch(robo, blue());
+    place(robo, vec2(0, 0));
     tick();
-    kill(bot, ace);
+    kill(robo, ace);
     touch(ace, blue());
     kill(ace, nullptr);
-    EXPECT_EQ(flagBots.asked, (std::vector<std::string>{
-                                  "took Ace team 0",
-                                  "captured Ace team 0",
-                                  "took Robo team 1",
-                                  "killed Robo team 1",
-                                  "returned Ace team 0",
-                              }));
+    EXPECT_EQ(bots.asked, (std::vector<std::string>{
+                              "took Ace team 0",
+                              "captured Ace team 0",
+                              "took " + nameOf(robo) + " team 1",
+                              "killed " + nameOf(robo) + " team 1",
+                              "returned Ace team 0",
+                          }));
 }
 
 TEST_F(CaptureTheFlag, ABotShipGetsEscortAndRepairTasks)
 {
-    useFlagModeBots();
+    useBots();
     hostLevel(twin_bases);
-    flagBots.asked.clear();
-    joinBot("Robo", 1);
+    bots.asked.clear();
+    join("Ace", 0);
     runFor(100);
-    EXPECT_EQ(flagBots.asked, (std::vector<std::string>{"ship Robo", "tasks Robo", "EscortShip Robo",
-                                                        "RepairShip Robo"}));
+    ASSERT_NE(bot(1), nullptr);
+    const std::string name = nameOf(bot(1));
+    EXPECT_EQ(bots.asked,
+              (std::vector<std::string>{"ship " + name, "tasks " + name, "EscortShip " + name, "RepairShip " + name}));
 }
 
 // A turret or force-field projector as the objective hooks see it: a game
@@ -417,25 +419,25 @@ TEST_F(CaptureTheFlag, TurretAndForceFieldObjectives)
           "team 1 RepairTurret of team -1"},
          {"team 0 RepairForceField of team -1", "team 1 RepairForceField of team -1"}},
     };
-    useFlagModeBots();
+    useBots();
     hostLevel(twin_bases);
     for(const Case& c : cases)
     {
         SCOPED_TRACE(c.team);
         TeamTurret turret(c.team);
         ForceFieldProjector projector(c.team);
-        flagBots.asked.clear();
+        bots.asked.clear();
         mode()->addBotTurretObjective(&turret);
-        EXPECT_EQ(flagBots.asked, c.turret);
-        flagBots.asked.clear();
+        EXPECT_EQ(bots.asked, c.turret);
+        bots.asked.clear();
         mode()->addBotForceFieldObjective(&projector);
-        EXPECT_EQ(flagBots.asked, c.forceField);
+        EXPECT_EQ(bots.asked, c.forceField);
     }
-    flagBots.enabled = false;
-    flagBots.asked.clear();
+    gameServices().settings.botsEnabled = false;
+    bots.asked.clear();
     TeamTurret neutral(-1);
     mode()->addBotTurretObjective(&neutral);
-    EXPECT_TRUE(flagBots.asked.empty()) << "nothing while the bots are off";
+    EXPECT_TRUE(bots.asked.empty()) << "nothing while the bots are off";
 }
 
 TEST_F(CaptureTheFlag, ArrowsPointAtFlagsOrTheirCarriers)

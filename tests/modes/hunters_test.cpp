@@ -297,15 +297,15 @@ TEST_F(Hunters, HandIns)
 
 TEST_F(Hunters, TheBots)
 {
-    useFlagModeBots();
-    flagBots.chat = false;
+    // Three players: Ace, Bob and a bot.
+    useBots(3);
     hostField();
-    MatchClient* const robo = joinBot("Robo", 0);
+    AIConnection* const robo = bot(0);
+    ASSERT_NE(robo, nullptr);
     runFor(100);
-    ASSERT_NE(robo->ship(), nullptr);
-    EXPECT_NE(std::find(flagBots.asked.begin(), flagBots.asked.end(), "GatherHunterFlags Robo"), flagBots.asked.end());
-    EXPECT_NE(std::find(flagBots.asked.begin(), flagBots.asked.end(), "OffensiveGamePoint Robo"),
-              flagBots.asked.end());
+    ASSERT_NE(shipOf(robo), nullptr);
+    EXPECT_NE(std::find(bots.asked.begin(), bots.asked.end(), "GatherHunterFlags " + nameOf(robo)), bots.asked.end());
+    EXPECT_NE(std::find(bots.asked.begin(), bots.asked.end(), "OffensiveGamePoint " + nameOf(robo)), bots.asked.end());
 
     array<vec2> goals, others;
     counter(ace)->changeFlagCount(26);

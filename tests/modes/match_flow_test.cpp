@@ -46,22 +46,30 @@ TEST_F(Match, AJoiningClientGoesToTheTeamWithFewestHumansThenLowestScoreThenLowe
     {
         const char* name;
         std::vector<int> humans; // per team
-        std::vector<int> bots;   // per team
+        uint32_t botsPerTeam;    // 0: no bots
         std::vector<int> scores; // per team
         int32_t expected;
     };
     const Case cases[] = {
-        {"empty teams", {0, 0}, {0, 0}, {0, 0}, 0},
-        {"fewer humans", {2, 1}, {0, 0}, {0, 0}, 1},
-        {"equal humans, lower score", {1, 1}, {0, 0}, {3, 1}, 1},
-        {"equal humans and scores", {1, 1}, {0, 0}, {2, 2}, 0},
-        {"bots do not count", {1, 1}, {3, 0}, {0, 0}, 0},
-        {"three teams", {1, 1, 0}, {0, 0, 0}, {0, 0, 0}, 2},
-        {"three teams, the score breaks a tie", {1, 0, 0}, {0, 0, 0}, {0, 5, 4}, 2},
+        {"empty teams", {0, 0}, 0, {0, 0}, 0},
+        {"fewer humans", {2, 1}, 0, {0, 0}, 1},
+        {"equal humans, lower score", {1, 1}, 0, {3, 1}, 1},
+        {"equal humans and scores", {1, 1}, 0, {2, 2}, 0},
+        // Four players a team: 2 humans and 2 bots, 1 human and 3 bots.
+        {"bots do not count", {2, 1}, 4, {0, 0}, 1},
+        {"three teams", {1, 1, 0}, 0, {0, 0, 0}, 2},
+        {"three teams, the score breaks a tie", {1, 0, 0}, 0, {0, 5, 4}, 2},
     };
     for(const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        gameServices().bots = nullptr;
+        gameServices().settings.botsEnabled = false;
+        if(c.botsPerTeam)
+        {
+            useBots(c.botsPerTeam);
+            gameServices().settings.botsFillToLargestTeam = false;
+        }
         std::string level = "GameType\n";
         for(size_t t = 0; t < c.humans.size(); t++)
             level += "Team T" + std::to_string(t) + " 1 1 1\nSpawn " + std::to_string(t) + " 0 0\n";
@@ -70,10 +78,10 @@ TEST_F(Match, AJoiningClientGoesToTheTeamWithFewestHumansThenLowestScoreThenLowe
         {
             for(int i = 0; i < c.humans[t]; i++)
                 join(("human" + std::to_string(t) + std::to_string(i)).c_str(), int32_t(t));
-            for(int i = 0; i < c.bots[t]; i++)
-                joinBot(("bot" + std::to_string(t) + std::to_string(i)).c_str(), int32_t(t));
             scoreboard().getTeam(uint32_t(t)).score = c.scores[t];
         }
+        for(size_t t = 0; t < c.humans.size(); t++)
+            EXPECT_EQ(botsOf(int32_t(t)).size(), c.botsPerTeam ? c.botsPerTeam - c.humans[t] : 0) << t;
         EXPECT_EQ(join("newcomer")->record()->team, c.expected);
         closeServer();
     }
@@ -117,24 +125,26 @@ TEST_F(Match, TheFirstShipComesOnTheTickThatEndsTheHundredMillisecondWait)
 
 TEST_F(Match, ANewShipComesFifteenHundredMillisecondsAfterTheDeathWhileTheWreckStillLies)
 {
+    // Two bots at the start; the human takes the place of one.
+    useBots(2);
     hostLevel(one_team);
-    useBots();
     MatchClient* const human = join("Human");
-    MatchClient* const bot = joinBot("Robo");
+    ASSERT_EQ(botsOf().size(), 1u);
+    AIConnection* const robo = bot(0);
     runFor(100);
     ASSERT_NE(human->ship(), nullptr);
-    ASSERT_NE(bot->ship(), nullptr);
-    for(MatchClient* client : {human, bot})
+    ASSERT_NE(shipOf(robo), nullptr);
+    for(GameConnection* client : {static_cast<GameConnection*>(human), static_cast<GameConnection*>(robo)})
     {
         SCOPED_TRACE(client->getClientName().c_str());
-        const safe_ptr<Ship> wreck = client->ship();
+        const safe_ptr<Ship> wreck = shipOf(client);
         killBy(client, nullptr);
         runFor(1490);
-        EXPECT_EQ(client->ship(), wreck.get_pointer()) << "1490 ms after the death";
+        EXPECT_EQ(shipOf(client), wreck.get_pointer()) << "1490 ms after the death";
         tick();
-        EXPECT_NE(client->ship(), wreck.get_pointer()) << "1500 ms after the death";
+        EXPECT_NE(shipOf(client), wreck.get_pointer()) << "1500 ms after the death";
         EXPECT_TRUE(wreck.is_valid()) << "the wreck is freed only after 1500 ms of its own";
-        EXPECT_FALSE(client->ship()->isDestroyed());
+        EXPECT_FALSE(shipOf(client)->isDestroyed());
     }
     Ship* const live = human->ship();
     human->record()->respawnTimer.reset(10);
@@ -144,22 +154,23 @@ TEST_F(Match, ANewShipComesFifteenHundredMillisecondsAfterTheDeathWhileTheWreckS
 
 TEST_F(Match, ABotShipComesFromTheBotSystemWithItsTasksAndNoSpawnProtection)
 {
-    useBots();
+    useBots(1);
     hostLevel(one_team);
     EXPECT_EQ(bots.asked, (std::vector<std::string>{"task manager 0", "task manager 0"}))
         << "one per team, each time the level is read (for the list, then to play)";
     bots.asked.clear();
-    MatchClient* const bot = joinBot("Robo");
+    AIConnection* const robo = bot(0);
+    ASSERT_NE(robo, nullptr);
     runFor(100);
-    Ship* const ship = bot->ship();
+    Ship* const ship = shipOf(robo);
     ASSERT_NE(ship, nullptr);
-    EXPECT_EQ(bots.asked, (std::vector<std::string>{"ship Robo", "tasks Robo"}));
-    EXPECT_STREQ(ship->getName(), "Robo");
+    const std::string name = nameOf(robo);
+    EXPECT_EQ(bots.asked, (std::vector<std::string>{"ship " + name, "tasks " + name}));
+    EXPECT_EQ(name, ship->getName());
     EXPECT_TRUE(ship->isAIShip());
+    EXPECT_NE(dynamic_cast<AIShip*>(ship), nullptr);
     EXPECT_FALSE(ship->isInvul());
-    EXPECT_EQ(ship->getOwner(), bot);
-    EXPECT_EQ(bot->received(), std::vector<std::string>{"rpc_start_replicating(1)"})
-        << "no game call goes to a bot's connection";
+    EXPECT_EQ(ship->getOwner(), robo);
 }
 
 TEST_F(Match, AClientOfATeamWithoutSpawnPointsWaitsWithoutAShip)
@@ -307,24 +318,26 @@ TEST_F(Match, TwoFullBurstsKillAShipOfFullHealthAndTheThrowerScores)
 
 TEST_F(Match, BotsTauntAfterKillsOnlyWhileTheyChat)
 {
-    hostLevel(two_teams);
     useBots();
-    MatchClient* const bot = joinBot("Robo", 0);
+    gameServices().settings.botChat = true;
+    hostLevel(two_teams);
     MatchClient* const human = join("Human", 1);
+    AIConnection* const robo = bot(0);
+    ASSERT_NE(robo, nullptr);
     runFor(100);
     bots.asked.clear();
-    kill(human, bot);
-    EXPECT_EQ(bots.asked, std::vector<std::string>{"taunt kill Robo"});
+    kill(human, robo);
+    EXPECT_EQ(bots.asked, std::vector<std::string>{"taunt kill " + nameOf(robo)});
     runFor(1500);
     bots.asked.clear();
-    bots.chat = false;
-    kill(bot, human);
+    gameServices().settings.botChat = false;
+    kill(robo, human);
     EXPECT_TRUE(bots.asked.empty());
     runFor(1500);
     bots.asked.clear();
-    bots.chat = true;
-    kill(bot, human);
-    EXPECT_EQ(bots.asked, std::vector<std::string>{"taunt death Robo"});
+    gameServices().settings.botChat = true;
+    kill(robo, human);
+    EXPECT_EQ(bots.asked, std::vector<std::string>{"taunt death " + nameOf(robo)});
 }
 
 // ---- The clock and the end of the match -------------------------------------------------------

@@ -1,9 +1,10 @@
 #pragma once
-// An in-process match runner: a server game on 127.0.0.1 with the modes'
-// classes registered, levels written into a temporary directory, clients
-// joined through socketless connections that keep every call the server
-// sends them, bots from a recording bot system, a scripted random generator
-// and fixed 10 ms ticks. A whole match plays in milliseconds.
+// An in-process match runner: a server game on 127.0.0.1 with the modes' and
+// the bots' classes registered, levels written into a temporary directory,
+// clients joined through socketless connections that keep every call the
+// server sends them, the real bot system (switched on by useBots, which notes
+// what the game asks of it), a scripted random generator and fixed 10 ms
+// ticks. A whole match plays in milliseconds.
 //
 // A test writes its levels, hosts them, joins clients and ticks:
 //
@@ -14,11 +15,23 @@
 //   kill(ace, nullptr);
 //   EXPECT_EQ(ace->received("rpc_s2cSetGameOver"), ...);
 //
+// Bots join as on a real server, through the server's balancing: useBots(n)
+// before hosting gives every team n bots (more to match the largest human
+// team); bot(team) finds them.
+//
 // What a client was sent reads back as text, one call per line with its
 // arguments ("rpc_s2cSetTeamScore(0, 3)"), or as the messages its screen
 // would show. Replication stays off until a test asks for it
 // (startReplication), so scope tests can drive it step by step.
 
+#include "ai/ai_classes.h"
+#include "ai/ai_connection.h"
+#include "ai/ai_nav_graph.h"
+#include "ai/ai_profile.h"
+#include "ai/ai_services.h"
+#include "ai/ai_ship.h"
+#include "ai/ai_system.h"
+#include "ai/ai_task_manager.h"
 #include "core/base_type_io.h"
 #include "core/net_type_io.h"
 #include "core/random_generator.h"
@@ -45,18 +58,6 @@
 #include <tuple>
 #include <unistd.h>
 #include <vector>
-
-// The bots' task manager is the bot system's own type; the runner's bots
-// hand out these.
-namespace orvane
-{
-class AITaskManager
-{
-public:
-    explicit AITaskManager(int32_t team) : team(team) {}
-    int32_t team;
-};
-} // namespace orvane
 
 namespace match_test
 {
@@ -179,7 +180,7 @@ class MessageScreens : public ClientScreens
 public:
     void displayMessage(uint32_t color, uint32_t soundRow, const char* text) override { texts.push_back(text); }
     void displayColoredMessage(const Color&, const char* text) override { texts.push_back(text); }
-    const char* getServerPassword() override { return ""; }
+    const char* getServerPassword(const address&) override { return ""; }
     const char* getPlayerName() override { return ""; }
     void showGameScreen() override {}
     void showMainMenu() override {}
@@ -193,15 +194,13 @@ public:
 // ---- The clients ------------------------------------------------------------------------
 
 // A client of the match: the server's end of its connection, without a
-// socket. Every call the server posts to it is kept, in order. A bot's end
-// takes no calls, as the bots' own connections do.
+// socket. Every call the server posts to it is kept, in order.
 class MatchClient : public GameConnection
 {
 public:
     MatchClient() : GameConnection(false) {}
 
     void _call(ref_ptr<functor>& call) override { calls.push_back(call); }
-    bool canPostNetEvent() const override { return !isBotAI(); }
 
     ClientRef* record() const { return getClientRef(); }
     Ship* ship() const { return dynamic_cast<Ship*>(getControlObject()); }
@@ -244,53 +243,96 @@ public:
     std::vector<ref_ptr<functor>> calls;
 };
 
-// The bot system as the game type sees it; what it is asked is kept.
-class RecordingBots : public BotSystem
+// The real bot system, keeping what the game asks of it as text
+// ("ship [BOT]x", "team 1 CTFFlag of team 0", "took Ace team 0") before it
+// does it.
+class RecordingBots : public AISystem
 {
 public:
-    bool botsEnabled() override { return enabled; }
-    void tick(float) override {}
-    void initialize(Game*) override {}
-    // Bots join a match through the runner, never through balancing.
-    GameConnection* newBotConnection() override { return nullptr; }
-    bool botChatEnabled() override { return chat; }
-    void quickChatKilledSomeone(GameConnection* bot) override { note("taunt kill", bot); }
-    void quickChatDied(GameConnection* bot) override { note("taunt death", bot); }
+    void quickChatKilledSomeone(GameConnection* bot) override
+    {
+        note("taunt kill", bot);
+        AISystem::quickChatKilledSomeone(bot);
+    }
+    void quickChatDied(GameConnection* bot) override
+    {
+        note("taunt death", bot);
+        AISystem::quickChatDied(bot);
+    }
     Ship* makeBotShip(GameConnection* bot, int32_t team, const vec2& position) override
     {
         note("ship", bot);
-        Ship* const ship = new(__FILE__, __LINE__) Ship(bot->getClientName(), team, 0, position, 1.0f);
-        ship->setIsAIShip();
-        return ship;
+        return AISystem::makeBotShip(bot, team, position);
     }
-    void addBaseTasks(Ship* ship) override { asked.push_back(std::string("tasks ") + ship->getPlayerName().c_str()); }
+    void addBaseTasks(Ship* ship) override
+    {
+        asked.push_back(std::string("tasks ") + ship->getPlayerName().c_str());
+        AISystem::addBaseTasks(ship);
+    }
     bool sendEscort(Ship* ship) override
     {
         asked.push_back(std::string("escort ") + ship->getPlayerName().c_str());
-        return true;
+        return AISystem::sendEscort(ship);
     }
     bool sendRepairer(Ship* ship) override
     {
         asked.push_back(std::string("repairer ") + ship->getPlayerName().c_str());
-        return true;
+        return AISystem::sendRepairer(ship);
     }
     AITaskManager* makeTaskManager(int32_t team) override
     {
         asked.push_back("task manager " + std::to_string(team));
-        return new AITaskManager(team);
+        return AISystem::makeTaskManager(team);
     }
-    void freeTaskManager(AITaskManager* manager) override { delete manager; }
     void updateRepairableTasks(AITaskManager* manager) override
     {
-        asked.push_back("repairables " + std::to_string(manager ? manager->team : -1));
+        asked.push_back("repairables " + std::to_string(manager ? manager->getTeam() : -1));
+        AISystem::updateRepairableTasks(manager);
+    }
+    void addTeamTask(AITaskManager* manager, AITeamTask task, GameObject* target) override
+    {
+        static const char* const names[] = {"CTFFlag",     "CTFFlagReturn", "RetrieveFlag", "BustInFlag",
+                                            "ZoneFlag",    "DestroyTurret", "RepairTurret", "RepairForceField"};
+        asked.push_back("team " + std::to_string(manager->getTeam()) + " " + names[uint32_t(task)] + " of team " +
+                        std::to_string(target->getTeam()));
+        AISystem::addTeamTask(manager, task, target);
+    }
+    void addShipTask(Ship* ship, AIShipTask task) override
+    {
+        static const char* const names[] = {"EscortShip", "RepairShip", "GatherHunterFlags", "OffensiveGamePoint"};
+        asked.push_back(std::string(names[uint32_t(task)]) + " " + ship->getPlayerName().c_str());
+        AISystem::addShipTask(ship, task);
+    }
+    void shipTookFlag(AITaskManager* manager, Ship* ship) override
+    {
+        event("took", manager, ship);
+        AISystem::shipTookFlag(manager, ship);
+    }
+    void shipReturnedFlag(AITaskManager* manager, Ship* ship) override
+    {
+        event("returned", manager, ship);
+        AISystem::shipReturnedFlag(manager, ship);
+    }
+    void shipCapturedFlag(AITaskManager* manager, Ship* ship) override
+    {
+        event("captured", manager, ship);
+        AISystem::shipCapturedFlag(manager, ship);
+    }
+    void onClientKilled(AITaskManager* manager, Ship* ship) override
+    {
+        event("killed", manager, ship);
+        AISystem::onClientKilled(manager, ship);
     }
 
-    bool enabled = true;
-    bool chat = true;
     std::vector<std::string> asked;
 
 private:
     void note(const char* what, GameConnection* bot) { asked.push_back(std::string(what) + " " + bot->getClientName().c_str()); }
+    void event(const char* what, AITaskManager* manager, Ship* ship)
+    {
+        asked.push_back(std::string(what) + " " + ship->getPlayerName().c_str() + " team " +
+                        std::to_string(manager->getTeam()));
+    }
 };
 
 // Random bytes a test scripts, then the real generator's.
@@ -351,11 +393,15 @@ public:
     {
         engine.set_current_on_thread();
         registerGameModeClasses();
+        registerAIClasses();
         register_orvane_net_classes(db);
         gameServices() = GameServices();
         gameServices().typeDatabase = &db;
         gameServices().random = &random;
         installGameModeServices(gameServices());
+        aiServices() = AIServices();
+        aiServices().navGraph = &graph;
+        aiServices().profiles = &profiles;
         enterLevelDirectory();
     }
 
@@ -364,6 +410,9 @@ public:
         clients.clear();
         delete server;
         interface = nullptr;
+        graph.destroy();
+        graph.getHintPaths().clear();
+        aiServices() = AIServices();
         gameServices() = GameServices();
         leaveLevelDirectory();
     }
@@ -388,26 +437,53 @@ public:
         return server;
     }
 
-    // Bots from the runner's recording bot system (switched on).
-    void useBots() { gameServices().bots = &bots; }
+    // The bot system, switched on: before hosting, so that the level's
+    // teams get their task managers and its bots. Every team gets
+    // botsPerTeam bots, or as many as the largest human team has players.
+    void useBots(uint32_t botsPerTeam = 0)
+    {
+        gameServices().bots = &bots;
+        gameServices().settings.botsEnabled = true;
+        gameServices().settings.defaultBotsPerTeam = botsPerTeam;
+    }
 
     // ---- Clients -----------------------------------------------------------------------------
     // A client joins as an established connection does: its record is made
     // and the game type places it (team -1: the game type's choice).
-    MatchClient* join(const char* name, int32_t team = -1, bool bot = false)
+    MatchClient* join(const char* name, int32_t team = -1)
     {
         ref_ptr<MatchClient> client = new(__FILE__, __LINE__) MatchClient();
         client->set_interface(interface);
         client->setClientName(name);
         client->setTeamAffinity(team);
-        if(bot)
-            client->setIsBotAI();
         client->set_connection_state(connection_established);
         client->on_connection_established();
         clients.push_back(client);
         return client;
     }
-    MatchClient* joinBot(const char* name, int32_t team = -1) { return join(name, team, true); }
+
+    // The bots in the scoreboard's order, of one team or (-1) of all.
+    std::vector<AIConnection*> botsOf(int32_t team = -1) const
+    {
+        std::vector<AIConnection*> found;
+        for(uint32_t i = 0; i < scoreboard().getClientCount(); i++)
+        {
+            ClientRef* const record = scoreboard().getClient(i);
+            AIConnection* const bot = dynamic_cast<AIConnection*>(record->clientConnection.get_pointer());
+            if(bot && (team == -1 || record->team == team))
+                found.push_back(bot);
+        }
+        return found;
+    }
+    // The index-th bot of the team; null when there is none.
+    AIConnection* bot(int32_t team, uint32_t index = 0) const
+    {
+        const std::vector<AIConnection*> found = botsOf(team);
+        return index < found.size() ? found[index] : nullptr;
+    }
+    static std::string nameOf(GameConnection* client) { return client->getClientName().c_str(); }
+    // The client's or bot's ship, null when it has none.
+    static Ship* shipOf(GameConnection* client) { return dynamic_cast<Ship*>(client->getControlObject()); }
 
     // The client's connection ends.
     void leave(MatchClient* client) { client->disconnectFromServer("bye"); }
@@ -436,14 +512,14 @@ public:
     // ---- Events --------------------------------------------------------------------------------
     // The victim's ship is destroyed by damage from killer's ship (no killer:
     // by nothing), as a lethal hit reports it; nothing when it has no ship.
-    void kill(MatchClient* victim, MatchClient* killer)
+    void kill(GameConnection* victim, GameConnection* killer)
     {
-        killBy(victim, killer ? static_cast<GameObject*>(killer->ship()) : nullptr);
+        killBy(victim, killer ? static_cast<GameObject*>(shipOf(killer)) : nullptr);
     }
     // The same, by any object (its owner is the killer).
-    void killBy(MatchClient* victim, GameObject* killerObject)
+    void killBy(GameConnection* victim, GameObject* killerObject)
     {
-        Ship* const ship = victim->ship();
+        Ship* const ship = shipOf(victim);
         if(!ship || ship->isDestroyed())
             return;
         DamageInfo damage{};
@@ -497,6 +573,8 @@ public:
     type_database db{&engine};
     ScriptedRandom random;
     RecordingBots bots;
+    AIProfileManager profiles;
+    AINavGraph graph;
     GameLog log;
     ServerGame* server = nullptr;
     ref_ptr<RunnerInterface> interface;

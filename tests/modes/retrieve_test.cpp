@@ -248,11 +248,11 @@ TEST_F(Retrieve, ArrowsForCarriersAndForTheOthers)
 
 TEST_F(Retrieve, TheBotsGetATaskPerFlagForEveryOtherTeam)
 {
-    useFlagModeBots();
+    useBots();
     hostLevel("RetrieveGameType\nTeam Blue 0 0 1\nTeam Red 1 0 0\nSpawn 0 0 0\nSpawn 1 0 0\n"
               "FlagItem -1 0 0\nFlagItem 1 0 0\n");
-    ASSERT_GE(flagBots.asked.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(flagBots.asked.end() - 3, flagBots.asked.end()),
+    ASSERT_GE(bots.asked.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(bots.asked.end() - 3, bots.asked.end()),
               (std::vector<std::string>{"team 0 RetrieveFlag of team -1", "team 1 RetrieveFlag of team -1",
                                         "team 0 RetrieveFlag of team 1"}));
 }
@@ -368,10 +368,10 @@ TEST_F(BustIn, ArrowsPointOnlyAtLooseFlagsAndOtherCarriers)
 
 TEST_F(BustIn, TheBotsGetBustInTasks)
 {
-    useFlagModeBots();
+    useBots();
     hostLevel("BustInGameType\nTeam Blue 0 0 1\nTeam Red 1 0 0\nSpawn 0 0 0\nSpawn 1 0 0\nFlagItem -1 0 0\n");
-    ASSERT_GE(flagBots.asked.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(flagBots.asked.end() - 2, flagBots.asked.end()),
+    ASSERT_GE(bots.asked.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(bots.asked.end() - 2, bots.asked.end()),
               (std::vector<std::string>{"team 0 BustInFlag of team -1", "team 1 BustInFlag of team -1"}));
 }
 

@@ -214,22 +214,21 @@ TEST_F(ZoneControl, ArrowsFollowTheCarryingTeam)
 
 TEST_F(ZoneControl, TheBots)
 {
-    useFlagModeBots();
-    flagBots.chat = false;
+    useBots();
     hostLevel(centre_line);
-    ASSERT_GE(flagBots.asked.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(flagBots.asked.end() - 2, flagBots.asked.end()),
+    ASSERT_GE(bots.asked.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(bots.asked.end() - 2, bots.asked.end()),
               (std::vector<std::string>{"team 0 ZoneFlag of team -1", "team 1 ZoneFlag of team -1"}));
+    // Ace on team 0 makes the balancing give team 1 a bot.
     MatchClient* const ace = player("Ace", 0);
-    joinBot("Robo", 1);
-    runFor(100);
-    flagBots.asked.clear();
+    ASSERT_NE(bot(1), nullptr);
+    bots.asked.clear();
     touch(ace, theFlag());
     touch(ace, zone(0));
     touch(ace, zone(1));
     touch(ace, zone(2));
-    EXPECT_EQ(flagBots.asked, (std::vector<std::string>{"took Ace team 0", "captured Ace team 0",
-                                                        "captured Ace team 0", "captured Ace team 0"}));
+    EXPECT_EQ(bots.asked, (std::vector<std::string>{"took Ace team 0", "captured Ace team 0", "captured Ace team 0",
+                                                    "captured Ace team 0"}));
 }
 
 // Flown: the flag is taken and every zone entered; a touchdown sends the

@@ -7,6 +7,8 @@
 
 #include "platform/orvane_core.h"
 
+#include "client/client_game.h"
+#include "game/game_services.h"
 #include "lumarc/gl_api.h"
 #include "tests/harness/program_harness.h"
 #include "tests/lumarc/private_xvfb.h"
@@ -276,6 +278,45 @@ TEST_F(ClientWindow, AMissingGLEntryPointFailsTheStart)
     EXPECT_EQ(core->runResult(), SDL_APP_FAILURE);
     EXPECT_EQ(core->idle(), SDL_APP_FAILURE);
     stop();
+}
+
+// The art is read after the window opens; the first file missing fails the
+// start (exit status 1) with the start-up's own words, and nothing after it
+// is loaded.
+TEST_F(ClientWindow, MissingArtFailsTheStart)
+{
+    std::filesystem::remove("models");
+    std::filesystem::copy(repository_root() + "/models", "models");
+    std::filesystem::remove("models/shipShield.kvm");
+    LogLines log;
+    EXPECT_FALSE(start({}));
+    EXPECT_TRUE(log.has("orvane_game Render Init."));
+    EXPECT_TRUE(log.has("orvane_game Resourcs init Fail.")) << log.all();
+    EXPECT_NE(core->art.shipInvulModel, nullptr);
+    EXPECT_EQ(core->art.turretPhaser.model, nullptr);
+    EXPECT_EQ(core->runResult(), SDL_APP_FAILURE);
+    EXPECT_EQ(core->idle(), SDL_APP_FAILURE);
+    stop();
+}
+
+// -server: the player's client game, its doors filled, hosts on the address
+// and joins its own game; the ticks fly it.
+TEST_F(ClientWindow, AListenServerStartHostsAndJoinsItsOwnGame)
+{
+    LogLines log;
+    ASSERT_TRUE(start({"-levels", "ctf1.txt", "-server", "IP:127.0.0.1:0"})) << log.all();
+    EXPECT_TRUE(core->art.shipModel != nullptr && core->art.sparkTexture.is_valid());
+    const GameServices& services = gameServices();
+    ASSERT_NE(core->J.clientGame, nullptr);
+    EXPECT_EQ(services.clientGame, core->J.clientGame);
+    EXPECT_EQ(services.clientSession, core->J.clientGame);
+    EXPECT_EQ(services.effects, &core->fx);
+    EXPECT_EQ(services.sounds, &core->soundPlayer);
+    ASSERT_NE(services.serverGame, nullptr);
+    EXPECT_TRUE(run_until([&] { return core->J.clientGame->hasValidControlObject(); }, 20000))
+        << "the host's own ship";
+    stop();
+    EXPECT_EQ(gameServices().clientGame, nullptr) << "quit deletes the client game";
 }
 
 namespace

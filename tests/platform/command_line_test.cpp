@@ -57,6 +57,7 @@ TEST(Settings, ARunWithoutOptionsHasTheDefaults)
     EXPECT_EQ(s.botDifficulty, 1);
     EXPECT_EQ(s.defaultBotsPerTeam, 3);
     EXPECT_TRUE(s.botsFillToLargestTeam);
+    EXPECT_FALSE(s.botsEnabled || s.botChat || s.aiDebugLog);
     EXPECT_EQ(s.timeScale, 1.0f);
     EXPECT_TRUE(run.flags.client);
     EXPECT_FALSE(run.flags.hosting || run.flags.joining || run.flags.nameGiven || run.flags.edit);
@@ -186,6 +187,67 @@ TEST(CommandLine, BadValuesAreErrorsNamingTheOption)
         LogLines log;
         EXPECT_FALSE(read(row.args).ok);
         EXPECT_TRUE(log.has(row.error)) << log.all();
+    }
+}
+
+// The bot options: one whole number each; -bots switches the bots on.
+TEST(CommandLine, BotOptions)
+{
+    struct Row
+    {
+        std::vector<std::string> args;
+        const char* error; // null: read
+        bool enabled;
+        int32_t perTeam;
+        int32_t skill;
+        bool fill;
+        bool chat;
+        bool log;
+    };
+    const Row rows[] = {
+        {{}, nullptr, false, 3, 1, true, false, false},
+        {{"-bots", "0"}, nullptr, true, 0, 1, true, false, false},
+        {{"-BOTS", "16", "-botskill", "3", "-botfill", "0", "-botchat", "1", "-botlog", "1"},
+         nullptr, true, 16, 3, false, true, true},
+        {{"-botskill", "0", "-botfill", "1"}, nullptr, false, 3, 0, true, false, false},
+        {{"-bots", "17"}, "Error: -bots: \"17\" is not a whole number from 0 to 16", false, 0, 0, false, false, false},
+        {{"-bots", "-1"}, "Error: -bots", false, 0, 0, false, false, false},
+        {{"-bots", "two"}, "Error: -bots: \"two\"", false, 0, 0, false, false, false},
+        {{"-bots", "2.5"}, "Error: -bots", false, 0, 0, false, false, false},
+        {{"-botskill", "4"}, "Error: -botskill: \"4\" is not a whole number from 0 to 3", false, 0, 0, false, false, false},
+        {{"-botfill", "yes"}, "Error: -botfill: \"yes\" is not a whole number from 0 to 1", false, 0, 0, false, false, false},
+        {{"-botchat", "2"}, "Error: -botchat", false, 0, 0, false, false, false},
+        {{"-botlog", ""}, "Error: -botlog", false, 0, 0, false, false, false},
+        {{"-bots", "-dedicated"}, "Error: -bots: \"-dedicated\"", false, 0, 0, false, false, false},
+        {{"-levels", "a.txt", "-botskill"}, "Error: -botskill needs a value", false, 0, 0, false, false, false},
+    };
+    for(const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::PrintToString(row.args));
+        LogLines log;
+        const Read run = read(row.args);
+        if(row.error)
+        {
+            EXPECT_FALSE(run.ok);
+            EXPECT_TRUE(log.has(row.error)) << log.all();
+            continue;
+        }
+        ASSERT_TRUE(run.ok) << log.all();
+        EXPECT_EQ(run.settings.botsEnabled, row.enabled);
+        EXPECT_EQ(run.settings.defaultBotsPerTeam, row.perTeam);
+        EXPECT_EQ(run.settings.botDifficulty, row.skill);
+        EXPECT_EQ(run.settings.botsFillToLargestTeam, row.fill);
+        EXPECT_EQ(run.settings.botChat, row.chat);
+        EXPECT_EQ(run.settings.aiDebugLog, row.log);
+
+        GameSettings game;
+        publishGameSettings(run.settings, game);
+        EXPECT_EQ(game.botsEnabled, row.enabled);
+        EXPECT_EQ(game.defaultBotsPerTeam, uint32_t(row.perTeam));
+        EXPECT_EQ(game.botDifficulty, row.skill);
+        EXPECT_EQ(game.botsFillToLargestTeam, row.fill);
+        EXPECT_EQ(game.botChat, row.chat);
+        EXPECT_EQ(game.aiDebugLog, row.log);
     }
 }
 

@@ -47,7 +47,8 @@ uint32_t bits_at(const std::vector<uint8_t>& bytes, uint32_t position, uint32_t 
 }
 
 // The application in a working directory whose path holds "orvane/exe", so
-// start-up stays there, with one small level in its levels folder. No
+// start-up stays there, with one small level in a levels folder of its own
+// (not the link to the shipped levels that the program folder makes). No
 // display is reachable (a run without -dedicated fails to open its window)
 // and sound goes to OpenAL's null output.
 class Application : public testing::Test
@@ -58,6 +59,7 @@ protected:
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         setenv("ALSOFT_DRIVERS", "null", 1);
+        std::filesystem::remove("levels");
         std::filesystem::create_directories("levels");
         std::ofstream("levels/square.txt") << "GridSize 128\nBotsPerTeam 1\n";
         log_path = folder.path() + "/orvane.log";

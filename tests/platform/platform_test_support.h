@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/string.h"
 #include "platform/orvane_core.h"
+#include "tests/lumarc/shipped_art.h"
 
 #include <gtest/gtest.h>
 
@@ -84,13 +85,17 @@ public:
 };
 
 // The working directory moved, while this lives, into a fresh scratch folder
-// whose path holds "orvane/exe", so the application's start-up stays there.
+// whose path holds "orvane/exe", so the application's start-up stays there;
+// the repository's models/, images/ and levels/ are linked in, as a
+// player's run loads its art and levels from its folder.
 class ProgramFolder
 {
 public:
     ProgramFolder() : folder("orvane/exe"), previous(std::filesystem::current_path())
     {
         std::filesystem::current_path(folder.path);
+        for(const char* data : {"models", "images", "levels"})
+            std::filesystem::create_directory_symlink(orvane::test::repository_root() + "/" + data, data);
     }
     ~ProgramFolder() { std::filesystem::current_path(previous); }
 

@@ -1,7 +1,7 @@
 // Loading sound files into OpenAL buffers and the game's sound tables,
 // against the stand-in device: sample formats, refusals and their log
-// lines, the file names, and loads of the committed tree, whole or with a
-// file missing.
+// lines, the file names, the committed loops and offsets, and loads of the
+// committed tree, whole or with a file missing.
 #include "tests/vantel/fake_sfx_device.h"
 #include "tests/vantel/sfx_test_support.h"
 #include "vantel/sfx/game_sounds.h"
@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace orvane;
 using test_sfx::bytes;
@@ -182,6 +184,27 @@ TEST(GameSoundTable, EveryPositionalRowFadesAndOnlyTheModuleSoundsLoop)
     }
 }
 
+// The samples of a committed sound file as fractions of full scale (-1..1),
+// 16-bit signed or 8-bit unsigned mono.
+std::vector<double> committedSamples(const char* fileName)
+{
+    const std::string path = std::string(ORVANE_SOURCE_DIR "/sfx/") + fileName;
+    std::ifstream file(path, std::ios::binary);
+    const bytes contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    wav_layout layout;
+    std::vector<double> samples;
+    EXPECT_EQ(read_wav_layout(contents.data(), uint32_t(contents.size()), layout), nullptr) << path;
+    if(layout.bits_per_sample == 16)
+        for(uint32_t at = 0; at + 2 <= layout.sample_bytes; at += 2)
+            samples.push_back(int16_t(layout.samples[at] | layout.samples[at + 1] << 8) / 32768.0);
+    else if(layout.bits_per_sample == 8)
+        for(uint32_t at = 0; at < layout.sample_bytes; at++)
+            samples.push_back((layout.samples[at] - 128) / 128.0);
+    else
+        ADD_FAILURE() << path << ": " << layout.bits_per_sample << " bits a sample";
+    return samples;
+}
+
 // A loop's last sample leads into its first no more steeply than any two
 // neighbouring samples inside it do: no click where it wraps.
 TEST(GameSoundTable, ModuleLoopsJoinWithoutAClick)
@@ -190,20 +213,29 @@ TEST(GameSoundTable, ModuleLoopsJoinWithoutAClick)
     {
         if(!gameSounds[row].isLooping)
             continue;
-        const std::string path = std::string(ORVANE_SOURCE_DIR "/sfx/") + gameSounds[row].fileName;
-        std::ifstream file(path, std::ios::binary);
-        const bytes contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        wav_layout layout;
-        ASSERT_EQ(read_wav_layout(contents.data(), uint32_t(contents.size()), layout), nullptr) << path;
-        ASSERT_EQ(layout.bits_per_sample, 16) << path;
-        std::vector<int> samples;
-        for(uint32_t at = 0; at + 2 <= layout.sample_bytes; at += 2)
-            samples.push_back(int16_t(layout.samples[at] | layout.samples[at + 1] << 8));
-        ASSERT_GT(samples.size(), 1000u) << path;
-        int steepest = 0;
+        const std::vector<double> samples = committedSamples(gameSounds[row].fileName);
+        ASSERT_GT(samples.size(), 1000u) << gameSounds[row].fileName;
+        double steepest = 0;
         for(size_t i = 1; i < samples.size(); i++)
             steepest = std::max(steepest, std::abs(samples[i] - samples[i - 1]));
-        EXPECT_LE(std::abs(samples.front() - samples.back()), steepest) << path;
+        EXPECT_LE(std::abs(samples.front() - samples.back()), steepest) << gameSounds[row].fileName;
+    }
+}
+
+// No sound sits off the centre line: a constant offset is silent but eats
+// headroom, and where a sound starts or stops it is a step a speaker clicks
+// on. Noise filtered down to a rumble drifts far off centre unless the sound
+// maker takes out what lies below hearing.
+TEST(GameSoundTable, EverySoundIsCentredOnZero)
+{
+    for(uint32_t row = 0; row < game_sound_count; row++)
+    {
+        const std::vector<double> samples = committedSamples(gameSounds[row].fileName);
+        ASSERT_FALSE(samples.empty()) << gameSounds[row].fileName;
+        double sum = 0;
+        for(const double sample : samples)
+            sum += sample;
+        EXPECT_LT(std::abs(sum / double(samples.size())), 0.005) << gameSounds[row].fileName;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "lumarc/canvas.h"
 #include "lumarc/model_viewport.h"
 #include "tests/lumarc/gl_recorder.h"
+#include "tests/vantel/screen_rig.h"
 #include "tests/vantel/spy_screen.h"
 #include "vantel/key_codes.h"
 #include "vantel/ui_globals.h"
@@ -25,28 +26,7 @@ namespace
 {
 
 using Calls = std::vector<std::string>;
-
-// A window of a chosen size that switches fullscreen when asked.
-class FakeWindow : public UIWindow
-{
-public:
-    bool is_fullscreen() const override { return fullscreen; }
-    bool set_fullscreen(bool on) override
-    {
-        fullscreen = on;
-        width = on ? 1920 : 1024;
-        height = on ? 1080 : 768;
-        return true;
-    }
-    void get_canvas_size(int& w, int& h) const override
-    {
-        w = width;
-        h = height;
-    }
-    bool fullscreen = false;
-    int width = 1600;
-    int height = 1200;
-};
+using vantel_test::FakeWindow;
 
 class ScreenFramework : public testing::Test
 {

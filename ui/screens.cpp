@@ -1,0 +1,64 @@
+#include "ui/screens.h"
+
+#include "game/game_services.h"
+#include "vantel/ui_globals.h"
+
+namespace orvane
+{
+
+Screens::Screens(ScreensHost& host_)
+    : host(host_), mainMenu(*this), optionsMenu(*this), nameEntry(*this), passwordEntry(*this),
+      adminPasswordEntry(*this), credits(*this), backstory(*this)
+{
+}
+
+Screens::~Screens()
+{
+    if(gameServices().screens == this)
+        gameServices().screens = nullptr;
+}
+
+void Screens::install()
+{
+    gameServices().screens = this;
+}
+
+void Screens::release()
+{
+    if(gameServices().screens == this)
+        gameServices().screens = nullptr;
+    UIGlobals& ui = UIGlobals::get();
+    const UserInterface* const ours[] = {&gameScreen,    &mainMenu,           &optionsMenu, &nameEntry,
+                                         &passwordEntry, &adminPasswordEntry, &credits,     &backstory};
+    for(const UserInterface* screen : ours)
+        if(ui.currentInterface == screen)
+            ui.currentInterface = nullptr;
+}
+
+const char* Screens::getServerPassword(const address& server)
+{
+    return passwordEntry.passwordFor(server);
+}
+
+const char* Screens::getPlayerName()
+{
+    return nameEntry.getText();
+}
+
+void Screens::showGameScreen()
+{
+    gameScreen.activate();
+}
+
+void Screens::showMainMenu()
+{
+    mainMenu.activate();
+}
+
+void Screens::showPasswordEntry(const address& server)
+{
+    passwordEntry.setConnectServer(server);
+    passwordEntry.activate();
+}
+
+} // namespace orvane

@@ -1,0 +1,75 @@
+#pragma once
+// Screens: every screen of the game, and the game's door to them
+// (ClientScreens, game/client_screens.h): the player's name and a server's
+// password for the connect request, and the screens a session moves
+// between.
+//
+// Lifetime: a member of the application object, made with it and destroyed
+// with it (after the journaled part and its string table: nothing here holds
+// an interned name). A client run installs it in the game's door at
+// start-up; the application's quit takes it out again before the window
+// closes. The screens are switched, never created or deleted. Main thread
+// only.
+
+#include "game/client_screens.h"
+#include "ui/game_user_interface.h"
+#include "ui/main_menu_user_interface.h"
+#include "ui/options_menu_user_interface.h"
+#include "ui/text_entry_screens.h"
+#include "ui/text_scroller_user_interface.h"
+
+namespace orvane
+{
+
+// What the screens ask of the application they live in.
+class ScreensHost
+{
+public:
+    // The run ends at the main loop's next step.
+    virtual void requestQuit() = 0;
+
+protected:
+    ~ScreensHost() = default;
+};
+
+class Screens : public ClientScreens
+{
+public:
+    explicit Screens(ScreensHost& host);
+    // Leaves the game's door if it is still there.
+    ~Screens() override;
+    Screens(const Screens&) = delete;
+    Screens& operator=(const Screens&) = delete;
+
+    // Becomes the game's door to the screens (gameServices().screens).
+    void install();
+    // Leaves the door, and no screen of these stays current.
+    void release();
+
+    // ---- ClientScreens ----
+    // The in-game screen's messages, moves and loadout arrive with it;
+    // until then they show nothing.
+    void displayMessage(uint32_t color, uint32_t soundRow, const char* text) override {}
+    void displayColoredMessage(const Color& color, const char* text) override {}
+    void receivedControlUpdate(bool corrected) override {}
+    void enterLoadout(bool gamepad) override {}
+    void cancelLoadout() override {}
+    // The password screen's line for that server only; empty for any other.
+    const char* getServerPassword(const address& server) override;
+    const char* getPlayerName() override;
+    void showGameScreen() override;
+    void showMainMenu() override;
+    void showPasswordEntry(const address& server) override;
+
+    ScreensHost& host;
+    GameUserInterface gameScreen;
+    MainMenuUserInterface mainMenu;
+    OptionsMenuUserInterface optionsMenu;
+    NameEntryUserInterface nameEntry;
+    PasswordEntryUserInterface passwordEntry;
+    AdminPasswordEntryUserInterface adminPasswordEntry;
+    CreditsUserInterface credits;
+    BackstoryUserInterface backstory;
+};
+
+} // namespace orvane

@@ -1,0 +1,97 @@
+#include "ui/text_entry_screens.h"
+
+#include "core/hash.h"
+#include "core/string.h"
+#include "game/client_session.h"
+#include "game/game_connection.h"
+#include "game/game_services.h"
+#include "game/main.h"
+#include "ui/dim_canvas.h"
+#include "ui/screens.h"
+
+#include <cstring>
+
+namespace orvane
+{
+
+namespace
+{
+// Ship colours and voice packs a name can stand for.
+constexpr uint32_t name_choices = 5;
+
+GameConnection* connectionToServer()
+{
+    ClientSession* const session = gameServices().clientSession;
+    return session ? session->getConnectionToServer() : nullptr;
+}
+} // namespace
+
+NameEntryUserInterface::NameEntryUserInterface(Screens& screens_)
+    : TextEntryUserInterface("ENTER YOUR NAME:", false, false), screens(screens_)
+{
+}
+
+uint32_t NameEntryUserInterface::nameChoice(const char* name)
+{
+    return hash_buffer(name, uint32_t(strlen(name))) % name_choices;
+}
+
+void NameEntryUserInterface::onAccept(const char* text)
+{
+    const uint32_t choice = nameChoice(text);
+    screens.optionsMenu.mVoicePack = choice;
+    screens.optionsMenu.mDefaultColor = choice;
+    screens.mainMenu.activate();
+}
+
+PasswordEntryUserInterface::PasswordEntryUserInterface(Screens& screens_)
+    : TextEntryUserInterface("ENTER SERVER PASSWORD:", true, true), screens(screens_)
+{
+}
+
+void PasswordEntryUserInterface::setConnectServer(const address& server)
+{
+    connectServer = server;
+    hasServer = true;
+}
+
+const char* PasswordEntryUserInterface::passwordFor(const address& server) const
+{
+    return hasServer && server == connectServer ? getText() : "";
+}
+
+void PasswordEntryUserInterface::onAccept(const char*)
+{
+    joinGame(connectServer, 0, false);
+}
+
+void PasswordEntryUserInterface::onEscape()
+{
+    screens.mainMenu.activate();
+}
+
+AdminPasswordEntryUserInterface::AdminPasswordEntryUserInterface(Screens& screens_)
+    : TextEntryUserInterface("ENTER ADMIN PASSWORD:", true, true), screens(screens_)
+{
+}
+
+void AdminPasswordEntryUserInterface::render()
+{
+    screens.gameScreen.render();
+    dimCanvas(dimming);
+    TextEntryUserInterface::render();
+}
+
+void AdminPasswordEntryUserInterface::onAccept(const char* text)
+{
+    screens.gameScreen.activate();
+    if(GameConnection* const connection = connectionToServer())
+        connection->call(&GameConnection::rpc_c2sAdminPassword, string(text));
+}
+
+void AdminPasswordEntryUserInterface::onEscape()
+{
+    screens.gameScreen.activate();
+}
+
+} // namespace orvane
