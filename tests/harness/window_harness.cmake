@@ -25,7 +25,10 @@ add_dependencies(orvane_program_harness orvane)
 
 # Every tests/<folder>/*_window_test.cpp becomes the program
 # <folder>_<name>, linked with the given libraries, the harness and the test
-# main; a window program may take up to 5 minutes.
+# main; a window program may take up to 5 minutes. Unlike the other test
+# files they stay one program each: a program is one ctest entry whose tests
+# share one Xvfb, so a folder's window files in one program would be one long
+# entry that runs them one after another.
 function(orvane_window_tests folder)
   set(environment
       "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lumarc/gl_leak_suppressions.txt:print_suppressions=0")
@@ -35,6 +38,9 @@ function(orvane_window_tests folder)
     set(target ${folder}_${stem})
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE ${ARGN} orvane_program_harness test_main)
+    if(ORVANE_TEST_PCH)
+      target_precompile_headers(${target} REUSE_FROM test_main)
+    endif()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
   endforeach()
