@@ -10,7 +10,13 @@
 # Run on objects built without optimisation, where every inline function
 # and member is emitted.
 set -o pipefail
-for object in "$@"; do
+# ctest hands the objects over as one ;-separated list.
+objects=()
+for argument in "$@"; do
+  IFS=';' read -ra listed <<< "$argument"
+  objects+=("${listed[@]}")
+done
+for object in "${objects[@]}"; do
   source=$(basename "$object" .o)
   # nm -l: "<address> <type> <mangled name>\t<file>:<line>"
   nm -l --defined-only "$object" | awk -F'\t' -v object="$object" -v source="$source" '
