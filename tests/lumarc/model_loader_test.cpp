@@ -260,6 +260,8 @@ TEST_F(ModelLoader, NodesReadBeforeARejectionStayAndTheRejectedChildIsFreed)
 
 // ---- Limits ----
 
+namespace
+{
 // A chain of groups depth deep below the root, each holding the next.
 raw_file nested_groups(uint32_t depth)
 {
@@ -269,6 +271,7 @@ raw_file nested_groups(uint32_t depth)
         file.tag(model_tag::GRUP).object().i32(level + 1 < depth ? 1 : 0);
     return file;
 }
+} // namespace
 
 TEST_F(ModelLoader, GroupsNestUpToTheLimitAndNoDeeper)
 {
