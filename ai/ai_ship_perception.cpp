@@ -116,10 +116,12 @@ void AIShip::sortObjectsInView(AIFrameData& frame)
         const uint32_t type = object->getObjectTypeMask();
         if(object == this || (type & BarrierType))
             continue;
+        // Only items are asked their class: every item carries ItemType.
+        Item* const item = (type & ItemType) ? static_cast<Item*>(object) : nullptr;
         if(type & MineType)
             frame.mMines.push_back(static_cast<Mine*>(object));
-        else if(RepairItem* const item = dynamic_cast<RepairItem*>(object))
-            frame.mRepairItems.push_back(item);
+        else if(RepairItem* const repair = item ? dynamic_cast<RepairItem*>(item) : nullptr)
+            frame.mRepairItems.push_back(repair);
         else if(type & EngineeredType)
         {
             if(manager)
@@ -141,7 +143,7 @@ void AIShip::sortObjectsInView(AIFrameData& frame)
             else
                 frame.mFriendlyShips.push_back(ship);
         }
-        else if(HuntersFlagItem* const flag = dynamic_cast<HuntersFlagItem*>(object))
+        else if(HuntersFlagItem* const flag = item ? dynamic_cast<HuntersFlagItem*>(item) : nullptr)
         {
             if(!flag->isMounted())
                 frame.mHunterFlags.push_back(flag);

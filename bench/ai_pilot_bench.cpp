@@ -5,29 +5,20 @@
 // 12 thinks are timed one by one, then the server's own tick (untimed, and
 // thinking once more) moves the world on.
 //
-// BM_Think: each bot's task steers for a fixed point, so its route is
-// planned once and then only followed. BM_ThinkWithRouteSearch: the goal
-// moves every think, so each think plans a route. Counters are per think;
+// BM_Think: each bot's task steers straight for a fixed point (no route
+// search). BM_ThinkWithRouteSearch: the goal moves every think, so each think
+// plans a route through the navigation graph. Counters are per think;
 // tick_p99_us is the whole server tick with its 12 bots.
 //
 // For instruction counts per think (they repeat where times do not):
-//   valgrind --tool=callgrind --toggle-collect='orvane::AIShip::aiThink()' \
-//       build/bench_ai_pilot_bench --benchmark_filter=BM_Think$ --benchmark_min_time=200x
-#include "ai/ai_classes.h"
-#include "ai/ai_nav_graph.h"
+//   valgrind --tool=callgrind --toggle-collect='orvane::AIShip::aiThink()'
+//       build/bench/bench_ai_pilot_bench --benchmark_filter='BM_Think$'
+// then instructions per think = the collected total / the thinks made.
 #include "ai/ai_profile.h"
-#include "ai/ai_services.h"
 #include "ai/ai_ship.h"
 #include "ai/ai_system.h"
 #include "ai/ai_task.h"
-#include "core/context.h"
-#include "core/random_generator.h"
-#include "core/type_database.h"
-#include "game/game_services.h"
-#include "game/game_type.h"
-#include "game/net_class_registry.h"
-#include "game/server_game.h"
-#include "modes/mode_classes.h"
+#include "bench/ai_bench_world.h"
 #include "tests/ai/generated_levels.h"
 
 #include <benchmark/benchmark.h>
@@ -74,17 +65,25 @@ public:
     void damageObject(DamageInfo*) override {}
 };
 
-// Steers for goal; with roam, for the other of two points every think, so
-// every think plans a route.
+// Steers straight for a fixed point, searching no route; with roam, for
+// the other of two points every think along a route, so every think plans
+// one.
 class SteerTask : public AITask
 {
 public:
-    SteerTask(const vec2& goal, const vec2& other, bool roam) : AITask(AIAttackShipTaskBit, 10), mGoal(goal), mOther(other), mRoam(roam) {}
+    SteerTask(const vec2& goal, const vec2& other, bool roam)
+        : AITask(AIAttackShipTaskBit, 10), mGoal(goal), mOther(other), mRoam(roam)
+    {
+    }
     void calculatePriority() override {}
     bool process(vec2& goal) override
     {
-        if(mRoam)
-            std::swap(mGoal, mOther);
+        if(!mRoam)
+        {
+            goal = mGoal;
+            return true;
+        }
+        std::swap(mGoal, mOther);
         setGoalPosition(mGoal, false);
         return AITask::process(goal);
     }
@@ -96,25 +95,13 @@ private:
     bool mRoam;
 };
 
-struct PilotWorld
+// The arena with the bot system switched on, the bots and the enemies.
+struct PilotWorld : bench::NavWorld
 {
-    explicit PilotWorld(bool roam)
+    explicit PilotWorld(bool roam) : NavWorld(arenaLevel())
     {
-        engine.set_current_on_thread();
-        registerGameModeClasses();
-        registerAIClasses();
-        register_orvane_net_classes(db);
-        gameServices() = GameServices();
-        gameServices().typeDatabase = &db;
-        gameServices().random = &random;
         gameServices().bots = &bots;
         gameServices().settings.botsEnabled = true;
-        installGameModeServices(gameServices());
-        aiServices().navGraph = &graph;
-        server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 128, "bench");
-        gameServices().serverGame = server;
-        server->parseArgs(arenaLevel().c_str());
-        server->getGameType()->validateLevel("bench");
         bots.initialize(server);
 
         const Rect extents = server->computeWorldObjectExtents();
@@ -134,7 +121,8 @@ struct PilotWorld
         }
         for(uint32_t i = 0; i < enemy_count; i++)
         {
-            Ship* const enemy = new(__FILE__, __LINE__) UnhurtShip(indexed_string(), 1, 0, at(0.3f + 0.4f * float(i % 2), 0.3f + 0.4f * float(i / 2)));
+            const vec2 place = at(0.3f + 0.4f * float(i % 2), 0.3f + 0.4f * float(i / 2));
+            Ship* const enemy = new(__FILE__, __LINE__) UnhurtShip(indexed_string(), 1, 0, place);
             enemy->addToGame(server);
             enemies.push_back(enemy);
         }
@@ -144,12 +132,11 @@ struct PilotWorld
     }
     ~PilotWorld()
     {
+        // The ships leave the bot system before it goes.
         delete server;
-        graph.destroy();
+        server = nullptr;
         graph.getHintPaths().clear();
         bots.clear();
-        gameServices() = GameServices();
-        aiServices() = AIServices();
     }
 
     // The enemies fly in circles; the server ticks once.
@@ -169,12 +156,7 @@ struct PilotWorld
         server->idle(tick_ms);
     }
 
-    context engine;
-    type_database db{&engine};
-    random_generator random;
     AISystem bots;
-    AINavGraph graph;
-    ServerGame* server = nullptr;
     std::vector<AIProfile> profiles;
     std::vector<AIShip*> pilots;
     std::vector<Ship*> enemies;
