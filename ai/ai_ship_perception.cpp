@@ -59,11 +59,14 @@ bool isListed(const array<Ship*>& ships, Ship* ship)
 void AIShip::collectFrameData()
 {
     AISystem* const system = aiSystem();
-    GameType* const gameType = mGame ? mGame->getGameType() : nullptr;
-    if(!system || !gameType)
+    if(!system)
         return;
     AIFrameData& frame = system->getFrameData();
     frame.empty();
+    // A game without its game type shows the bot nothing.
+    GameType* const gameType = mGame ? mGame->getGameType() : nullptr;
+    if(!gameType)
+        return;
     probeForceField();
     gameType->getAIGoalPoints(this, frame.mGoalPoints, frame.mSecondaryGoalPoints);
 
