@@ -176,6 +176,8 @@ public:
     bool isRepairActive() const { return mModuleActive[ModuleRepair]; }
     bool isEngineerActive() const { return mModuleActive[ModuleEngineer]; }
     bool isCloakActive() const { return mModuleActive[ModuleCloak]; }
+    // How far the cloak's fade has run: 0 as it starts, 1 once it is done.
+    float getCloakFraction() const { return mCloakTimer.getFraction(); }
     float getSensorZoomFraction() const { return mSensorZoomTimer.getFraction(); }
     // The weapon type in the active slot.
     uint32_t getActiveWeapon() const { return mWeapon[mActiveWeapon]; }
