@@ -100,10 +100,13 @@ void ClientGame::drawStars(const vec2& centre, const vec2& extent)
     for(uint32_t layer = 0; layer < star_layer_count; layer++)
     {
         const vec2 half = extent * (layer_reach[layer] * 0.5f);
+        // A tile at t holds its stars in t..t+1, so the tiles from the
+        // whole part of the area's lower corner to that of its upper one
+        // cover all of it.
         vec2 low = (centre - half) / star_tile_size;
         vec2 high = (centre + half) / star_tile_size;
-        low.set(std::floor(low.x) + 0.5f, std::floor(low.y) + 0.5f);
-        high.set(std::floor(high.x) + 0.5f, std::floor(high.y) + 0.5f);
+        low.set(std::floor(low.x), std::floor(low.y));
+        high.set(std::floor(high.x), std::floor(high.y));
         const RenderVertex3CT* const first = &mStarVertices[mStarLayerStart[layer] * star_vertices_per_star];
         const uint32_t count = mStarLayerCount[layer] * star_vertices_per_star;
         for(float x = low.x; x <= high.x; x += 1)
