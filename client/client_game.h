@@ -119,11 +119,9 @@ public:
     // below it).
     static constexpr int32_t energy_mark = 15000;
 
-    // The art the world is drawn with: the application's, once it is loaded.
-    // Without it the world draws untextured and without effects.
-    void setArt(const GlobalResources* art) { mArt = art; }
-    // Draws the world through the UI globals' canvas: nothing without a
-    // control object; the commander view while its zoom is above 0, else the
+    // Draws the world through the UI globals' canvas with the shared art of
+    // gameServices() (without it untextured and without effects): nothing
+    // without a control object; the commander view while its zoom is above 0, else the
     // normal view.
     void render();
     void renderNormal();
@@ -191,7 +189,6 @@ protected:
 
     level_walls mWalls;
     float mOutlineScroll = 0;
-    const GlobalResources* mArt = nullptr;
 };
 
 } // namespace orvane

@@ -95,8 +95,9 @@ void ClientGame::drawStars(const vec2& centre, const vec2& extent)
 {
     canvas& C = UIGlobals::get().C;
     C.set_blend_mode(blend_mode_additive_alpha);
-    if(mArt && mArt->starTexture)
-        bindTexture2D(*mArt->starTexture, GL_CLAMP_TO_EDGE, GL_MODULATE);
+    const GlobalResources* const art = gameServices().art;
+    if(art && art->starTexture)
+        bindTexture2D(*art->starTexture, GL_CLAMP_TO_EDGE, GL_MODULATE);
     for(uint32_t layer = 0; layer < star_layer_count; layer++)
     {
         const vec2 half = extent * (layer_reach[layer] * 0.5f);

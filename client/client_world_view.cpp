@@ -10,6 +10,7 @@
 
 #include "client/fx_manager.h"
 #include "game/game_connection.h"
+#include "game/game_services.h"
 #include "game/game_type.h"
 #include "game/grid_database.h"
 #include "game/mine.h"
@@ -176,21 +177,21 @@ void ClientGame::renderNormal()
     buildShadowVolume(volume, centre, view);
     volume.render_shadows(C, centre, visible.len());
 
-    FXManager* const effects = mArt ? mEffects : nullptr;
+    const GlobalResources* const art = gameServices().art;
+    FXManager* const effects = art ? mEffects : nullptr;
     renderObjects(objects, 0);
     if(effects)
-        effects->render(C, *mArt, 0);
+        effects->render(C, *art, 0);
     renderObjects(objects, 1);
     if(effects)
     {
-        effects->render(C, *mArt, 1);
-        effects->render(C, *mArt, 2);
+        effects->render(C, *art, 1);
+        effects->render(C, *art, 2);
     }
     volume.render(C, centre);
     if(effects)
-        effects->renderTrails(C, *mArt, 1);
-    mWalls.render_barriers(C, mArt ? textureName(mArt->barrierTexture) : 0,
-                           mArt ? textureName(mArt->goalZoneTexture) : 0);
+        effects->renderTrails(C, *art, 1);
+    mWalls.render_barriers(C, art ? textureName(art->barrierTexture) : 0, art ? textureName(art->goalZoneTexture) : 0);
     C.modelView.pop();
 
     if(throughSurface)
@@ -222,7 +223,7 @@ void ClientGame::drawGrid()
     const float gridSize = float(GlobalResources::grid_texture_size);
     const vec2 gridLow = low / gridSize;
     const vec2 gridHigh = gridLow + visible / (gridSize * 0.5f);
-    const GlobalResources* const art = mArt;
+    const GlobalResources* const art = gameServices().art;
 
     // Without both surfaces the plain grid goes straight into the scene.
     const bool glowPass = usable(ui.sceneSurface) && usable(ui.gridSurface);

@@ -144,7 +144,6 @@ void OrvaneCoreJournal::makeClientGame()
 {
     clientGame = new(__FILE__, __LINE__) ClientGame(address(named_address::none, 0), &app.fx, &app.ui.surfaceDeformer);
     app.fx.setSurfaceDeformer(&app.ui.surfaceDeformer);
-    clientGame->setArt(&app.art);
     GameServices& services = gameServices();
     services.clientGame = clientGame;
     services.clientSession = clientGame;

@@ -46,7 +46,7 @@ public:
     // Walls are drawn before the objects.
     int32_t getRenderSortValue() override { return -1; }
     // Layer 0: the quad filled in the floor's colour; layer 1: the outline.
-    // Client only, through the UI globals' canvas.
+    // Client only, on the objects' canvas.
     using GameObject::render;
     void render(uint32_t layer) override;
     // The four corners of the collision quad.

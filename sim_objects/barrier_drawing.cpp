@@ -1,17 +1,17 @@
 // A wall segment on the client: its quad filled with the floor's dark blue
 // under everything (layer 0), and its outline, without the parts hidden
-// inside neighbouring segments, in blue (layer 1). The filled wall mesh is
+// inside neighbouring segments, in blue (layer 1), on the objects' canvas. The filled wall mesh is
 // the client game's and comes after every object.
+#include "game/object_drawing.h"
 #include "lumarc/canvas.h"
 #include "sim_objects/barrier.h"
-#include "vantel/ui_globals.h"
 
 namespace orvane
 {
 
 void Barrier::render(uint32_t layer)
 {
-    canvas& C = UIGlobals::get().C;
+    canvas& C = objectCanvas();
     if(layer == 0)
     {
         array<vec2> quad;

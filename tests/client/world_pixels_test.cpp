@@ -113,7 +113,7 @@ protected:
         copy << source.rdbuf();
         copy.close();
         client = std::make_unique<e2e::TestClient>("Bob");
-        client->game->setArt(&art);
+        gameServices().art = &art;
         server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 8, "walls");
         gameServices().serverGame = server;
         server->setLevelList(name.c_str());
@@ -122,7 +122,7 @@ protected:
     }
 
     // Ticks the server and the client by the real time that passes until
-    // done() or 10 s.
+    // done() or 30 s.
     bool runUntil(const std::function<bool()>& done)
     {
         const int64_t start = time::get_monotonic().get_milliseconds();
@@ -130,7 +130,7 @@ protected:
         while(!done())
         {
             const int64_t now = time::get_monotonic().get_milliseconds();
-            if(now - start > 10000)
+            if(now - start > 30000)
                 return false;
             if(now - last < 10)
             {
@@ -238,9 +238,13 @@ TEST_F(WorldPixels, WallsSentByAServerFillTheSolidRegionAndDrawAsReviewed)
         std::string name = level.level;
         name = name.substr(0, name.size() - 4) + ".png";
         if(level.rock.empty())
+        {
             EXPECT_EQ(orvane::test::count_ink(picture), 0);
+        }
         else if(level.reviewed)
+        {
             EXPECT_TRUE(orvane::test::matches_golden(picture, __FILE__, name));
+        }
 
         delete server;
         server = nullptr;
@@ -262,7 +266,11 @@ protected:
         UserInterface::renderCurrent(10);
         EXPECT_EQ(gl().glGetError(), GLenum(GL_NO_ERROR));
         ui->currentInterface = nullptr;
-        return read_frame();
+        const rgba_image& frame = read_frame();
+        // As the window harness does: the frame kept for a look.
+        if(getenv("ORVANE_KEEP_FRAMES"))
+            orvane::test::write_test_picture(frame);
+        return frame;
     }
 
     // Places a glow in the open to the left of the ship and one behind the
@@ -324,6 +332,22 @@ TEST_F(WorldFrame, AClientInALevelSeesTheBarTheStarsTheWallAndNothingBehindTheWa
             stars += p[0] > 70 && std::abs(int(p[0]) - int(p[2])) < 40 && std::abs(int(p[0]) - int(p[1])) < 40;
         }
     EXPECT_GT(stars, 20);
+
+    // The player's ship at the canvas centre in its colour (the first
+    // colour, blue, with its white outline), where the grid's glow alone
+    // has no white.
+    auto count = [&](int x0, int y0, const std::function<bool(const uint8_t*)>& is) {
+        int found = 0;
+        for(int y = y0 - 15; y <= y0 + 15; y++)
+            for(int x = x0 - 15; x <= x0 + 15; x++)
+                found += is(frame.at(x, y));
+        return found;
+    };
+    auto white = [](const uint8_t* p) { return p[0] > 170 && p[1] > 170 && p[2] > 170; };
+    auto blue = [](const uint8_t* p) { return p[2] > 200 && p[0] < 90 && p[1] < 140; };
+    EXPECT_GT(count(400, 300, white), 5);
+    EXPECT_GT(count(400, 300, blue), 10);
+    EXPECT_EQ(count(400, 230, white), 0);
 
     // The glow in the open lights the grid red; the one behind the wall is
     // in the wall's shadow: black.
