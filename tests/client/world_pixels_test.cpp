@@ -18,6 +18,7 @@
 #include "tests/e2e/test_client.h"
 #include "tests/lumarc/gl_test_rig.h"
 #include "tests/lumarc/wall_coverage.h"
+#include "tests/support/real_time_ticks.h"
 #include "tests/vantel/screen_rig.h"
 #include "vantel/ui_globals.h"
 #include "vantel/user_interface.h"
@@ -33,7 +34,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 
 using namespace orvane;
 using orvane::test::rgba_image;
@@ -125,24 +125,13 @@ protected:
     // done() or 30 s.
     bool runUntil(const std::function<bool()>& done)
     {
-        const int64_t start = time::get_monotonic().get_milliseconds();
-        int64_t last = start;
-        while(!done())
-        {
-            const int64_t now = time::get_monotonic().get_milliseconds();
-            if(now - start > 30000)
-                return false;
-            if(now - last < 10)
-            {
-                std::this_thread::yield();
-                continue;
-            }
-            const uint32_t ms = uint32_t(now - last);
-            last = now;
-            server->idle(ms);
-            client->game->idle(ms);
-        }
-        return true;
+        return orvane::test::tick_real_time_until(
+            done,
+            [&](uint32_t ms) {
+                server->idle(ms);
+                client->game->idle(ms);
+            },
+            30000);
     }
 
     // Draws the walls alone, world units mapped to pixels: the level's
@@ -354,6 +343,33 @@ TEST_F(WorldFrame, AClientInALevelSeesTheBarTheStarsTheWallAndNothingBehindTheWa
     const int glowOffset = int(520 * 400 / 600.0f);
     EXPECT_GT(reddish(frame, 400 - glowOffset, 300, 25), 10);
     EXPECT_TRUE(allBlack(frame, 400 + glowOffset - 20, 280, 40, 40));
+}
+
+// The full commander map of the arena: the walls' outlines in blue, what
+// the team's ship sees in the team colour at a third of its strength, no
+// stars and no grid.
+TEST_F(WorldFrame, TheCommanderMapShowsTheWallsAndWhatTheTeamSees)
+{
+    ASSERT_TRUE(art.init());
+    ui->init();
+    ASSERT_TRUE(joinLevel("world_view.txt"));
+    client->game->zoomCommanderMap();
+    ASSERT_TRUE(runUntil([&] { return client->game->getCommanderZoomFraction() == 1; }));
+    const rgba_image& frame = drawFrame();
+
+    // The arena is about 4,100 units each way: widened for the margins and
+    // to the canvas's shape, 0.139 pixels a unit around the canvas centre.
+    auto blueLine = [&](int x0, int x1, int y) {
+        for(int x = x0; x <= x1; x++)
+            if(frame.at(x, y)[2] > 200 && frame.at(x, y)[0] < 60)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(blueLine(680, 690, 300)) << "the arena's right side";
+    EXPECT_TRUE(blueLine(110, 120, 300)) << "the arena's left side";
+    EXPECT_TRUE(blueLine(448, 458, 300)) << "the wall right of the ship";
+    EXPECT_TRUE(near(frame.at(470, 340), 0, 0, 89, 10)) << "inside what the ship sees";
+    EXPECT_TRUE(allBlack(frame, 150, 100, 150, 100)) << "outside it: no stars, no grid";
 }
 
 TEST_F(WorldFrame, WithoutFramebufferObjectsTheWorldIsDrawnStraightToTheWindow)
