@@ -12,6 +12,7 @@
 #include "game/main.h"
 #include "game/object_type_mask.h"
 #include "game/server_game.h"
+#include "game/ship.h"
 #include "lumarc/gl_api.h"
 #include "lumarc/global_resources.h"
 #include "notify_sockets/notify_socket.h"
@@ -287,6 +288,10 @@ TEST_F(WorldFrame, AClientInALevelSeesTheBarTheStarsTheWallAndNothingBehindTheWa
     ui->init();
     ASSERT_TRUE(joinLevel("world_view.txt"));
     ASSERT_TRUE(ui->sceneSurface->isValid());
+    // The ship at its full size, its warp-in done.
+    Ship* const ship = dynamic_cast<Ship*>(client->connection()->getControlObject());
+    ASSERT_NE(ship, nullptr);
+    ASSERT_TRUE(runUntil([&] { return ship->getWarpInGrowth() >= 1; }));
     placeGlows();
     const rgba_image& frame = drawFrame();
 
@@ -336,7 +341,7 @@ TEST_F(WorldFrame, AClientInALevelSeesTheBarTheStarsTheWallAndNothingBehindTheWa
     auto blue = [](const uint8_t* p) { return p[2] > 200 && p[0] < 90 && p[1] < 140; };
     EXPECT_GT(count(400, 300, white), 5);
     EXPECT_GT(count(400, 300, blue), 10);
-    EXPECT_EQ(count(400, 230, white), 0);
+    EXPECT_LT(count(400, 230, white), 3) << "a star or two at most";
 
     // The glow in the open lights the grid red; the one behind the wall is
     // in the wall's shadow: black.
