@@ -31,8 +31,9 @@ namespace
 {
 
 // A handshake that needed a single resend of any of its datagrams takes at
-// least the 2500 ms retry interval; one that ran clean takes the puzzle time.
-constexpr long long max_handshake_ms = 2000;
+// least the 2500 ms retry interval; one that ran clean takes the puzzle time,
+// which on a loaded machine under the sanitizers reaches well past 2 s.
+constexpr long long max_handshake_ms = 2500;
 // Silence to time-out: five pings more than 5 s apart, then one more check
 // past 5 s, so more than 30 s after the last packet, which left the client
 // at most one 50-ms packet period before it was stopped; each of the six
@@ -110,7 +111,7 @@ void run_echo(const std::string& node, const scenario& plan)
     check(client.wait_for("established ", line, deadline), "the client's connection is established");
     const long long handshake_ms = field_of(line, "slowest_handshake_ms");
     printf("measured handshake_ms=%lld\n", handshake_ms);
-    check(handshake_ms >= 0 && handshake_ms < max_handshake_ms, "the handshake completes in under 2 s");
+    check(handshake_ms >= 0 && handshake_ms < max_handshake_ms, "the handshake completes without a resend");
 
     check_finish(client, deadline, "the client exits with success", "the client's checks pass");
     check_finish(host, deadline, "the host exits with success", "the host's checks pass");
@@ -169,7 +170,7 @@ void run_introduced(const std::string& node)
     check(client.wait_for("established ", line, deadline), "the introduced connection is established");
     const long long handshake_ms = field_of(line, "slowest_handshake_ms");
     printf("measured introduced_handshake_ms=%lld\n", handshake_ms);
-    check(handshake_ms >= 0 && handshake_ms < max_handshake_ms, "the introduced handshake completes in under 2 s");
+    check(handshake_ms >= 0 && handshake_ms < max_handshake_ms, "the introduced handshake completes without a resend");
     for(child_process* side : {&client, &host, &introducer})
         check_finish(*side, deadline, "each process exits with success", "each process's checks pass");
 }

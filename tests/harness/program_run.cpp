@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -41,6 +42,34 @@ program_run::~program_run()
         std::filesystem::remove_all(scratch, ignored);
 }
 
+namespace
+{
+
+// Under LeakSanitizer the program runs with Mesa's software driver preloaded,
+// so the driver stays mapped until the leak check at exit. SDL's GL library
+// unloads it with the context, and what the driver keeps until then would be
+// reported from an address of no library, which no suppression can name.
+void add_leak_check_preload(std::vector<std::string>& changes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    for(const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
+                              "/usr/lib/dri/swrast_dri.so"})
+        if(std::filesystem::exists(driver))
+        {
+            const char* const options = std::getenv("ASAN_OPTIONS");
+            changes.push_back(std::string("LD_PRELOAD=") + driver);
+            // The runtime then no longer comes first among the loaded libraries.
+            changes.push_back(std::string("ASAN_OPTIONS=") + (options ? std::string(options) + ":" : "") +
+                              "verify_asan_link_order=0");
+            return;
+        }
+#else
+    (void)changes;
+#endif
+}
+
+} // namespace
+
 bool program_run::start(const std::vector<std::string>& arguments, std::string& error,
                         const std::vector<std::string>& environment)
 {
@@ -61,6 +90,7 @@ bool program_run::start(const std::vector<std::string>& arguments, std::string& 
     // SDL drops a click that comes within 10 ms of the window's focus; a
     // harness clicks on purpose, whenever the program reads it.
     std::vector<std::string> changes = {"ALSOFT_DRIVERS=null", "SDL_MOUSE_FOCUS_CLICKTHROUGH=1"};
+    add_leak_check_preload(changes);
     changes.insert(changes.end(), environment.begin(), environment.end());
     if(!child.start(command, changes, scratch))
     {

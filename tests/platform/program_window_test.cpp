@@ -1,7 +1,7 @@
 // The program as a player starts it (build/orvane through the program
 // harness): without a display it says so and stops at once; with one it
-// opens its 1600 x 1200 window, draws black where no screen draws, follows a
-// resize and ends cleanly on SIGTERM.
+// opens its 1600 x 1200 window, draws its first screen (the name prompt in
+// the middle, black above it), follows a resize and ends cleanly on SIGTERM.
 
 #include "tests/harness/program_harness.h"
 
@@ -56,12 +56,18 @@ TEST_F(Program, TheWindowOpensDrawsFollowsAResizeAndEndsOnSigterm)
     EXPECT_EQ(where.width, 1600);
     EXPECT_EQ(where.height, 1200);
     EXPECT_TRUE(game.wait_for_log("orvane_game Render Init.", 5000));
-    ASSERT_TRUE(wait_for_frame(game.window(), 5000, [](const rgba_image& frame) { return frame.width == 1600; }));
-    EXPECT_TRUE(region_has_colour(frame(), 0, 0, 1600, 1200, black));
+    // The prompt is drawn across the middle, nothing above it.
+    const auto prompt_drawn = [](int width, int height) {
+        return [=](const rgba_image& frame) {
+            return frame.width == width && frame.height == height &&
+                   !region_has_colour(frame, 0, height / 3, width, height / 3, black) &&
+                   region_has_colour(frame, 0, 0, width, height / 4, black);
+        };
+    };
+    EXPECT_TRUE(wait_for_frame(game.window(), 10000, prompt_drawn(1600, 1200)));
 
     ASSERT_TRUE(x_input::resize(game.window(), 1600, 900));
-    ASSERT_TRUE(wait_for_frame(game.window(), 5000, [](const rgba_image& frame) { return frame.height == 900; }));
-    EXPECT_TRUE(region_has_colour(frame(), 0, 0, 1600, 900, black));
+    EXPECT_TRUE(wait_for_frame(game.window(), 10000, prompt_drawn(1600, 900)));
     ASSERT_TRUE(x_input::key("shift+a"));
     ASSERT_TRUE(x_input::mouse_move_relative(5, 5));
     ASSERT_TRUE(x_input::click(1));
