@@ -14,6 +14,7 @@
 #include "game/pickup_item.h"
 #include "game/ship.h"
 #include "game/weapons.h"
+#include "lumarc/gl_api.h"
 #include "lumarc/global_resources.h"
 #include "lumarc/vector_model.h"
 #include "tests/lumarc/gl_recorder.h"
@@ -355,6 +356,9 @@ protected:
         ASSERT_TRUE(loadArt(art));
         gameServices().art = &art;
         load_pixel_view(C);
+        // The line width the program's window starts with (some drawings
+        // leave it so, whatever ran before).
+        gl().glLineWidth(2);
     }
     void TearDown() override
     {
