@@ -41,23 +41,15 @@ void AIShip::register_class(type_database& db)
     db.end_class();
 }
 
-// A wreck does not think: its connection, and with it the profile, may be
-// gone already.
+// A wreck does not think, nor a ship whose connection (and with it the
+// profile) is gone.
 void AIShip::idle(IdleCallPath path)
 {
     if(!gameServices().serverGame || path != ServerIdleMainLoop)
         return Ship::idle(path);
-    if(!isDestroyed())
+    if(!isDestroyed() && mProfile)
         aiThink();
     Ship::idle(ServerIdleControlFromClient);
-}
-
-void AIShip::aiThink()
-{
-    Move move;
-    move.time = getCurrentMove().time;
-    move.prepare();
-    setCurrentMove(move);
 }
 
 void AIShip::hasTeleported()

@@ -28,8 +28,19 @@
 namespace orvane
 {
 
+struct AIFrameData;
 struct AIProfile;
 class AITask;
+
+// The lead-aim solution: the unit direction in which a shot of speed
+// projectileSpeed (units per second) fired from shooterPos, moving with
+// shooterVel, meets a target at targetPos moving with targetVel, and the
+// time (s) it takes. Both output pairs receive the same solution. False,
+// with both directions (0, 0) and both times -1, when there is none: no
+// real meeting time, no positive one, a relative speed equal to the shot's
+// (no usable quadratic), or a direction that is not finite.
+bool calculateAim(const vec2& targetPos, const vec2& targetVel, const vec2& shooterPos, const vec2& shooterVel,
+                  float projectileSpeed, vec2& dir1, float& time1, vec2& dir2, float& time2);
 
 // The gear bits.
 enum BotGear : uint8_t
@@ -60,12 +71,51 @@ public:
     // Thinking pauses for the reaction time + teleport_pause_ms.
     void hasTeleported() override;
 
+    // ---- Perception ----------------------------------------------------------------------
+    // Refills the shared frame data (the bot system's) with what the bot sees
+    // now, starts a force-field attack on an enemy field ahead, and chooses
+    // the target ship.
+    void collectFrameData();
+    // A ship (not a wreck) with health left that is not cloaked; cloaked
+    // too while it carries a flag in the flag and zone modes.
+    bool canHunt(GameObject* object);
+    // In capture the flag: the bot's team task may be left for its target,
+    // which carries a flag. The think does not ask.
+    bool checkDiversions();
+
+    // ---- Combat and modules (each writes into the move of this think) -------------------
+    // Aims at the targeted ship and fires when it may.
+    void aiUpdateShipAttack(Move& move);
+    // Fires at the attack point a task set; true when it did.
+    bool aiUpdateTargetAttack(Move& move);
+    // Flies to an attack point of the blocking field's projector and fires at
+    // it; ends the attack (and resets the route) once the field is down.
+    // Returns the moving flag.
+    bool aiAttackForceField(Move& move);
+    // Add a sideways evasion to out and return true: from the nearest
+    // threatening shot, or around the nearest team mate ahead.
+    bool avoidProjectileThreat(vec2& out);
+    bool avoidOtherPlayers(vec2& out);
+    // Module 1: the shield against a close shot, held by the profile's
+    // defense.
+    void aiUpdateSheilds(Move& move);
+    // Module 0 of a medic: repair what a task asks, or itself. Returns
+    // whether a task asked.
+    bool aiUpdateRepair(Move& move);
+    // Module 0 of a capper (cloak) and of an assault bot (boost), as its
+    // tasks ask.
+    void aiUpdateStealth(Move& move);
+    void aiUpdateBoost(Move& move);
+
     // ---- Tasks and assignments -------------------------------------------------------
     // Takes a personal task; the bot becomes its owner.
     void addTask(AITask* task);
     const array<AITask*>& getTasks() const { return mTasks; }
     // A team task from the task manager; it must have no owner.
     void receiveTeamAssignment(AITask* assignment);
+    // A flag-return task from the task manager; it must have no owner. It
+    // runs before every other task while it finds a way.
+    void receiveFlagReturnAssignment(AITask* assignment);
     AITask* assignedTeamTask() const { return mTeamTask; }
     AITask* assignedReturnFlagTask() const { return mFlagReturnTask; }
     // Drop the pointer (the manager clears the task's side); the dropped task
@@ -119,10 +169,38 @@ public:
     const Timer& getReactionTimer() const { return mReactionTimer; }
     const vec2& getGoal() const { return mGoal; }
     AIPath& getPath() { return mPath; }
+    const Timer& getShieldTimer() const { return mShieldTimer; }
+    bool isAttackingForceField() const { return mAttackingForceField; }
+    const vec2& getForceFieldTarget() const { return mForceFieldTarget; }
+    bool targetHasFlag() const { return mTargetHasFlag; }
+    const vec2& getAttackPoint() const { return mAttackPoint; }
+    const vec2& getRepairPoint() const { return mRepairPoint; }
+
+    // One think: the move of this tick, built by perception, the tasks,
+    // combat and the modules; during a pause the previous move stays. The
+    // server tick runs it through idle.
+    void aiThink();
 
 private:
-    // The move of this tick: for now the neutral move, so the ship drifts.
-    void aiThink();
+    // Whether the bot may attack ships at all this think.
+    bool mayAttackShips() const;
+    // Runs the flag-return task, the team task or the best own task; returns
+    // whether the bot moves (towards mGoal).
+    bool aiUpdateTask();
+    // Runs task as the task of kind (0 team, 1 own, 2 flag return).
+    bool runTask(AITask* task, int32_t kind);
+    // The team task wins over the best own task.
+    bool preferTeamTask();
+    // Thrust towards the goal or away from danger; the move becomes the
+    // ship's current move.
+    void aiUpdateMove(Move& move, bool moving);
+    // The parts of perception.
+    void sortObjectsInView(AIFrameData& frame);
+    void keepTeleportedTarget(AIFrameData& frame);
+    void orderEnemies(AIFrameData& frame);
+    bool isThreat(GameObject* object);
+    bool isEnemy(Ship* ship);
+    void probeForceField();
     // Tells the team's manager (through the game type) and drops what the
     // bot holds.
     void endAssignment(bool completed);

@@ -23,6 +23,14 @@ void AIShip::receiveTeamAssignment(AITask* assignment)
     assignment->setOwner(this);
 }
 
+void AIShip::receiveFlagReturnAssignment(AITask* assignment)
+{
+    core_assert(!assignment->getOwner() && "!assignment->mTaskOwner: a flag-return task goes to one bot at a time");
+    assignment->init();
+    mFlagReturnTask = assignment;
+    assignment->setOwner(this);
+}
+
 void AIShip::removeTeamAssignment()
 {
     mAttackPointActive = false;

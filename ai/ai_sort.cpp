@@ -1,5 +1,7 @@
 #include "ai/ai_sort.h"
 
+#include "modes/hunters_flag_item.h"
+
 namespace orvane
 {
 
@@ -21,6 +23,31 @@ int32_t flagOrderKey(Ship* ship)
     if(!(squared < largest))
         return std::numeric_limits<int32_t>::max();
     return int32_t(squared);
+}
+
+int cmpPointDistFromGlobalSortPositionSort(const void* a, const void* b)
+{
+    const vec2& from = gSortPosition();
+    return compareKeys((*static_cast<const vec2*>(a) - from).lenSquared(),
+                       (*static_cast<const vec2*>(b) - from).lenSquared());
+}
+
+HuntersFlagItem* lastHuntersFlag(Ship* ship)
+{
+    const array<safe_ptr<Item>>& items = ship->getMountedItems();
+    for(uint32_t i = items.size(); i-- > 0;)
+        if(HuntersFlagItem* const flag = dynamic_cast<HuntersFlagItem*>(items[i].get_pointer()))
+            return flag;
+    return nullptr;
+}
+
+int compareHuntersFlags(Ship* first, Ship* second)
+{
+    HuntersFlagItem* const a = lastHuntersFlag(first);
+    HuntersFlagItem* const b = lastHuntersFlag(second);
+    if(!a || !b)
+        return compareKeys(a != nullptr, b != nullptr);
+    return compareKeys(a->getFlagCount(), b->getFlagCount());
 }
 
 } // namespace orvane

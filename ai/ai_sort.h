@@ -21,6 +21,8 @@
 namespace orvane
 {
 
+class HuntersFlagItem;
+
 // (0, 0) until the first caller sets it.
 vec2& gSortPosition();
 
@@ -49,6 +51,23 @@ int32_t flagOrderKey(Ship* ship);
 template <class T> int cmpCTFPlayerFlagSort(const void* a, const void* b)
 {
     return compareKeys(flagOrderKey(*static_cast<T* const*>(a)), flagOrderKey(*static_cast<T* const*>(b)));
+}
+
+// Points by their squared distance, nearest first.
+int cmpPointDistFromGlobalSortPositionSort(const void* a, const void* b);
+
+// The hunters flag a ship carries last among its mounted items; null for
+// none.
+HuntersFlagItem* lastHuntersFlag(Ship* ship);
+// -1, 0 or 1: a ship with no hunters flag before one with a flag, then the
+// smaller flag count first.
+int compareHuntersFlags(Ship* first, Ship* second);
+
+// Ships by the hunters flags they carry: those without a flag first, then
+// the smaller count first. Measures nothing from the sort position.
+template <class T> int cmpHunterPlayerFlagCountSort(const void* a, const void* b)
+{
+    return compareHuntersFlags(*static_cast<T* const*>(a), *static_cast<T* const*>(b));
 }
 
 } // namespace orvane

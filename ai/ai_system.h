@@ -14,6 +14,7 @@
 // Lifetime: one per application, for the whole run; live bot ships list
 // themselves while they exist (not owned). Main thread only.
 
+#include "ai/ai_frame_data.h"
 #include "core/array.h"
 #include "game/game_services.h"
 
@@ -42,8 +43,15 @@ public:
     // listed.
     void removeShip(AIShip* ship);
     const array<AIShip*>& getShips() const { return mAIShips; }
-    // Releases the list's storage (the application's end).
-    void clear() { mAIShips.clear(); }
+    // Releases the list's and the frame data's storage (the application's
+    // end).
+    void clear()
+    {
+        mAIShips.clear();
+        mFrameData.release();
+    }
+    // What the bot thinking now perceives.
+    AIFrameData& getFrameData() { return mFrameData; }
 
     // ---- Voice orders --------------------------------------------------------------------------
     // The nearest bot of the asker's team that is free to escort it, or to
@@ -79,6 +87,7 @@ private:
     void setupAttackPoints(Game* game);
 
     array<AIShip*> mAIShips;
+    AIFrameData mFrameData;
 };
 
 } // namespace orvane

@@ -16,6 +16,7 @@
 #include "game/net_class_registry.h"
 #include "game/server_game.h"
 #include "modes/mode_classes.h"
+#include "bench/ai_bench_world.h"
 #include "tests/ai/generated_levels.h"
 #include "tests/ai/nav_fixtures.h"
 
@@ -31,6 +32,7 @@ namespace
 {
 
 using namespace orvane;
+using bench::NavWorld;
 using nav_test::reachableFrom;
 
 // 10 x 10 cells of 2 grid units: 5120 units square, about 11,000 flood
@@ -56,41 +58,6 @@ uint64_t liveHeapBytes()
         bytes += block->size;
     return bytes;
 }
-
-// A server game playing the level, with every class registered and the
-// bots' door filled; the graph is left to the benchmark.
-struct NavWorld
-{
-    explicit NavWorld(const std::string& level)
-    {
-        engine.set_current_on_thread();
-        registerGameModeClasses();
-        registerAIClasses();
-        register_orvane_net_classes(db);
-        gameServices() = GameServices();
-        gameServices().typeDatabase = &db;
-        gameServices().random = &random;
-        installGameModeServices(gameServices());
-        server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 128, "bench");
-        gameServices().serverGame = server;
-        server->parseArgs(level.c_str());
-        server->getGameType()->validateLevel("bench");
-        aiServices().navGraph = &graph;
-    }
-    ~NavWorld()
-    {
-        graph.destroy();
-        delete server;
-        gameServices() = GameServices();
-        aiServices() = AIServices();
-    }
-
-    context engine;
-    type_database db{&engine};
-    random_generator random;
-    ServerGame* server = nullptr;
-    AINavGraph graph;
-};
 
 void BM_BuildGraph(benchmark::State& state)
 {

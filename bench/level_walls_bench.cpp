@@ -3,8 +3,15 @@
 // into the polygon set, which is decomposed, triangulated and built into the
 // wall mesh, its outline band and its fill. Once with the progress channel
 // off and once with its lines going to a file. Counters: edges, triangles,
-// loops, progress lines.
+// loops, progress lines. A third run takes the records as a client game
+// receives them from a server: each one's segments built into the client
+// game and its outline added through the game's wall call, then the whole
+// mesh (sides, glow band, tops) built by the client game at the level's
+// sync.
 #include "bench/counting_log_sink.h"
+#include "client/client_game.h"
+#include "core/context.h"
+#include "sim_objects/barrier.h"
 #include "decomposition/progress-log.h"
 #include "lumarc/level_walls.h"
 #include "lumarc/polytron_outline.h"
@@ -119,6 +126,39 @@ void BM_level_walls_logged_to_file(benchmark::State& state)
     runLevel(state, true);
 }
 
+void BM_level_walls_through_client_game(benchmark::State& state)
+{
+    const std::vector<Record> records = levelRecords(2026, 2000);
+    std::vector<orvane::array<float>> wire;
+    for(const Record& record : records)
+    {
+        orvane::array<float>& numbers = wire.emplace_back();
+        for(uint32_t i = 0; i < record.points.size(); i++)
+        {
+            numbers.push_back(record.points[i].x);
+            numbers.push_back(record.points[i].y);
+        }
+    }
+    decomposition::setProgressOutput(false);
+    orvane::context engine;
+    engine.set_current_on_thread();
+    size_t triangles = 0, segments = 0;
+    for(auto _ : state)
+    {
+        orvane::ClientGame client(orvane::address(orvane::named_address::localhost, 0), nullptr, nullptr);
+        for(size_t r = 0; r < records.size(); r++)
+            orvane::Barrier::constructBarriers(&client, wire[r], records[r].width);
+        client.constructWallMeshes();
+        triangles = client.getWalls().mesh.tri_prim.vertex_count / 3;
+        segments = client.getGameObjectList().size();
+        benchmark::DoNotOptimize(client.getWalls().fill.indices.size());
+    }
+    decomposition::setProgressOutput(true);
+    state.counters["triangles"] = double(triangles);
+    state.counters["segments"] = double(segments);
+}
+
+BENCHMARK(BM_level_walls_through_client_game)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_level_walls_quiet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_level_walls_logged_to_file)->Unit(benchmark::kMillisecond);
 

@@ -31,6 +31,7 @@ constexpr float vertical_margin = 15;
 ClientGame::ClientGame(const address& bind_address, FXManager* effects, SurfaceDeformer* deformer)
     : Game(bind_address), mEffects(effects), mDeformer(deformer)
 {
+    initStars();
 }
 
 ClientGame::~ClientGame() = default;
@@ -54,6 +55,7 @@ void ClientGame::idle(uint32_t ms)
     if(mEffects)
         mEffects->tick(seconds);
     updateDeformer(seconds);
+    scrollWallBand(seconds);
     if(SFXManager* const sound = SFXManager::get_current())
         sound->process();
     mNetInterface->check_for_packet_sends();
@@ -111,6 +113,38 @@ void ClientGame::updateDeformer(float seconds)
     mDeformer->setPosition(position);
     mDeformer->setExtent(extent * 2);
     mDeformer->update(seconds);
+}
+
+void ClientGame::scrollWallBand(float seconds)
+{
+    mOutlineScroll += seconds;
+    float whole = 0;
+    while(mOutlineScroll > 1)
+    {
+        mOutlineScroll -= 1;
+        whole += 1;
+    }
+    const float change = seconds - whole;
+    array<RenderVertex2CT>& band = mWalls.outline.verts;
+    for(uint32_t i = 0; i < band.size(); i++)
+        band[i].tex.y += change;
+}
+
+// ---- Walls ---------------------------------------------------------------------
+
+void ClientGame::addWallOutline(const array<vec2>& points, float width)
+{
+    mWalls.add_barrier(points, width);
+}
+
+void ClientGame::constructWallMeshes()
+{
+    mWalls.construct_polytron_barriers();
+}
+
+void ClientGame::clearWallMeshes()
+{
+    mWalls.clear();
 }
 
 // ---- The session ---------------------------------------------------------------
@@ -201,7 +235,13 @@ vec2 ClientGame::worldToScreenPoint(const vec2& point) const
     const vec2 canvasCenter(canvas_width / 2, canvas_height / 2);
     if(mCommanderZoomDelta == 0)
         return (point - center) * vec2(canvasCenter.x / visible.x, canvasCenter.y / visible.y) + canvasCenter;
+    vec2 viewCenter, viewSize;
+    commanderView(center, visible, viewCenter, viewSize);
+    return (point - viewCenter) * vec2(canvas_width / viewSize.x, canvas_height / viewSize.y) + canvasCenter;
+}
 
+void ClientGame::commanderView(const vec2& center, const vec2& visible, vec2& viewCenter, vec2& viewSize) const
+{
     const float zoom = getCommanderZoomFraction();
     const vec2 normalSize = visible * 2;
     vec2 worldSize = mWorldExtent.getExtents();
@@ -216,9 +256,8 @@ vec2 ClientGame::worldToScreenPoint(const vec2& point) const
         worldSize.y *= worldAspect / canvasAspect;
     else
         worldSize.x *= canvasAspect / worldAspect;
-    const vec2 viewCenter = center + (mWorldExtent.getCenter() - center) * zoom;
-    const vec2 viewSize = normalSize + (worldSize - normalSize) * zoom;
-    return (point - viewCenter) * vec2(canvas_width / viewSize.x, canvas_height / viewSize.y) + canvasCenter;
+    viewCenter = center + (mWorldExtent.getCenter() - center) * zoom;
+    viewSize = normalSize + (worldSize - normalSize) * zoom;
 }
 
 } // namespace orvane

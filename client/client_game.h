@@ -7,6 +7,12 @@
 // deformer, and keeps the view: the commander-map zoom and the mapping of
 // world points to the 800 x 600 canvas.
 //
+// It draws the world each frame (client_world_view.cpp): the normal view
+// around the ship with its star field, glowing grid, line-of-sight shadows,
+// objects, effects and walls, put on the screen through the surface
+// deformer, and the commander map. It holds the level's drawn walls, built
+// once the level's first messages are complete.
+//
 // It is also the player's session as the sessions and the master-server
 // client reach it (ClientSession): the connection, the way back to the main
 // menu and the master's message of the day.
@@ -22,6 +28,8 @@
 #include "game/client_session.h"
 #include "game/game.h"
 #include "game/move.h"
+#include "lumarc/level_walls.h"
+#include "lumarc/render_vertex.h"
 
 #include <cstdint>
 
@@ -31,7 +39,10 @@ namespace orvane
 class FXManager;
 class GameConnection;
 class GameObject;
+class GlobalResources;
 class SurfaceDeformer;
+class canvas;
+class shadow_volume;
 
 class ClientGame : public Game, public ClientSession
 {
@@ -88,6 +99,49 @@ public:
     // origin at the centre without a control object).
     vec2 worldToScreenPoint(const vec2& point) const;
 
+    // ---- Walls ----
+    // The outlines the server sent go to the drawn walls; the mesh is built
+    // once the level's first messages are complete and forgotten when the
+    // server clears the walls.
+    void addWallOutline(const array<vec2>& points, float width) override;
+    void constructWallMeshes() override;
+    void clearWallMeshes() override;
+    const level_walls& getWalls() const { return mWalls; }
+    // The glow band's texture scroll, in (0, 1].
+    float getOutlineScroll() const { return mOutlineScroll; }
+
+    // ---- Drawing (client_world_view.cpp, client_stars.cpp) ----
+    static constexpr uint32_t star_layer_count = 5;
+    static constexpr uint32_t star_vertices_per_star = 6;
+    // World units per star tile.
+    static constexpr float star_tile_size = 2480.8499f;
+    // The ship's energy that the bar's yellow mark stands for (modules lock
+    // below it).
+    static constexpr int32_t energy_mark = 15000;
+
+    // Draws the world through the UI globals' canvas with the shared art of
+    // gameServices() (without it untextured and without effects): nothing
+    // without a control object; the commander view while its zoom is above 0, else the
+    // normal view.
+    void render();
+    void renderNormal();
+    void renderCommander();
+    // The star field's five layers, tiled over extent around centre.
+    void drawStars(const vec2& centre, const vec2& extent);
+    // The background grid, lit by the glows of ships, shots and teleporters.
+    void drawGrid();
+    // The view's border and the edges of every wall in rect, relative to
+    // viewer.
+    void buildShadowVolume(shadow_volume& volume, const vec2& viewer, const Rect& rect);
+    // Smaller sort values are drawn first.
+    static bool renderSortCompare(GameObject* a, GameObject* b);
+
+    uint32_t getStarLayerCount(uint32_t layer) const { return mStarLayerCount[layer]; }
+    uint32_t getStarLayerStart(uint32_t layer) const { return mStarLayerStart[layer]; }
+    float getStarLayerDepth(uint32_t layer) const { return mStarLayerDepth[layer]; }
+    const array<RenderVertex3CT>& getStarVertices() const { return mStarVertices; }
+    float getTeleporterGlowLevel() const { return mTeleporterGlowLevel; }
+
 protected:
     // The move of this tick: the in-game screen's, or the neutral move
     // without screens.
@@ -98,6 +152,19 @@ protected:
     // object.
     void runObjects(GameConnection* connection, Move move);
     void updateDeformer(float seconds);
+    // Moves the glow band's texture along the walls by one texture length
+    // per second.
+    void scrollWallBand(float seconds);
+
+    // The commander view's centre and size in world units at the current
+    // zoom; the world-to-canvas mapping and the map's drawing share it.
+    void commanderView(const vec2& center, const vec2& visible, vec2& viewCenter, vec2& viewSize) const;
+    void initStars();
+    // The teleporter glow's next level, 50..200, reversing at either end.
+    float stepTeleporterGlow();
+    void drawGlows(canvas& C, const Rect& view);
+    void renderEnergyBar(canvas& C, GameObject* control);
+    void renderObjects(const array<GameObject*>& objects, uint32_t layer);
 
     // The extent of all world objects, refreshed by every commander-map
     // frame.
@@ -109,6 +176,19 @@ protected:
     FXManager* mEffects;
     SurfaceDeformer* mDeformer;
     char mMOTD[max_motd_length + 1] = {};
+
+    // Pulses between 50 and 200 by 30 x the rate per teleporter glow drawn.
+    float mTeleporterGlowLevel = 200;
+    float mTeleporterGlowRate = -0.055f;
+    // Six vertices per star, layer 4 first, then 3, 2, 1 and 0.
+    array<RenderVertex3CT> mStarVertices;
+    uint32_t mStarVertexCount = 0;
+    uint32_t mStarLayerStart[star_layer_count] = {};
+    uint32_t mStarLayerCount[star_layer_count] = {};
+    float mStarLayerDepth[star_layer_count] = {};
+
+    level_walls mWalls;
+    float mOutlineScroll = 0;
 };
 
 } // namespace orvane

@@ -2,8 +2,8 @@
 // The doors from the game world to what the application owns: the type
 // database (also the level loader's class factory), the program's random
 // generator, the settings the game reads, the bot system, the player of game
-// sounds, the visual effects, the client's screens, and the one client game
-// and one server game of the process. The application fills them at start-up
+// sounds, the visual effects, the client's screens, the shared art, and the
+// one client game and one server game of the process. The application fills them at start-up
 // and whenever it creates or deletes a game; a door left null means "none
 // here" (no bots, no client game, nothing shown), and tests fill them as they
 // need. Main thread only.
@@ -24,6 +24,7 @@ class Game;
 class GameConnection;
 class GameEffects;
 class GameSoundPlayer;
+class GlobalResources;
 class random_generator;
 class ClientSession;
 class GameObject;
@@ -172,6 +173,9 @@ struct GameServices
     GameEffects* effects = nullptr;
     ClientScreens* screens = nullptr;
     BarrierConstruction constructBarriers = nullptr;
+    // The shared art the objects draw with, once it is loaded (clients
+    // only); without it the objects draw no vector models.
+    GlobalResources* art = nullptr;
     Game* clientGame = nullptr;
     Game* serverGame = nullptr;
 };

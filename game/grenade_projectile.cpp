@@ -5,6 +5,7 @@
 #include "core/type_database.h"
 #include "game/game_effects.h"
 #include "game/game_sound.h"
+#include "game/object_drawing.h"
 #include "game/weapons.h"
 
 namespace orvane
@@ -93,6 +94,12 @@ void GrenadeProjectile::damageObject(DamageInfo* damage)
     actual.vel += n * (relative.dot(n) * shot_push_share);
     refreshNetState();
     set_dirty_state(ItemPositionState);
+}
+
+void GrenadeProjectile::renderItem(const vec2& position)
+{
+    if(!exploded)
+        renderGrenade(position);
 }
 
 void GrenadeProjectile::showBurst()

@@ -51,7 +51,8 @@ public:
     bool collide(GameObject* other) override { return true; }
     // Another burst sets it off; a shot pushes it.
     void damageObject(DamageInfo* damage) override;
-    void renderItem(const vec2& position) override {}
+    // Nothing once exploded.
+    void renderItem(const vec2& position) override;
 
     // The burst at position, once (server; clients only stop colliding).
     void explode(const vec2& position);

@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "game/game_sound.h"
 #include "game/grid_database.h"
+#include "game/object_drawing.h"
 #include "game/ship.h"
 
 namespace orvane
@@ -76,14 +77,26 @@ GameObject* Mine::findTrigger()
     return nullptr;
 }
 
-bool Mine::isVisible()
+GameObject* Mine::viewerControlObject()
 {
     ControlObjectConnection* const connection = dynamic_cast<ControlObjectConnection*>(get_source_connection());
-    GameObject* const own = connection ? connection->getControlObject() : nullptr;
+    return connection ? connection->getControlObject() : nullptr;
+}
+
+bool Mine::isVisible()
+{
+    GameObject* const own = viewerControlObject();
     if(!own)
         return false;
     Ship* const ship = dynamic_cast<Ship*>(own);
     return own->getTeam() == getTeam() || (ship && ship->isSensorActive());
+}
+
+void Mine::renderItem(const vec2& position)
+{
+    if(hasExploded() || !viewerControlObject())
+        return;
+    renderMine(position, mArmed, isVisible());
 }
 
 bool Mine::collide(GameObject* other)

@@ -36,7 +36,9 @@ public:
     // A shot that touches the mine sets it off and flies on.
     bool collide(GameObject* other) override;
     void damageObject(DamageInfo* damage) override;
-    void renderItem(const vec2& position) override {}
+    // Nothing once exploded or without a control object; dim and without
+    // its ring unless isVisible().
+    void renderItem(const vec2& position) override;
 
     bool isArmed() const { return mArmed; }
     // On a client: whether its pilot sees the mine bright (a control object
@@ -44,6 +46,8 @@ public:
     bool isVisible();
 
 private:
+    // The control object of the connection the mine came from, or null.
+    GameObject* viewerControlObject();
     // The first candidate close enough to set the mine off, or null.
     GameObject* findTrigger();
 

@@ -4,6 +4,7 @@
 
 #include "core/type_database.h"
 #include "game/game_sound.h"
+#include "game/object_drawing.h"
 #include "game/ship.h"
 
 namespace orvane
@@ -78,6 +79,12 @@ bool RepairItem::pickup(Ship* ship)
     heal.damagingObject = this;
     ship->damageObject(&heal);
     return true;
+}
+
+void RepairItem::renderItem(const vec2& position)
+{
+    if(isVisible())
+        renderRepairItem(position);
 }
 
 void RepairItem::onClientPickup()

@@ -63,6 +63,8 @@ public:
     bool pickup(Ship* ship) override;
     uint32_t getRepopDelay() override { return 20000; }
     void onClientPickup() override;
+    // The health kit while available.
+    void renderItem(const vec2& position) override;
 };
 
 } // namespace orvane

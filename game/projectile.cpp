@@ -7,6 +7,7 @@
 #include "game/game_effects.h"
 #include "game/game_sound.h"
 #include "game/move_object.h"
+#include "game/object_drawing.h"
 #include "game/ship.h"
 #include "replicator/replicant_connection.h"
 
@@ -172,6 +173,14 @@ void Projectile::explode(GameObject* hit, const vec2& point)
     Ship* const ship = hit ? dynamic_cast<Ship*>(hit) : nullptr;
     const uint32_t sound = ship && ship->isShieldActive() ? uint32_t(SFXBounceShield) : info.impactSound;
     playGameSound(sound, point, mVelocity, 1.0f);
+}
+
+void Projectile::render()
+{
+    if(collided || !alive)
+        return;
+    const uint32_t now = mGame ? mGame->getCurrentTime() : mCreationTime;
+    renderProjectile(mPos, mVelocity, mType, now - mCreationTime);
 }
 
 void Projectile::on_replicant_pre_update(replicant_connection* connection, bit_set mask)

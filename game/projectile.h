@@ -44,6 +44,8 @@ public:
     void on_replicant_pre_update(replicant_connection* connection, bit_set mask) override;
     void on_replicant_update(replicant_connection* connection, bit_set mask) override;
     void idle(IdleCallPath path) override;
+    // Nothing once it hit something or ended.
+    void render() override;
     vec2 getRenderVel() override { return mVelocity; }
     vec2 getActualVel() override { return mVelocity; }
 

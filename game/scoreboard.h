@@ -66,6 +66,21 @@ public:
     void postRPCToTeam(ref_ptr<functor>& call, int32_t team);
     void postRPCToAllExcept(ref_ptr<functor>& call, GameConnection* except);
 
+    // ---- The overlay (client) ----
+    static constexpr int32_t min_row_height = 12;
+    static constexpr int32_t max_row_height = 18;
+    // Room for any i32 with its separators and the terminator.
+    static constexpr uint32_t score_text_size = 16;
+    // One panel per team on the canvas of the UI globals in force, stacked
+    // and centred; nothing without teams or players. Recounts the players.
+    void render();
+    // The rows' height for teams panels whose largest team has mostPlayers,
+    // on a canvas canvasHeight high: 12 to 18.
+    static int32_t rowHeight(uint32_t teams, int32_t mostPlayers, int32_t canvasHeight);
+    // score in decimal with a comma between groups of three digits from the
+    // right: -1234 gives "-1,234".
+    static void formatScore(int32_t score, char (&text)[score_text_size]);
+
     // Client side.
     uint32_t getPlace() const { return mPlace; }
     void setPlace(uint32_t place) { mPlace = place; }

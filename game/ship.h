@@ -145,6 +145,19 @@ public:
     // Blue, red, yellow, green, orange; 5 or more gives blue.
     static Color getDefaultShipColor(uint32_t index);
 
+    // ---- Drawing (client) ----------------------------------------------------------
+    // The ship in world units at its render position: nothing once exploded.
+    void render() override;
+    // The repair beams to every target still there, and the circle on the
+    // ship itself when it is one of them; world units.
+    void renderRepairFX();
+    // The cloak's fade: 1 visible, falling to 0 over fade_ms while the cloak
+    // is on, rising back when it goes off.
+    float getRenderAlpha();
+    // The warp-in's growth: 0 right after a spawn or teleport, 1 from
+    // warp_in_ms on.
+    float getWarpInGrowth() const;
+
     // ---- Set-up --------------------------------------------------------------
     void setIsAIShip() { mIsAIShip = true; }
     bool isAIShip() const { return mIsAIShip; }
@@ -176,6 +189,8 @@ public:
     bool isRepairActive() const { return mModuleActive[ModuleRepair]; }
     bool isEngineerActive() const { return mModuleActive[ModuleEngineer]; }
     bool isCloakActive() const { return mModuleActive[ModuleCloak]; }
+    // How far the cloak's fade has run: 0 as it starts, 1 once it is done.
+    float getCloakFraction() const { return mCloakTimer.getFraction(); }
     float getSensorZoomFraction() const { return mSensorZoomTimer.getFraction(); }
     // The weapon type in the active slot.
     uint32_t getActiveWeapon() const { return mWeapon[mActiveWeapon]; }

@@ -69,6 +69,7 @@
       (target, level, internal_format, width, height, border, format, type, pixels))                 \
     X(void, glTexParameteri, (GLenum target, GLenum name, GLint value), (target, name, value))       \
     X(void, glTexEnvi, (GLenum target, GLenum name, GLint value), (target, name, value))             \
+    X(void, glActiveTexture, (GLenum unit), (unit))                                                  \
     X(void, glPixelStorei, (GLenum name, GLint value), (name, value))                                \
     X(void, glGetTexImage, (GLenum target, GLint level, GLenum format, GLenum type, void* pixels),   \
       (target, level, format, type, pixels))

@@ -200,6 +200,9 @@ void renderPolyLine(canvas& C, const PolyLine& polyLine, const ColorI& colour, b
     if(colour.a == 0)
         return;
     C.color(colour);
+    // Blended, so a faded stroke (a cloaking ship, a hull side) shows its
+    // alpha rather than full ink.
+    C.set_blend_mode(blend_mode_alpha);
     C.draw_prepare();
     const gl_api& g = gl();
     g.glBegin(GL_LINES);
@@ -211,6 +214,7 @@ void renderPolyLine(canvas& C, const PolyLine& polyLine, const ColorI& colour, b
             C._glVertexXF(end);
     }
     g.glEnd();
+    C.set_blend_mode(blend_mode_off);
 }
 
 } // namespace orvane

@@ -74,8 +74,9 @@ void renderPolyLine(canvas& C, const PolyLine& polyLine, const ColorI& colour, c
                     bool alongPath);
 // An untextured stroke: nothing when colour's alpha is 0; else the canvas's
 // colour, and the three edges of every stroke triangle as GL_LINES (two
-// parallel outlines joined by the segments' diagonals and end lines). The
-// blend mode is the caller's. The last argument has no effect.
+// parallel outlines joined by the segments' diagonals and end lines),
+// alpha-blended; leaves the blend mode off for the next draw. The last
+// argument has no effect.
 void renderPolyLine(canvas& C, const PolyLine& polyLine, const ColorI& colour, bool);
 
 } // namespace orvane

@@ -11,6 +11,10 @@ namespace orvane
 
 namespace
 {
+// The grid lies in the canvas plane, so with no effect the scene lands on
+// the screen pixel for pixel; a ripple moves it nearer or farther.
+constexpr float grid_depth = 0;
+
 // Grid place of vertex index along a side of count vertices (count >= 2).
 float grid_place(uint32_t index, uint32_t count)
 {
@@ -56,7 +60,7 @@ void SurfaceDeformer::buildMesh()
         {
             const float x = grid_place(j, W), y = grid_place(i, H);
             RenderVertex3T& vertex = vertices[i * W + j];
-            vertex.pos = vec3(x, y, -1);
+            vertex.pos = vec3(x, y, grid_depth);
             vertex.tex = vec2(x * texScale.x, (1 - y) * texScale.y);
         }
     indices.resize((W - 1) * (H - 1) * 6);
@@ -114,7 +118,7 @@ void SurfaceDeformer::placeEffects()
 
 void SurfaceDeformer::resetVertex(RenderVertex3T& vertex, float x, float y) const
 {
-    vertex.pos = vec3(x, y, -1);
+    vertex.pos = vec3(x, y, grid_depth);
     vertex.tex = vec2(x * texScale.x, y * texScale.y);
 }
 

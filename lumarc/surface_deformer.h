@@ -6,7 +6,7 @@
 // own place.
 //
 // Grid space: x from 0 (left) to 1 (right), y from 0 (top) to 1 down the
-// rows; a vertex at grid place (x, y) has position (x, y, -1) and, with no
+// rows; a vertex at grid place (x, y) has position (x, y, 0) and, with no
 // effect, texture coordinate (x * texScale.x, (1 - y) * texScale.y), since
 // the texture's rows run upwards. texScale is (1, 1) for a power-of-two
 // screen (a 2-D texture) and the size in pixels otherwise (a rectangle

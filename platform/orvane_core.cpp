@@ -163,6 +163,7 @@ void OrvaneCore::quit()
     navGraph.getHintPaths().clear();
     J.typeDatabase.dump();
     screens.release();
+    gameServices().art = nullptr;
     art.release();
     ui.releaseGraphics();
     platform.shutdown();

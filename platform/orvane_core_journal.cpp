@@ -127,6 +127,7 @@ void OrvaneCoreJournal::startClient(const StartupFlags& flags)
         ORVANE_LOG("orvane_game", "Resourcs init Fail.");
         return failStart();
     }
+    gameServices().art = &app.art;
     app.screens.install();
     if(flags.hosting)
     {

@@ -45,6 +45,10 @@ public:
 
     // Walls are drawn before the objects.
     int32_t getRenderSortValue() override { return -1; }
+    // Layer 0: the quad filled in the floor's colour; layer 1: the outline.
+    // Client only, on the objects' canvas.
+    using GameObject::render;
+    void render(uint32_t layer) override;
     // The four corners of the collision quad.
     bool getCollisionPoly(array<vec2>& polygon) override;
     // Solid to whatever hits it.

@@ -39,6 +39,11 @@ UIGlobals::~UIGlobals()
     setModelViewportQuery(nullptr);
 }
 
+UIGlobals* UIGlobals::find()
+{
+    return globalsInForce;
+}
+
 UIGlobals& UIGlobals::get()
 {
     core_assert(globalsInForce && "no UI globals: the application object makes them");

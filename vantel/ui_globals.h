@@ -65,6 +65,9 @@ class UIGlobals
 public:
     // Side of each render surface until the first frame sizes it.
     static constexpr unsigned initial_surface_size = 64;
+    // The canvas every screen draws on, in canvas units.
+    static constexpr int32_t default_canvas_width = 800;
+    static constexpr int32_t default_canvas_height = 600;
 
     // Becomes the UI globals in force; there is one at a time.
     UIGlobals(canvas& C, UIWindow& window);
@@ -74,6 +77,8 @@ public:
 
     // The UI globals in force; a programmer error while there are none.
     static UIGlobals& get();
+    // The UI globals in force, or null (a program or test without screens).
+    static UIGlobals* find();
 
     // Makes sceneSurface then gridSurface: 64 by 64, GL_RGB, with depth.
     // Needs the current OpenGL context.
@@ -97,8 +102,8 @@ public:
     int32_t windowWidth = 1600;
     int32_t windowHeight = 1200;
     // The canvas every screen draws on.
-    int32_t canvasWidth = 800;
-    int32_t canvasHeight = 600;
+    int32_t canvasWidth = default_canvas_width;
+    int32_t canvasHeight = default_canvas_height;
     // Distance of heads-up elements from the top and bottom, and from the
     // left and right, canvas edges.
     int32_t verticalMargin = 15;

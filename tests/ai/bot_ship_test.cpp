@@ -82,24 +82,21 @@ TEST_F(BotShips, TakeTheirRowOfTheClassTable)
     EXPECT_TRUE(log.has("Invalid object type in level file: AIShip"));
 }
 
-// On the server tick the bot thinks (for now: the neutral move) and then
-// runs as a client's move runs: its actual state moves.
+// On the server tick the bot thinks and then runs its move as a client's
+// move runs; during its spawn pause that is the move it already has.
 TEST_F(BotShips, ThinkThenRunAsAClientsMoveOnTheServerTick)
 {
     AIShip* const ship = hostBot();
     ASSERT_NE(ship, nullptr);
     Move thrust;
     thrust.right = 1.0f;
-    thrust.fire = true;
     ship->setCurrentMove(thrust);
-    ship->setVelocity(vec2(100, 0));
     const vec2 before = ship->getActualPos();
     tick();
-    const Move neutral;
-    EXPECT_TRUE(ship->getCurrentMove().isEqualMove(&neutral)) << "the neutral move";
+    EXPECT_TRUE(ship->isTeleportPaused());
+    EXPECT_EQ(float(ship->getCurrentMove().right), 1.0f) << "kept through the pause";
     EXPECT_EQ(ship->getCurrentMove().time, tick_ms);
     EXPECT_GT(ship->getActualPos().x, before.x) << "the actual state moved on";
-    EXPECT_EQ(ship->getFireTimer().getCurrent(), 0u) << "nothing was fired";
 }
 
 // A teleport pauses thinking for the reaction time and 200 ms.
@@ -109,7 +106,8 @@ TEST_F(BotShips, ATeleportPausesTheBot)
     ASSERT_NE(ship, nullptr);
     const uint32_t reaction = uint32_t(ship->getProfile()->mReactionTime);
     ship->setActualPos(vec2(10, 10), false);
-    EXPECT_EQ(ship->getTeleportPauseTimer().getCurrent(), reaction + 500u);
+    EXPECT_LT(ship->getTeleportPauseTimer().getCurrent(), reaction + 500u) << "running down since the spawn";
+    EXPECT_GT(ship->getTeleportPauseTimer().getCurrent(), reaction + 200u);
     ship->setActualPos(vec2(20, 10), true);
     EXPECT_TRUE(ship->isTeleportPaused());
     EXPECT_EQ(ship->getTeleportPauseTimer().getCurrent(), reaction + 200u);

@@ -66,6 +66,7 @@ class ViewedClientGame : public ClientGame
 {
 public:
     using ClientGame::ClientGame;
+    using ClientGame::scrollWallBand;
     void setZoom(uint32_t delta) { mCommanderZoomDelta = delta; }
     uint32_t zoom() const { return mCommanderZoomDelta; }
     void setWorldExtent(const Rect& extent) { mWorldExtent = extent; }
@@ -290,6 +291,36 @@ TEST_F(ClientTick, WorldPointsLandOnTheCanvasInBothViews)
     const vec2 edge = client->worldToScreenPoint(vec2(700, 100));
     EXPECT_NEAR(edge.x, 800, 8);
     EXPECT_NEAR(client->worldToScreenPoint(vec2(100, 100)).x, 400, 2);
+}
+
+// The glow band's texture runs along the walls one length per second; the
+// scroll stays in (0, 1] and the band's coordinates move by what it moved.
+// A tick scrolls by its capped milliseconds.
+TEST_F(ClientTick, TheWallBandScrollsOneTextureLengthPerSecond)
+{
+    array<vec2> square;
+    for(const vec2& p : {vec2(0, 0), vec2(200, 0), vec2(200, 200), vec2(0, 200), vec2(0, 0)})
+        square.push_back(p);
+    client->addWallOutline(square, 20);
+    client->constructWallMeshes();
+    const array<RenderVertex2CT>& band = client->getWalls().outline.verts;
+    ASSERT_FALSE(band.is_empty());
+    std::vector<float> start;
+    for(uint32_t i = 0; i < band.size(); i++)
+        start.push_back(band[i].tex.y);
+
+    client->scrollWallBand(0.4f);
+    EXPECT_NEAR(client->getOutlineScroll(), 0.4f, 1e-5);
+    for(uint32_t i = 0; i < band.size(); i++)
+        ASSERT_NEAR(band[i].tex.y, start[i] + 0.4f, 1e-5) << i;
+    client->scrollWallBand(0.7f);
+    EXPECT_NEAR(client->getOutlineScroll(), 0.1f, 1e-5);
+    for(uint32_t i = 0; i < band.size(); i++)
+        ASSERT_NEAR(band[i].tex.y, start[i] + 0.1f, 1e-5) << i;
+    client->idle(400);
+    EXPECT_NEAR(client->getOutlineScroll(), 0.227f, 1e-5);
+    for(uint32_t i = 0; i < band.size(); i++)
+        ASSERT_NEAR(band[i].tex.y, start[i] + 0.227f, 1e-4) << i;
 }
 
 TEST_F(ClientTick, TheSessionHoldsOneConnectionAndKeepsAShortMessageOfTheDay)

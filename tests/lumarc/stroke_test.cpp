@@ -216,15 +216,18 @@ TEST_F(StrokeDrawing, AnUntexturedStrokeIsTheEdgesOfItsTriangles)
 
     renderPolyLine(C, line, ColorI(10, 20, 30, 200), false);
     EXPECT_TRUE(gl.calls[0].is(gl_entry::glColor4ub, 10, 20, 30, 200));
-    EXPECT_TRUE(gl.calls[1].is(gl_entry::glBegin, GL_LINES));
+    // Alpha-blended, so a faded stroke shows its alpha.
+    EXPECT_TRUE(gl.calls[1].is(gl_entry::glEnable, GL_BLEND));
+    EXPECT_TRUE(gl.calls[2].is(gl_entry::glBlendFunc, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
+    EXPECT_TRUE(gl.calls[3].is(gl_entry::glBegin, GL_LINES));
     EXPECT_TRUE(gl.calls.back().is(gl_entry::glEnd));
+    EXPECT_EQ(C.get_blend_mode(), blend_mode_off) << "and back to off for the next draw";
     const std::vector<vec2> ends = gl.vertices();
     ASSERT_EQ(ends.size(), 4u * 6) << "two triangles of three edges per segment";
     const array<vec2>& v = line.strokeVertices;
     const vec2 expected[6] = {v[0], v[1], v[1], v[2], v[2], v[0]};
     for(int i = 0; i < 6; i++)
         EXPECT_TRUE(ends[i] == expected[i]) << i;
-    EXPECT_EQ(gl.count(gl_entry::glBlendFunc), 0u);
     EXPECT_EQ(C.get_color().a, 200) << "through the canvas's colour";
 }
 

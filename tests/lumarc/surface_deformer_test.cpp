@@ -39,7 +39,7 @@ vec2 undisturbed_tex(const SurfaceDeformer& deformer, uint32_t column, uint32_t 
     const vec2 place = place_of(deformer, column, row);
     const vec2 tex = undisturbed_tex(deformer, column, row);
     const float scale = std::max(deformer.getTexScale().x, deformer.getTexScale().y);
-    if(v.pos.x == place.x && v.pos.y == place.y && v.pos.z == -1 && std::fabs(v.tex.x - tex.x) <= 1e-6f * scale &&
+    if(v.pos.x == place.x && v.pos.y == place.y && v.pos.z == 0 && std::fabs(v.tex.x - tex.x) <= 1e-6f * scale &&
        std::fabs(v.tex.y - tex.y) <= 1e-6f * scale)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "vertex (" << column << ", " << row << ") at (" << v.pos.x << ", "
@@ -122,11 +122,11 @@ TEST(SurfaceDeformerGrid, TheSameExtentAgainRebuildsNothing)
     deformer.addScreenTeleport();
     deformer.update(0.1f);
     const float rippled = vertex_at(deformer, 10, 10).pos.z;
-    ASSERT_NE(rippled, -1.0f);
+    ASSERT_NE(rippled, 0.0f);
     deformer.updateScreenExtent(800, 600);
     EXPECT_EQ(vertex_at(deformer, 10, 10).pos.z, rippled) << "not rebuilt";
     deformer.updateScreenExtent(640, 480);
-    EXPECT_EQ(vertex_at(deformer, 10, 10).pos.z, -1.0f) << "rebuilt for a new size";
+    EXPECT_EQ(vertex_at(deformer, 10, 10).pos.z, 0.0f) << "rebuilt for a new size";
 }
 
 // ---- Effects ----
@@ -211,7 +211,7 @@ TEST(SurfaceDeformerEffects, ARadiusZeroReachesEveryVertexAndARadiusOnlyThoseWit
     uint32_t moved = 0;
     for(uint32_t row = 0; row < deformer.getGridHeight(); row++)
         for(uint32_t column = 0; column < deformer.getGridWidth(); column++)
-            moved += vertex_at(deformer, column, row).pos.z != -1;
+            moved += vertex_at(deformer, column, row).pos.z != 0;
     EXPECT_GT(moved, deformer.getVertices().size() * 9 / 10) << "a whole-screen ripple";
 
     SurfaceDeformer limited;
@@ -253,7 +253,7 @@ TEST(SurfaceDeformerEffects, TheTeleportRippleLastsOneSecondFadingFrom150)
     // The depth at the centre vertex follows sin(-10 t) x amplitude.
     const RenderVertex3T& middle = vertex_at(deformer, 40, 30);
     const float dist = (vec2(0.5f, 0.5f) - place_of(deformer, 40, 30)).len();
-    EXPECT_NEAR(middle.pos.z, -1 + std::sin(20 * dist - 10 * 0.5f) * 75, 1e-3f);
+    EXPECT_NEAR(middle.pos.z, std::sin(20 * dist - 10 * 0.5f) * 75, 1e-3f);
 
     deformer.update(0.25f);
     EXPECT_TRUE(deformer.getEffects().is_empty()) << "gone once a whole second has passed";

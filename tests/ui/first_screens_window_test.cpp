@@ -250,7 +250,9 @@ TEST_F(ScreensWindow, TheScrollersShowTheirTexts)
         const ink_box lines = bodyInk(frame());
         EXPECT_LE(float(lines.max_x) / pixels_per_unit, 751);
         if(scroller.centred)
+        {
             EXPECT_NEAR(float(lines.min_x + lines.max_x) / 2 / pixels_per_unit, 400, 3);
+        }
         std::string error;
         if(std::getenv("ORVANE_KEEP_FRAMES"))
             write_png(frame(), failure_picture_path() + "." + scroller.name + ".png", error);

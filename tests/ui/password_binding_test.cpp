@@ -7,13 +7,13 @@
 #include "game/server_game.h"
 #include "notify_sockets/notify_socket.h"
 #include "tests/e2e/test_client.h"
+#include "tests/support/real_time_ticks.h"
 #include "tests/ui/screens_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 using namespace orvane;
 using namespace ui_test;
@@ -49,25 +49,14 @@ protected:
     // done() or 10 s.
     bool runUntil(const std::function<bool()>& done)
     {
-        const int64_t start = time::get_monotonic().get_milliseconds();
-        int64_t last = start;
-        while(!done())
-        {
-            const int64_t now = time::get_monotonic().get_milliseconds();
-            if(now - start > 10000)
-                return false;
-            if(now - last < 10)
-            {
-                std::this_thread::yield();
-                continue;
-            }
-            const uint32_t ms = uint32_t(now - last);
-            last = now;
-            first->idle(ms);
-            second->idle(ms);
-            client.game->idle(ms);
-        }
-        return true;
+        return orvane::test::tick_real_time_until(
+            done,
+            [&](uint32_t ms) {
+                first->idle(ms);
+                second->idle(ms);
+                client.game->idle(ms);
+            },
+            10000);
     }
 
     // The client game, its session and the game's classes (the client's

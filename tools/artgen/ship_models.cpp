@@ -46,8 +46,8 @@ void describeShip(ModelFile& file)
                     outline(2, teamBlue)));
     add(file, shape("HealthRightSide", polygon(false, {vec2(3, 14), vec2(13, -6), vec2(6, -4)}),
                     outline(2, teamBlue)));
-    add(file, shape("Cockpit", polygon(true, {vec2(0, 15), vec2(3, 5), vec2(-3, 5)}),
-                    outline(1, ColorI(200, 220, 255, 255))));
+    // Nothing more: the drawing fades only these four parts with the cloak,
+    // so any other part would stay visible on a cloaked ship.
 }
 
 void describeShipInvul(ModelFile& file)
