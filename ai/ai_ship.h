@@ -136,6 +136,8 @@ public:
     void repair(bool active) { mRepairObject = active; }
     void boost(bool active) { mBoost = active; }
     void stealth(bool active) { mStealth = active; }
+    bool boostRequested() const { return mBoost; }
+    bool repairRequested() const { return mRepairObject; }
     void setAttackPoint(const vec2& point) { mAttackPoint = point; }
     void setRepairPoint(const vec2& point) { mRepairPoint = point; }
     void setAssaultGear();
@@ -149,6 +151,7 @@ public:
     Ship* getTargetedShip() const { return mTargetedShip.get_pointer(); }
     bool useCustomPatrolPoints() const { return mUseCustomPatrolPoints; }
     const array<vec2>& getCustomPath() const { return mCustomPath; }
+    uint8_t getCustomPathMode() const { return mCustomPathMode; }
 
     // ---- Voice orders --------------------------------------------------------------------
     void setShipEscort(Ship* ship) { mEscortShip = ship; }

@@ -65,6 +65,10 @@ public:
     void quickChatKilledSomeone(GameConnection* bot) override;
     void quickChatDied(GameConnection* bot) override;
     Ship* makeBotShip(GameConnection* bot, int32_t team, const vec2& position) override;
+    // The bot's own tasks (ai_system_ship_tasks.cpp); nothing for a ship
+    // that is not a bot's.
+    void addBaseTasks(Ship* botShip) override;
+    void addShipTask(Ship* botShip, AIShipTask task) override;
     bool sendEscort(Ship* ship) override;
     bool sendRepairer(Ship* ship) override;
     AITaskManager* makeTaskManager(int32_t team) override;

@@ -58,7 +58,8 @@ TEST_F(BotMatch, FlyToTheirGoalsAroundWallsAndFireAtEnemiesInRange)
         pilot->getProfile()->mAimSkill = 0.2f;
         ASSERT_LT(pilot->getActualPos().x, -100.0f);
         goals.push_back(vec2(400, goals.empty() ? -300 : 300));
-        pilot->addTask(new GoalTask(goals.back()));
+        // Above the bot's own tasks (a patrol, an attack, a repair item).
+        pilot->addTask(new GoalTask(goals.back(), 150));
     }
     uint32_t crossings = 0;
     const auto arrived = [&] {
