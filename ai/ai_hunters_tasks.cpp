@@ -4,30 +4,17 @@
 
 #include "ai/ai_frame_data.h"
 #include "ai/ai_ship.h"
-#include "ai/ai_services.h"
 #include "ai/ai_sort.h"
-#include "ai/ai_system.h"
 #include "modes/hunters_flag_item.h"
 
 namespace orvane
 {
 
-namespace
-{
-
-AIFrameData* frameData()
-{
-    AISystem* const system = aiSystem();
-    return system ? &system->getFrameData() : nullptr;
-}
-
-} // namespace
-
 // ---- Gather hunters flags --------------------------------------------------------------------
 
 void AIGatherHunterFlagsTask::calculatePriority()
 {
-    AIFrameData* const frame = frameData();
+    AIFrameData* const frame = thinkingFrameData();
     const uint32_t loose = frame ? frame->mHunterFlags.size() : 0;
     if(loose == 0)
         mPriority = 0;
@@ -43,7 +30,7 @@ void AIGatherHunterFlagsTask::calculatePriority()
 
 bool AIGatherHunterFlagsTask::process(vec2& goal)
 {
-    AIFrameData* const frame = frameData();
+    AIFrameData* const frame = thinkingFrameData();
     if(!frame || frame->mHunterFlags.is_empty())
         return false;
     gSortPosition() = mTaskOwner->getActualPos();
@@ -56,13 +43,13 @@ bool AIGatherHunterFlagsTask::process(vec2& goal)
 
 void AIOffensiveGamePointTask::calculatePriority()
 {
-    AIFrameData* const frame = frameData();
+    AIFrameData* const frame = thinkingFrameData();
     mPriority = frame && !frame->mGoalPoints.is_empty() ? 200 : 0;
 }
 
 bool AIOffensiveGamePointTask::process(vec2& goal)
 {
-    AIFrameData* const frame = frameData();
+    AIFrameData* const frame = thinkingFrameData();
     if(!frame || frame->mGoalPoints.is_empty())
         return false;
     setGoalPosition(frame->mGoalPoints[0], false);

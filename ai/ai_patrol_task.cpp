@@ -7,7 +7,6 @@
 #include "ai/ai_services.h"
 #include "ai/ai_ship.h"
 #include "ai/ai_sort.h"
-#include "game/game.h"
 #include "game/game_type.h"
 #include "modes/flag_item.h"
 #include "modes/goal_zone.h"
@@ -40,12 +39,6 @@ bool randomNodeIn(const Rect* box, vec2& destination)
 }
 
 } // namespace
-
-GameType* ownerGameType(AIShip* owner)
-{
-    Game* const game = owner ? owner->getGame() : nullptr;
-    return game ? game->getGameType() : nullptr;
-}
 
 void AIPatrolTask::calculatePriority()
 {

@@ -27,6 +27,7 @@ namespace orvane
 {
 
 class GameType;
+struct AIFrameData;
 
 // The task types of the bot's own tasks.
 enum AIShipTaskType : uint32_t
@@ -135,8 +136,11 @@ public:
     const char* getTaskString() override { return "Game - Offensive"; }
 };
 
+// The helpers the tasks share (ai_ship_tasks.cpp).
 // The owner's game type; null while its ship is in no game.
 GameType* ownerGameType(AIShip* owner);
+// What the bot thinking now perceives; null without a bot system.
+AIFrameData* thinkingFrameData();
 // Where a bot keeping close to a ship at shipPosition flies: its own
 // position (it holds its place) while the squared distance is below
 // holdDistanceSquared, else the ship's.

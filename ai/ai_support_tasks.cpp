@@ -4,8 +4,6 @@
 
 #include "ai/ai_frame_data.h"
 #include "ai/ai_ship.h"
-#include "ai/ai_system.h"
-#include "ai/ai_services.h"
 #include "game/pickup_item.h"
 
 namespace orvane
@@ -26,8 +24,8 @@ constexpr float request_priority = 190;
 
 array<RepairItem*>* repairItems()
 {
-    AISystem* const system = aiSystem();
-    return system ? &system->getFrameData().mRepairItems : nullptr;
+    AIFrameData* const frame = thinkingFrameData();
+    return frame ? &frame->mRepairItems : nullptr;
 }
 
 // Health below the medic's limit when a medic, else below the other.
@@ -37,12 +35,6 @@ bool below(AIShip* bot, float health, float medicLimit, float otherLimit)
 }
 
 } // namespace
-
-vec2 holdOrFollow(AIShip* owner, const vec2& shipPosition, float holdDistanceSquared)
-{
-    const vec2 position = owner->getActualPos();
-    return (shipPosition - position).lenSquared() < holdDistanceSquared ? position : shipPosition;
-}
 
 // ---- Repair item ----------------------------------------------------------------------------
 
