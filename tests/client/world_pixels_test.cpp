@@ -223,6 +223,10 @@ TEST_F(WorldPixels, WallsSentByAServerFillTheSolidRegionAndDrawAsReviewed)
         for(const vec2& p : level.floor)
             EXPECT_EQ(orvane::test::wall_coverage(walls.mesh, p), 0) << "floor at (" << p.x << ", " << p.y << ")";
 
+        // The glow band scrolls with the client's ticks; built afresh it
+        // starts from where the reference pictures have it, however long the
+        // join took.
+        client->game->constructWallMeshes();
         const rgba_image& picture = drawWalls(walls);
         EXPECT_EQ(gl().glGetError(), GLenum(GL_NO_ERROR));
         std::string name = level.level;
