@@ -101,7 +101,7 @@ TEST_F(TeamTaskMatch, AHuntersBotWith26FlagsHandsThemInWhileTheNexusIsOpen)
     AIShip* const hunter = onlyBot();
     ASSERT_NE(hunter, nullptr);
     const bool handsIn = std::any_of(hunter->getTasks().begin(), hunter->getTasks().end(), [](AITask* task) {
-        return std::string(task->getTaskString()) == "OffensiveGamePointTask";
+        return std::string(task->getTaskString()) == "Game - Offensive";
     });
     if(!handsIn)
         GTEST_SKIP() << "the bots' offensive game point task is not built yet";
@@ -117,7 +117,8 @@ TEST_F(TeamTaskMatch, AHuntersBotWith26FlagsHandsThemInWhileTheNexusIsOpen)
     EXPECT_GT(bot(0)->getClientRef()->score, 0);
 }
 
-// Three minutes of two bots a team in each flag mode, for the figures.
+// A minute of two bots a team in each flag mode and in hunters, for the
+// figures.
 TEST_F(TeamTaskMatch, WholeMatchFigures)
 {
     const char* const modes[] = {"RetrieveGameType 10 8", "BustInGameType 10 8", "CTFGameType 10 8",
@@ -139,11 +140,11 @@ TEST_F(TeamTaskMatch, WholeMatchFigures)
                                                "GoalZone 1 650 -50 750 -50 750 50 650 50\n"
                                                "FlagItem 0 -500 500\nFlagItem 1 500 -500\nFlagItem -1 0 700\n"));
         host("match.txt");
-        runFor(180000);
+        runFor(60000);
         int32_t score = 0;
         for(uint32_t team = 0; team < scoreboard().teamCount(); team++)
             score += scoreboard().getTeam(team).score;
-        printf("[ figures ] %s, 2 bots a team, 180 s: %zu pickups, %zu captures, %zu returns, %zu deaths, "
+        printf("[ figures ] %s, 2 bots a team, 60 s: %zu pickups, %zu captures, %zu returns, %zu deaths, "
                "team scores %d\n",
                mode, count("took"), count("captured"), count("returned"), count("killed"), score);
     }
