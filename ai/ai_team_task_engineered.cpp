@@ -80,15 +80,15 @@ bool AIEngineeredTeamTask::processRepair(vec2& goal, const char* text)
     }
     mTaskOwner->setMedicGear();
     const vec2 point = object->getActualPos();
-    const float distance = (point - mTaskOwner->getActualPos()).len();
-    const bool inRange = (point - mTaskOwner->getActualPos()).lenSquared() <= repair_range * repair_range;
+    const vec2 offset = point - mTaskOwner->getActualPos();
+    const bool inRange = offset.lenSquared() <= repair_range * repair_range;
     if(inRange)
     {
         mTaskOwner->setRepairPoint(point);
         mInRepairRange = true;
     }
     if(aiDebugLog())
-        ORVANE_LOG("orvane_ai", "Task side %s repair update: dist: %f", text, double(distance));
+        ORVANE_LOG("orvane_ai", "Task side %s repair update: dist: %f", text, double(offset.len()));
     mTaskOwner->repair(inRange);
     // Drifted away after repairing: start the way back afresh.
     if(mInRepairRange && !inRange)
