@@ -31,13 +31,21 @@ public:
     void render();
 
 private:
+    // Sends the five choices while connected and closes the menu.
+    void sendLoadout();
+    // Whether row of the current list was chosen already for this loadout.
+    bool isChosen(uint32_t row) const;
+
     std::function<void()> mSetPlayMode;
     bool mGamepad = false;
+    // Rows of the lists, not the values sent.
     uint32_t mModule1 = 0;
     uint32_t mModule2 = 0;
     uint32_t mWeapon1 = 0;
     uint32_t mWeapon2 = 0;
     uint32_t mWeapon3 = 0;
+    // The choice that comes next: the two modules, the three weapons, then
+    // done.
     uint32_t mStep = 0;
     Timer mIdleTimer;
 };

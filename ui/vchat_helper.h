@@ -51,6 +51,12 @@ public:
     static const VChatNode* getChatTree();
 
 private:
+    // A child of the current node that the layout lists (the pad layout
+    // leaves out the rows without a button).
+    bool offered(const VChatNode& child) const;
+    // Closes the menu and, while connected, sends the phrase.
+    void sendPhrase(const VChatNode& phrase);
+
     std::function<void()> mSetPlayMode;
     bool mFromGamepad = false;
     const VChatNode* mCurrentNode;
