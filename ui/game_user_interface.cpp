@@ -27,12 +27,6 @@ ClientGame* GameUserInterface::clientGame()
     return dynamic_cast<ClientGame*>(gameServices().clientGame);
 }
 
-GameConnection* GameUserInterface::connectedServer()
-{
-    ClientGame* const game = clientGame();
-    return game && game->isConnectedToServer() ? game->getConnectionToServer() : nullptr;
-}
-
 void GameUserInterface::cancelLoadout()
 {
     if(mCurrentMode == LoadoutMode)

@@ -175,9 +175,8 @@ private:
     void renderHelpers();
     void renderOverlay(ClientGame* game);
 
-    // The client game when there is one; its established connection, or null.
+    // The client game when there is one.
     static ClientGame* clientGame();
-    static GameConnection* connectedServer();
 
     Screens& mScreens;
 

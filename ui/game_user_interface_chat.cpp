@@ -4,6 +4,7 @@
 
 #include "core/string.h"
 #include "game/game_connection.h"
+#include "ui/server_connection.h"
 #include "vantel/key_codes.h"
 
 #include <cstring>

@@ -4,6 +4,7 @@
 #include "client/client_game.h"
 #include "core/log.h"
 #include "game/game_connection.h"
+#include "ui/server_connection.h"
 #include "ui/screens.h"
 #include "vantel/gamepad.h"
 #include "vantel/key_codes.h"
