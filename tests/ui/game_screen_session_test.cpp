@@ -37,12 +37,12 @@ protected:
         folder = ::testing::TempDir() + "orvane_session_XXXXXX";
         ASSERT_TRUE(mkdtemp(folder.data()));
         std::filesystem::current_path(folder);
-        std::filesystem::create_directory_symlink(orvane::test::repository_root() + "/levels", "levels");
+        std::filesystem::create_directory_symlink(orvane::test::repository_root() + "/tests/ui/levels", "levels");
         gameServices().screens = &screens;
         type(screens.nameEntry, "Bob");
         server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 8, "screen");
         gameServices().serverGame = server;
-        server->setLevelList("zm1.txt");
+        server->setLevelList("game_screen.txt");
         joinGame(server->getNetInterface()->get_socket()->get_first_bound_interface_address(), 0, false);
         ASSERT_EQ(current(), &game);
         ASSERT_TRUE(runUntil([&] { return client.game->hasValidControlObject(); })) << "the ship arrives";
@@ -130,6 +130,21 @@ TEST_F(GameScreenSession, ChatComesBackIntoTheMessageArea)
     ASSERT_TRUE(runUntil([&] { return lineWith("Bob: to the team") >= 0; }));
     const Color team = game.getMessages().lineColor(lineWith("Bob: to the team"));
     EXPECT_TRUE(team.r == 0 && team.g == 1 && team.b == 0);
+}
+
+// Q and five choices ask for boost and shield, phaser, three-way and mine
+// dropper; the level's loadout zone, right of the spawn, fits them to the
+// ship that crosses it.
+TEST_F(GameScreenSession, TheLoadoutMenuAsksAndTheZoneFits)
+{
+    for(char key : {'q', '1', '2', '1', '3', '5'})
+        game.onKeyDown(unsigned(key));
+    EXPECT_EQ(game.getMode(), GameUserInterface::PlayMode) << "the fifth choice closes the menu";
+    game.onKeyDown('d');
+    EXPECT_TRUE(runUntil([&] {
+        return ship()->getModule(0) == 1 && ship()->getModule(1) == 0 && ship()->getWeapon(0) == 0 &&
+               ship()->getWeapon(1) == 2 && ship()->getWeapon(2) == 4;
+    })) << "at " << ship()->getActualPos().x;
 }
 
 TEST_F(GameScreenSession, EscapeWhileConnectedLeavesThePlayScreen)
