@@ -110,6 +110,23 @@ TEST_F(GameScreenInput, TriggersSwitchTheirModuleAboveFivePercent)
     EXPECT_NEAR(game.getAdjustedAxes()[0], 0.5f, 1e-5f);
 }
 
+// The client game's move: the keyboard's, with the sticks over it while a
+// pad is enabled.
+TEST_F(GameScreenInput, TheClientGamesMoveTakesThePadWhileOneIsEnabled)
+{
+    game.onKeyDown('w');
+    sticks(-0.5f, 0, 0.6f, 0);
+    Move move = screens.getCurrentMove();
+    EXPECT_EQ(float(move.up), 1.0f);
+    EXPECT_EQ(float(move.left), 0.0f);
+    EXPECT_FALSE(move.fire);
+    rig.ui.enabledGamepad = 3;
+    move = screens.getCurrentMove();
+    EXPECT_EQ(float(move.up), 0.0f) << "the stick's thrust replaces the keys'";
+    EXPECT_NEAR(float(move.left), 0.5f, 1e-5f);
+    EXPECT_TRUE(move.fire);
+}
+
 TEST_F(GameScreenInput, TheRightStickAimsThenFiresAndKeepsTheAim)
 {
     sticks(0, 0, 0, 0.4f);
