@@ -73,6 +73,9 @@ public:
     bool sendRepairer(Ship* ship) override;
     AITaskManager* makeTaskManager(int32_t team) override;
     void freeTaskManager(AITaskManager* manager) override;
+    // A team task of that kind about target for the manager's team; nothing
+    // when target is not of the kind the task is about.
+    void addTeamTask(AITaskManager* manager, AITeamTask task, GameObject* target) override;
     void assignmentFailed(AITaskManager* manager, Ship* ship) override;
     void assignmentCompleted(AITaskManager* manager, Ship* ship) override;
     void updateRepairableTasks(AITaskManager* manager) override;

@@ -43,7 +43,7 @@ bool AITeamPlayTask::findCandidate(array<AIShip*>& candidates)
             return false;
         AITask* const held = first->assignedTeamTask();
         if(!held)
-            return true;
+            return !refusesFreeCandidate(first);
         if(getPriority() > held->getPriority())
         {
             first->cantCompleteAssignment();

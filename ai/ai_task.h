@@ -123,6 +123,10 @@ public:
     virtual uint8_t getFlagPickupMode() { return 0; }
 
 protected:
+    // The search ends without a candidate when its first candidate holds no
+    // team task and this refuses it.
+    virtual bool refusesFreeCandidate(AIShip* candidate) { return false; }
+
     bool mAssigned = false;
     bool mDivertable = true;
 };

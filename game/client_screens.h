@@ -30,6 +30,16 @@ enum MessageColor : uint32_t
     MessageColorCount = 7,
 };
 
+// The colours of chat lines: to everyone, and to the team.
+inline Color globalChatColor()
+{
+    return Color(0.9f, 0.9f, 0.9f);
+}
+inline Color teamChatColor()
+{
+    return Color(0, 1, 0);
+}
+
 class ClientScreens
 {
 public:

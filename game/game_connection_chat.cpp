@@ -19,8 +19,6 @@ namespace orvane
 
 namespace
 {
-const Color global_chat_color(0.9f, 0.9f, 0.9f);
-const Color team_chat_color(0, 1, 0);
 constexpr uint32_t flood_color = 6;
 constexpr uint32_t flood_sound = 33;
 // A voice command that plays no clip.
@@ -112,7 +110,7 @@ void GameConnection::rpc_s2cDisplayChatMessage(bool global, const indexed_string
     char line[message_capacity];
     snprintf(line, sizeof line, "%s: %s", sender.c_str(), text.c_str());
     if(ClientScreens* const screens = gameServices().screens)
-        screens->displayColoredMessage(global ? global_chat_color : team_chat_color, line);
+        screens->displayColoredMessage(global ? globalChatColor() : teamChatColor(), line);
 }
 
 void GameConnection::rpc_s2cDisplayChatMessageSTE(bool global, VoiceSetValue voiceSet, VoiceCommandValue command,
@@ -121,7 +119,7 @@ void GameConnection::rpc_s2cDisplayChatMessageSTE(bool global, VoiceSetValue voi
     char line[message_capacity];
     snprintf(line, sizeof line, "%s: %s", sender.c_str(), text.c_str());
     if(ClientScreens* const screens = gameServices().screens)
-        screens->displayColoredMessage(global ? global_chat_color : team_chat_color, line);
+        screens->displayColoredMessage(global ? globalChatColor() : teamChatColor(), line);
     if(uint32_t(int(command)) == silent_voice_command)
         return;
     if(GameSoundPlayer* const sounds = gameServices().sounds)

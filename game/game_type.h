@@ -24,7 +24,8 @@
 // game_type_clients.cpp; team scores, game over and places in
 // game_type_match.cpp; the level lines in game_type_level.cpp; what each
 // connection sees in game_type_scope.cpp; loadouts, voice orders and the
-// bots' questions in game_type_orders.cpp.
+// bots' questions in game_type_orders.cpp; the client's overlay in
+// game_type_overlay.cpp.
 
 #include "core/array.h"
 #include "core/color.h"
@@ -271,6 +272,10 @@ public:
     virtual void onModuleActivated(uint32_t module, bool active) {}
 
     // ---- Client side (the server's calls) -----------------------------------------------------------------
+    // The heads-up overlay over the in-game screen (game_type_overlay.cpp):
+    // the client game's full scoreboard while the game is over or the
+    // scoreboard key is held.
+    virtual void renderInterfaceOverlay(bool scoreboardKey);
     void setGameOver(bool gameOver) { mGameOver = gameOver; }
     // The match clock restarts at ms (its period too).
     void setTimeRemaining(uint32_t ms);

@@ -70,12 +70,13 @@ void level_walls::add_void(array<vec2> points)
         has_voids = true;
         const vec2 frame[4];
         tree.add_vertices(frame, 4);
-        const unsigned rectangle[5] = {0, 1, 2, 3, 0};
+        // Corners 0 to 3 go round the box so that this order winds +1.
+        const unsigned rectangle[5] = {0, 3, 2, 1, 0};
         tree.add_indexed_poly(rectangle, 5, 0);
     }
     if(!(points[0] == points[points.size() - 1]))
         points.push_back(points[0]);
-    if(!is_clockwise(points))
+    if(is_clockwise(points))
         reverse_winding(points);
     tree.add_poly(&points[0], points.size());
 }

@@ -6,14 +6,18 @@
 // below 0) is an open region cut out of solid rock; a wall (width 0 or more)
 // is a closed loop (first point equal to last) or an open polyline.
 // - The first void also adds the void rectangle: four points, placed around
-//   the level when the mesh is built, and the polygon 0, 1, 2, 3, 0, so every
-//   void becomes a hole in solid rock. A void's outline is closed by its first
-//   point, brought to winding +1 and added as it is.
+//   the level when the mesh is built, and the polygon 0, 3, 2, 1, 0 (winding
+//   +1), the solid rock. A void's outline is closed by its first point,
+//   brought to winding -1 and added as it is, so it cuts a hole in the rock.
 // - A closed wall is brought to winding +1 and grown outward by half its width
 //   with mitred corners; its border loop (first index repeated) is added.
 // - An open wall becomes the outline of a band half its width to each side,
 //   flat at both ends: one polygon per band loop, along one side and back
 //   along the other.
+// Solid is therefore wherever the windings sum to more than 0: the rock (+1)
+// less the voids (-1), plus the walls (+1). A wall that runs out of a void
+// into the rock sums to 2 there and stays solid; the floor is exactly where
+// the sum is 0.
 //
 // When the level's initial state is complete, construct_polytron_barriers()
 // builds the mesh, the wall sides (a skirt from height -100 to 0 and a side

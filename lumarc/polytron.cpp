@@ -93,9 +93,11 @@ void polytron::_recurse_count_tree_polys(decomposition::PolygonWithHolesTree& tr
 
 void polytron::_recurse_build_tree_polys(decomposition::PolygonWithHolesTree& tree, unsigned& loop, unsigned& position)
 {
-    _next_border_from_index_list(tree.indices, loop, position, false);
+    // A hole winds against its area, so one direction serves the whole area.
+    const bool backward = tree.getWinding() == decomposition::WindingNegative;
+    _next_border_from_index_list(tree.indices, loop, position, backward);
     for(const decomposition::Polygon& hole : tree.holes)
-        _next_border_from_index_list(hole.indices, loop, position, true);
+        _next_border_from_index_list(hole.indices, loop, position, backward);
 }
 
 void polytron::_next_border_from_index_list(const std::vector<int32_t>& list, unsigned& loop, unsigned& position,

@@ -99,7 +99,10 @@ public:
     void convex_poly(const vec2* points, unsigned vertex_count, bool closed);
     void convex_poly(const array<vec2>& points, bool closed);
     // The mesh of a polygon set, computing the set first: its triangles, then
-    // for every area the outer loop forward and each hole backward.
+    // for every area its outer loop and each hole, listed so that the area
+    // lies on the right of every loop: forward in an area of winding +1,
+    // backward in one of winding -1. The corner vectors of every border thus
+    // point away from the area, onto the open side.
     void poly_tree(orvane::poly_tree& tree);
     void compute_perimeters_and_normals();
 

@@ -55,12 +55,6 @@ bool modifierKeyOf(uint32_t code, unsigned& which)
     return false;
 }
 
-// Letters only: key codes beyond ASCII (F2, the keypad) pass unchanged.
-uint32_t upperCaseLetter(uint32_t code)
-{
-    return code >= 'a' && code <= 'z' ? code - ('a' - 'A') : code;
-}
-
 } // namespace
 
 UIGlobals& OrvaneCoreJournal::ui()

@@ -1,20 +1,207 @@
 #pragma once
-// GameUserInterface: the in-game screen, current while the player is in a
-// game (joinGame shows it). It draws the world through the client game and
-// takes no input yet; the menus and the administrator password screen draw
-// it behind themselves through its render. Member of the screens object,
-// for the whole run.
+// GameUserInterface: the in-game screen, current while the player flies
+// (joinGame shows it). It turns keyboard, mouse and pad input into the
+// player's Move, which the client game takes once per tick, and draws the
+// world with the heads-up display over it: the reticle, the message area,
+// the chat line being typed, the frame-rate line, the quick-chat or loadout
+// menu and the game mode's overlay. The menus and the administrator
+// password screen draw it behind themselves through its render.
+//
+// Input modes: play (keys fly the ship), chat (keys type a line), quick
+// chat and loadout (keys go to their menus first). Key releases count only
+// in play and loadout mode, so entering chat stops the thrust. Remote calls
+// go out only while the client game's connection is established; the local
+// effect of the key (the scoreboard flag, say) happens regardless.
+//
+// Units: mouse positions are window pixels, mMousePoint canvas units about
+// the canvas centre, the aim vector canvas units; times are ms.
+//
+// The bodies live by purpose: modes and the screens' calls here, keys and
+// buttons in game_user_interface_input.cpp, sticks, moves and the tick in
+// game_user_interface_moves.cpp, chat typing in
+// game_user_interface_chat.cpp, the frame in game_user_interface_frame.cpp.
+//
+// Lifetime: a member of the screens object for the whole run; its input
+// state and messages survive screen changes and games. Main thread only.
 
+#include "core/color.h"
+#include "core/vector_math.h"
+#include "game/move.h"
+#include "ui/game_message_area.h"
+#include "ui/loadout_helper.h"
+#include "ui/vchat_helper.h"
 #include "vantel/user_interface.h"
+
+#include <cstdarg>
+#include <cstdint>
 
 namespace orvane
 {
 
+class ClientGame;
+class GameConnection;
+class Screens;
+
 class GameUserInterface : public UserInterface
 {
 public:
-    // The client game's world, when there is a client game.
+    enum Mode : uint32_t
+    {
+        PlayMode = 0,
+        ChatMode = 1,
+        VChatMode = 2,
+        LoadoutMode = 3,
+    };
+
+    // The voice recorder that R and the left shoulder start and stop. It
+    // records nothing until voice chat exists: every operation is empty.
+    class VoiceRecorder
+    {
+    public:
+        void start() {}
+        void stop() {}
+        void idle(unsigned ms) {}
+        // The level meter.
+        void render() {}
+    };
+
+    // The longest chat line kept, in characters.
+    static constexpr uint32_t max_chat_length = 48;
+    static constexpr uint32_t chat_buffer_size = 50;
+    static constexpr uint32_t frame_ring_size = 32;
+    // Every slot of the frame ring before the first ticks.
+    static constexpr uint32_t initial_frame_ms = 50;
+    static constexpr float max_mouse_distance = 200.0f;
+    // The chat cursor changes this often (ms).
+    static constexpr uint32_t chat_blink_ms = 100;
+    // A trigger drives its module above this.
+    static constexpr float trigger_threshold = 0.05f;
+    // The right stick aims beyond this length, and fires beyond the next.
+    static constexpr float aim_threshold = 0.3f;
+    static constexpr float fire_threshold = 0.5f;
+
+    explicit GameUserInterface(Screens& screens);
+
+    // ---- Screen hooks ----
     void render() override;
+    void idle(unsigned ms) override;
+    void onMouseDown(int x, int y) override;
+    void onMouseUp(int x, int y) override;
+    void onRightMouseDown(int x, int y) override;
+    void onRightMouseUp(int x, int y) override;
+    void onMouseMoved(int x, int y, float dx, float dy) override;
+    void onMouseDragged(int x, int y, float dx, float dy) override;
+    void onKeyDown(unsigned key) override;
+    void onKeyUp(unsigned key) override;
+    void onSpecialKeyDown(unsigned key) override;
+    void onModifierKeyDown(unsigned which) override;
+    void onModifierKeyUp(unsigned which) override;
+    void onGamepadButtonDown(unsigned button) override;
+    void onGamepadButtonUp(unsigned button) override;
+    void onControllerAxis(unsigned axis, float value) override;
+
+    // ---- The client game's tick ----
+    // The move of this tick: the input move, or with relative controls the
+    // input turned to the aim. Owned by the screen; valid until the next call.
+    Move* getCurrentMove();
+    // Overwrites the thrust, and the aim and fire, from the shaped sticks.
+    void updateMoveFromGamepad(Move* move);
+
+    // ---- Modes ----
+    void setPlayMode() { mCurrentMode = PlayMode; }
+    // Back to play only from the loadout menu (the server cancelled it).
+    void cancelLoadout();
+    // The loadout menu in the pad or key layout (also the server's request).
+    void enterLoadout(bool fromGamepad);
+    void enterVChat(bool fromGamepad);
+    // Sends the typed line (when there is one and the client is connected),
+    // then cancelChat.
+    void issueChat();
+    // Clears the line and returns to play.
+    void cancelChat();
+    void receivedControlUpdate(bool updated) { mGotControlUpdate = updated; }
+
+    // ---- Messages ----
+    // A new line in the message area, formatted into 2048 characters.
+    void displayMessage(const Color& color, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // text (taken as it is, never as a format) in message colour colorIndex
+    // (0..6; any other shows white), and game sound soundIndex at gain 1
+    // without a position unless it is 1.
+    void displayMessage(uint32_t colorIndex, uint32_t soundIndex, const char* text);
+
+    // ---- State, for the frame and for tests ----
+    uint32_t getMode() const { return mCurrentMode; }
+    const Move& getInputMove() const { return mInputMove; }
+    const vec2& getMousePoint() const { return mMousePoint; }
+    const vec2& getRelativeMouse() const { return mRelativeMouse; }
+    bool isTeamChat() const { return mTeamChat != 0; }
+    const char* getChatText() const { return mChatBuffer; }
+    uint32_t getChatLength() const { return mChatLength; }
+    bool isChatCursorOn() const { return mChatBlink; }
+    bool isScoreboardShown() const { return mShowScoreboard; }
+    bool isFPSShown() const { return mShowFPS; }
+    bool gotControlUpdate() const { return mGotControlUpdate; }
+    const float* getAdjustedAxes() const { return mAdjustedAxes; }
+    const GameMessageArea& getMessages() const { return mMessages; }
+    // 32000 / the sum of the last 32 tick times: frames per second.
+    float getFrameRate() const;
+
+private:
+    // ---- Keys (game_user_interface_input.cpp) ----
+    // The key tables of play and loadout mode; false for a key in neither.
+    bool pressSharedKey(unsigned key);
+    bool pressPlayKey(unsigned key);
+    void releaseSharedKey(unsigned key);
+    void startChat(bool team);
+    void showScoreboard(bool shown);
+    void advanceWeapon();
+    void zoomCommanderMap();
+    void leaveGame();
+    void pressPlayButton(unsigned button);
+
+    // ---- Sticks and moves (game_user_interface_moves.cpp) ----
+    void shapeSticks();
+    void tickFrameRing(unsigned ms);
+
+    // ---- Chat (game_user_interface_chat.cpp) ----
+    void typeChatKey(unsigned key);
+    void blinkChatCursor(unsigned ms);
+
+    // ---- The frame (game_user_interface_frame.cpp) ----
+    void renderConnecting(ClientGame* game);
+    void renderReticle(ClientGame* game);
+    void renderChatLine();
+    void renderFrameRate();
+    void renderHelpers();
+    void renderOverlay(ClientGame* game);
+
+    // The client game when there is one.
+    static ClientGame* clientGame();
+
+    Screens& mScreens;
+
+    Move mInputMove;
+    Move mTransformedMove;
+    vec2 mMousePoint;
+    vec2 mRelativeMouse;
+    float mMaxMouseDistance = max_mouse_distance;
+    GameMessageArea mMessages;
+    uint32_t mCurrentMode = PlayMode;
+    uint32_t mTeamChat = 0;
+    char mChatBuffer[chat_buffer_size] = {};
+    uint32_t mChatLength = 0;
+    bool mChatBlink = false;
+    uint32_t mChatBlinkTimer = 0;
+    bool mShowScoreboard = false;
+    bool mGotControlUpdate = false;
+    bool mShowFPS = false;
+    uint32_t mFrameTimes[frame_ring_size];
+    uint32_t mFrameIndex = 0;
+    VChatHelper mChatHelper;
+    LoadoutHelper mLoadoutHelper;
+    float mAdjustedAxes[4] = {};
+    float mAxisValues[4] = {};
+    VoiceRecorder mVoiceRecorder;
 };
 
 } // namespace orvane

@@ -1,13 +1,14 @@
 #include "ui/screens.h"
 
 #include "game/game_services.h"
+#include "game/main.h"
 #include "vantel/ui_globals.h"
 
 namespace orvane
 {
 
 Screens::Screens(ScreensHost& host_)
-    : host(host_), mainMenu(*this), optionsMenu(*this), nameEntry(*this), passwordEntry(*this),
+    : host(host_), gameScreen(*this), mainMenu(*this), optionsMenu(*this), nameEntry(*this), passwordEntry(*this),
       adminPasswordEntry(*this), credits(*this), backstory(*this)
 {
 }
@@ -59,6 +60,50 @@ void Screens::showPasswordEntry(const address& server)
 {
     passwordEntry.setConnectServer(server);
     passwordEntry.activate();
+}
+
+void Screens::displayMessage(uint32_t color, uint32_t soundRow, const char* text)
+{
+    gameScreen.displayMessage(color, soundRow, text);
+}
+
+void Screens::displayColoredMessage(const Color& color, const char* text)
+{
+    gameScreen.displayMessage(color, "%s", text);
+}
+
+void Screens::receivedControlUpdate(bool corrected)
+{
+    gameScreen.receivedControlUpdate(corrected);
+}
+
+void Screens::enterLoadout(bool gamepad)
+{
+    gameScreen.enterLoadout(gamepad);
+}
+
+void Screens::cancelLoadout()
+{
+    gameScreen.cancelLoadout();
+}
+
+Move Screens::getCurrentMove()
+{
+    Move* const move = gameScreen.getCurrentMove();
+    if(UIGlobals* const ui = UIGlobals::find(); ui && ui->gamepadEnabled())
+        gameScreen.updateMoveFromGamepad(move);
+    return *move;
+}
+
+void Screens::showGameMenu()
+{
+    leaveGame();
+}
+
+void Screens::leaveGame()
+{
+    endGame();
+    mainMenu.activate();
 }
 
 } // namespace orvane

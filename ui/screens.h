@@ -47,19 +47,30 @@ public:
     void release();
 
     // ---- ClientScreens ----
-    // The in-game screen's messages, moves and loadout arrive with it;
-    // until then they show nothing.
-    void displayMessage(uint32_t color, uint32_t soundRow, const char* text) override {}
-    void displayColoredMessage(const Color& color, const char* text) override {}
-    void receivedControlUpdate(bool corrected) override {}
-    void enterLoadout(bool gamepad) override {}
-    void cancelLoadout() override {}
+    // Messages, control updates, the loadout menu and the moves are the
+    // in-game screen's.
+    void displayMessage(uint32_t color, uint32_t soundRow, const char* text) override;
+    void displayColoredMessage(const Color& color, const char* text) override;
+    void receivedControlUpdate(bool corrected) override;
+    void enterLoadout(bool gamepad) override;
+    void cancelLoadout() override;
+    // The in-game screen's move, the enabled pad's sticks over it.
+    Move getCurrentMove() override;
     // The password screen's line for that server only; empty for any other.
     const char* getServerPassword(const address& server) override;
     const char* getPlayerName() override;
     void showGameScreen() override;
     void showMainMenu() override;
     void showPasswordEntry(const address& server) override;
+
+    // ---- Where the in-game screen leads ----
+    // Escape while connected. The game menu arrives with the menus; until
+    // then the game is left as by leaveGame.
+    void showGameMenu();
+    // The game ends (or the attempt to join one) and the main menu shows.
+    void leaveGame();
+    // F1. The instructions arrive with the menus; until then nothing.
+    void showInstructions() {}
 
     ScreensHost& host;
     GameUserInterface gameScreen;

@@ -34,6 +34,13 @@ constexpr uint32_t key_right_ctrl = 0x400000E4;
 constexpr uint32_t key_right_shift = 0x400000E5;
 constexpr uint32_t key_right_alt = 0x400000E6;
 
+// Letters only: a-z become A-Z; every other code (F2, the keypad, the
+// pad buttons) passes unchanged.
+constexpr uint32_t upperCaseLetter(uint32_t code)
+{
+    return code >= 'a' && code <= 'z' ? code - ('a' - 'A') : code;
+}
+
 // Modifier masks: left or right key held.
 constexpr uint32_t modifier_shift = 0x0003;
 constexpr uint32_t modifier_ctrl = 0x00C0;

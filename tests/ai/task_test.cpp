@@ -84,6 +84,14 @@ const char* const yard = "RetrieveGameType 10 8\n"
                          "FlagItem -1 0 0\n"
                          "FlagItem -1 0 4\n";
 
+// The real bot system, but the level's flags make no tasks: each test adds
+// its own.
+class TasklessLevelBots : public RecordingBots
+{
+public:
+    void addTeamTask(AITaskManager*, AITeamTask, GameObject*) override {}
+};
+
 class Tasks : public FlagModeRunner<RetrieveGameType>
 {
 protected:
@@ -92,11 +100,18 @@ protected:
         ORVANE_LOG_ENABLE("orvane_ai");
         gameServices().settings.aiDebugLog = true;
     }
+    // The bots' ships leave the bot system that made them while it lives.
+    ~Tasks() override
+    {
+        delete server;
+        server = nullptr;
+    }
 
     // Three bots a team, each with a ship.
     void hostYard()
     {
         useBots(3);
+        gameServices().bots = &levelBots;
         hostLevel(yard);
         runFor(100);
         manager = gameType()->getAITaskManager(0);
@@ -121,6 +136,7 @@ protected:
     std::string name(AIShip* ship) const { return ship->getPlayerName().c_str(); }
     GoalZone* zone(uint32_t index) const { return mode()->getZones()[index]; }
 
+    TasklessLevelBots levelBots;
     test_support::channel_messages aiLog;
     AITaskManager* manager = nullptr;
     AIShip* team0[3] = {};

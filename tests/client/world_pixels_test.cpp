@@ -190,7 +190,6 @@ struct WallsCase
     const char* level;
     std::vector<vec2> rock;
     std::vector<vec2> floor;
-    bool reviewed = true; // a reference picture exists
 };
 
 TEST_F(WorldPixels, WallsSentByAServerFillTheSolidRegionAndDrawAsReviewed)
@@ -206,10 +205,11 @@ TEST_F(WorldPixels, WallsSentByAServerFillTheSolidRegionAndDrawAsReviewed)
          {grid(-2.5f, 0), grid(-1.5f, 0), grid(-0.5f, 0), grid(0.5f, 0), grid(2.5f, -1), grid(2.5f, 1),
           grid(0, 3.5f)},
          {grid(-2, 0.5f), grid(-1, -0.5f), grid(0, -2), grid(3.5f, 0), grid(1.5f, 0), grid(-3.5f, -2.5f)}},
+        // The wall from (2, 2) to (5, 4) leaves the arena at (3.5, 3): beyond
+        // it the wall runs on in the rock, which stays rock.
         {"walls_crossing_void_corner.txt",
-         {grid(3, 2.667f), grid(5, 0), grid(3.35f, 2.9f)},
-         {grid(2, 2.5f), grid(3.5f, 1.5f), grid(0, 0), grid(-3.5f, 2.5f)},
-         false},
+         {grid(3, 2.667f), grid(5, 0), grid(3.35f, 2.9f), grid(4.25f, 3.5f), grid(4.7f, 3.8f), grid(3.7f, 3.2f)},
+         {grid(2, 2.5f), grid(3.5f, 1.5f), grid(0, 0), grid(-3.5f, 2.5f)}},
         {"walls_none.txt", {}, {grid(0, 0), grid(3, 3)}},
     };
     ASSERT_TRUE(art.init()) << "the shipped art";
@@ -223,6 +223,10 @@ TEST_F(WorldPixels, WallsSentByAServerFillTheSolidRegionAndDrawAsReviewed)
         for(const vec2& p : level.floor)
             EXPECT_EQ(orvane::test::wall_coverage(walls.mesh, p), 0) << "floor at (" << p.x << ", " << p.y << ")";
 
+        // The glow band scrolls with the client's ticks; built afresh it
+        // starts from where the reference pictures have it, however long the
+        // join took.
+        client->game->constructWallMeshes();
         const rgba_image& picture = drawWalls(walls);
         EXPECT_EQ(gl().glGetError(), GLenum(GL_NO_ERROR));
         std::string name = level.level;
@@ -231,7 +235,7 @@ TEST_F(WorldPixels, WallsSentByAServerFillTheSolidRegionAndDrawAsReviewed)
         {
             EXPECT_EQ(orvane::test::count_ink(picture), 0);
         }
-        else if(level.reviewed)
+        else
         {
             EXPECT_TRUE(orvane::test::matches_golden(picture, __FILE__, name));
         }

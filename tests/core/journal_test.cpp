@@ -240,7 +240,7 @@ TEST_F(Journal, ItemsLargerThanTheWriteBufferRoundTrip)
     std::vector<std::string> expected;
     for(int i = 0; i < 128; i++)
     {
-        expected.push_back(std::string(255, char('a' + i % 26)));
+        expected.emplace_back(255, char('a' + i % 26));
         texts.push_back(string(expected.back().c_str()));
     }
     constexpr uint32_t big_block_words = 4000; // 16000 bytes in one block

@@ -194,9 +194,17 @@ TEST_F(LevelWallsPixels, ASmallLevelDrawsItsRockWallsAndGlowAndMatchesTheGoldenP
     EXPECT_FALSE(isBlack(image, 350, 290)); // the top of the closed wall
     EXPECT_FALSE(isBlack(image, 30, 30));   // rock outside the void
     EXPECT_FALSE(isBlack(image, 110, 300)); // skirt and glow inside the void's edge
-    const uint8_t* wallTop = image.at(350, 290);
-    EXPECT_TRUE((wallTop[0] == 40 && wallTop[2] == 110) || (wallTop[0] == 20 && wallTop[2] == 70))
-        << int(wallTop[0]) << " " << int(wallTop[1]) << " " << int(wallTop[2]);
+    auto isTop = [&](int x, int y) {
+        const uint8_t* p = image.at(x, y);
+        return (p[0] == 40 && p[2] == 110) || (p[0] == 20 && p[2] == 70);
+    };
+    EXPECT_TRUE(isTop(350, 290)) << "the top of the closed wall";
+    // The wall across the void's corner: where it runs on into the rock it
+    // is rock, with no floor and no border of its own there.
+    const int buried[][2] = {{740, 80}, {750, 150}, {690, 70}, {745, 120}};
+    for(const auto& xy : buried)
+        EXPECT_TRUE(isTop(xy[0], xy[1])) << "rock at " << xy[0] << ", " << xy[1];
+    EXPECT_TRUE(isTop(680, 120)) << "the wall's part over the void";
 
     EXPECT_TRUE(test::matches_golden(image, __FILE__, "level_walls.png"));
 }

@@ -70,17 +70,20 @@ protected:
     size_t judged = 0;
 };
 
-TEST_F(LevelWalls, AVoidAddsTheVoidRectangleOnceAndItsOutlineClockwise)
+TEST_F(LevelWalls, AVoidAddsTheVoidRectangleOnceAndCutsItsOutlineOutOfIt)
 {
     walls.add_barrier(path({vec2(0, 0), vec2(0, 100), vec2(100, 100), vec2(100, 0), vec2(0, 0)}), -1);
     walls.add_barrier(path({vec2(300, 0), vec2(400, 0), vec2(400, 100)}), -1);
     EXPECT_TRUE(walls.has_voids);
     ASSERT_EQ(walls.tree.polys.size(), 3u);
-    EXPECT_EQ(walls.tree.polys[0], (std::vector<int32_t>{0, 1, 2, 3, 0}));
+    EXPECT_EQ(walls.tree.polys[0], (std::vector<int32_t>{0, 3, 2, 1, 0}));
     EXPECT_EQ(walls.tree.polys[1].size(), 5u);
     EXPECT_EQ(walls.tree.polys[2].size(), 4u); // closed by its first point
+    // The rectangle winds +1 once placed, the voids -1.
+    walls.place_void_rectangle();
+    EXPECT_GT(decomposition::signedLoopArea(walls.tree.verts, walls.tree.polys[0]), 0.0);
     for(size_t j = 1; j < 3; j++)
-        EXPECT_GE(decomposition::signedLoopArea(walls.tree.verts, walls.tree.polys[j]), 0.0);
+        EXPECT_LT(decomposition::signedLoopArea(walls.tree.verts, walls.tree.polys[j]), 0.0);
     walls.clear();
     EXPECT_FALSE(walls.has_voids);
     EXPECT_TRUE(walls.tree.verts.empty());
@@ -228,10 +231,8 @@ TEST_F(LevelWalls, OpenZigZagWalls)
 
 TEST_F(LevelWalls, AWallCrossingAVoidCorner)
 {
-    // Voids and walls count alike against the void rectangle: the rock stands
-    // where neither is, a void or a wall alone is open, and where a wall
-    // stands over a void the wall stands. So the part of this wall over the
-    // void is solid and the part in the rock is open.
+    // Only a void without a wall is open: the part of this wall over the void
+    // stands in it, and the part that runs on into the rock stays rock.
     walls.add_barrier(path({vec2(0, 0), vec2(0, 400), vec2(400, 400), vec2(400, 0)}), -1);
     walls.add_barrier(path({vec2(300, 300), vec2(600, 300), vec2(600, 600), vec2(300, 600), vec2(300, 300)}), 40);
     walls.build_mesh();
@@ -242,7 +243,7 @@ TEST_F(LevelWalls, AWallCrossingAVoidCorner)
         const bool inVoid = insideBox(p, 0, 0, 400, 400, 1), outVoid = outsideBox(p, 0, 0, 400, 400, 1);
         if(!insideBox(p, -1060, -795, 1680, 1415, 1) || (!inWall && !outWall) || (!inVoid && !outVoid))
             return Expect::unsure;
-        return inWall == inVoid ? Expect::solid : Expect::empty;
+        return inWall || outVoid ? Expect::solid : Expect::empty;
     }, judged);
     EXPECT_GT(judged, 3000u);
 }

@@ -436,7 +436,8 @@ TEST_F(ModelImages, AnImageWithSidesThatArePowersOfTwoIsMadeFromTheImagesFolder)
 
 TEST_F(ModelImages, ImageNamesThatCouldLeaveTheFolderOrSidesThatArentPowersOfTwoMakeNoTexture)
 {
-    const std::string long_name = std::string(243, 'x') + ".png"; // 247 characters
+    std::string long_name(243, 'x');
+    long_name += ".png"; // 247 characters
     const struct
     {
         const char* what;

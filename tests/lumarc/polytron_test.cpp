@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace orvane;
 using test_support::channel_messages;
@@ -164,7 +166,59 @@ TEST(Polytron, AnEmptySetGivesAnEmptyMesh)
     EXPECT_EQ(mesh.tri_prim.vertex_count, 0u);
 }
 
-TEST(Polytron, TheVoidRectangleLaysOutTrianglesThenOuterLoopsForwardAndHolesBackward)
+// Every corner vector of every border loop points away from the area the loop
+// bounds: out of an outer loop, into a hole. `inside` says whether a point
+// lies in the area.
+void expectCornersPointOffTheArea(const polytron& mesh, const std::function<bool(const vec2&)>& inside)
+{
+    for(uint32_t l = 0; l < mesh.prims.size(); l++)
+    {
+        const polytron::primitive& loop = mesh.prims[l];
+        if(loop.length == 0.0f)
+            continue; // a loop of one point has no sides
+        for(uint32_t k = loop.first; k < loop.first + loop.vertex_count; k++)
+        {
+            const vec2 p = mesh.verts[mesh.indices[k]];
+            const vec2 corner = mesh.props[k].corner;
+            if(corner.len() == 0.0f || mesh.props[k].dir == vec2(1, 0))
+                continue; // an edge of no length has no side
+            EXPECT_FALSE(inside(p + corner * 0.5f)) << "loop " << l << " at " << p.x << ", " << p.y;
+            EXPECT_TRUE(inside(p - corner * 0.5f)) << "loop " << l << " at " << p.x << ", " << p.y;
+        }
+    }
+}
+
+TEST(Polytron, BordersOfAreasOfEitherWindingHaveTheAreaOnTheirInnerSide)
+{
+    for(const bool flip : {false, true})
+    {
+        SCOPED_TRACE(flip ? "area of winding -1" : "area of winding +1");
+        // A square (winding +1) with a square hole (winding -1), or both
+        // reversed.
+        poly_tree tree;
+        std::vector<vec2> outer = {vec2(0, 0), vec2(0, 10), vec2(10, 10), vec2(10, 0)};
+        std::vector<vec2> hole = {vec2(3, 3), vec2(6, 3), vec2(6, 6), vec2(3, 6)};
+        if(flip)
+        {
+            std::reverse(outer.begin(), outer.end());
+            std::reverse(hole.begin(), hole.end());
+        }
+        tree.add_poly(outer.data(), 4);
+        tree.add_poly(hole.data(), 4);
+        polytron mesh;
+        mesh.poly_tree(tree);
+        ASSERT_EQ(tree.trees.size(), 1u);
+        EXPECT_EQ(tree.trees[0].getWinding(), flip ? decomposition::WindingNegative : decomposition::WindingPositive);
+        ASSERT_EQ(mesh.prims.size(), 2u);
+        expectCornersPointOffTheArea(mesh, [](const vec2& p) {
+            const bool inOuter = p.x > 0 && p.x < 10 && p.y > 0 && p.y < 10;
+            const bool inHole = p.x > 3 && p.x < 6 && p.y > 3 && p.y < 6;
+            return inOuter && !inHole;
+        });
+    }
+}
+
+TEST(Polytron, TheVoidRectangleLaysOutTrianglesThenItsOuterLoopAndHoles)
 {
     // The void rectangle (0, 1, 2, 3, 0) with one void closed by its first
     // point under another index.

@@ -301,6 +301,10 @@ protected:
     // unit `scale` pixels, the level's origin in the middle of the window.
     void drawLevel(const ClientWalls& client, float scale, GLuint top, GLuint beam)
     {
+        // Walls drawn by an earlier test of the program leave depth writes
+        // off, and their depth would mask these.
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
         test::load_screen_view(C);
         C.modelView.translate(400, 300, 0);
         C.modelView.scale(scale, scale, scale);

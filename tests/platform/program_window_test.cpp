@@ -36,7 +36,9 @@ TEST_F(Program, WithoutADisplayTheStartFailsAtOnce)
     std::string error;
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(game.start({}, error, {"DISPLAY", "WAYLAND_DISPLAY"})) << error;
-    const int status = game.wait_exit(5000);
+    // A start that waited for a display would never end; a slow start of
+    // the sanitizer build on a busy machine still ends well within this.
+    const int status = game.wait_exit(30000);
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(log_has(game, "vantel Error: SDL/GL init failed: "));

@@ -261,9 +261,11 @@ TEST_F(Menus, WhileConnectedTheGameIsDarkenedBehind)
     auto darkening = [&] {
         gl_recorder gl;
         menu.render();
-        const std::vector<gl_call> colours = gl.of(gl_entry::glColor4f);
-        return !colours.empty() && colours[0].is(gl_entry::glColor4f, 0, 0, 0, 0.6f) &&
-               gl.count(gl_entry::glEnable) == 1;
+        // The game screen draws first; the dark quad comes over it.
+        for(const gl_call& colour : gl.of(gl_entry::glColor4f))
+            if(colour.is(gl_entry::glColor4f, 0, 0, 0, 0.6f))
+                return true;
+        return false;
     };
     EXPECT_FALSE(darkening()) << "no connection";
     session.connection = new(__FILE__, __LINE__) GameConnection(true);

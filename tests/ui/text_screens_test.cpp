@@ -161,12 +161,18 @@ TEST_F(LineEntryTest, TheAdminPasswordIsTypedOverTheDarkenedGame)
     {
         gl_recorder gl;
         screens.adminPasswordEntry.render();
-        const std::vector<orvane::test::gl_call> colours = gl.of(gl_entry::glColor4f);
-        ASSERT_FALSE(colours.empty());
-        EXPECT_TRUE(colours[0].is(gl_entry::glColor4f, 0, 0, 0, 0.5)) << colours[0].text();
-        EXPECT_EQ(gl.count(gl_entry::glEnable), 1u) << "blending on for the dark quad";
+        // The game screen draws first; the dark quad comes over it.
+        bool darkened = false;
+        for(const orvane::test::gl_call& colour : gl.of(gl_entry::glColor4f))
+            darkened = darkened || colour.is(gl_entry::glColor4f, 0, 0, 0, 0.5);
+        EXPECT_TRUE(darkened);
+        EXPECT_GE(gl.count(gl_entry::glEnable), 1u) << "blending on for the dark quad";
     }
-    EXPECT_EQ(spy.texts(), (std::vector<std::string>{"ENTER ADMIN PASSWORD:", "***"}));
+    // After the game screen's own (without a server: the connecting notice).
+    const std::vector<std::string> texts = spy.texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(texts.end() - 2, texts.end()),
+              (std::vector<std::string>{"ENTER ADMIN PASSWORD:", "***"}));
     // Without a connection to a server nothing is sent.
     screens.adminPasswordEntry.onKeyDown(key_return);
     EXPECT_EQ(current(), &screens.gameScreen);

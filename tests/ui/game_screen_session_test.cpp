@@ -1,0 +1,157 @@
+// The in-game screen in a game: a server game and the client game in this
+// process over real UDP on 127.0.0.1, the real screens installed. The
+// screen's move flies the ship, and its keys reach the server: the
+// scoreboard request, weapon cycling, chat to everyone and to the team
+// (which comes back into the message area), and Escape while connected.
+
+#include "game/client_ref.h"
+#include "game/game_connection.h"
+#include "game/main.h"
+#include "game/scoreboard.h"
+#include "game/server_game.h"
+#include "game/ship.h"
+#include "notify_sockets/notify_socket.h"
+#include "tests/e2e/test_client.h"
+#include "tests/lumarc/shipped_art.h"
+#include "tests/support/real_time_ticks.h"
+#include "tests/ui/screens_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+using namespace orvane;
+using namespace ui_test;
+
+namespace
+{
+
+class GameScreenSession : public ScreensTest
+{
+protected:
+    void SetUp() override
+    {
+        previous = std::filesystem::current_path();
+        folder = ::testing::TempDir() + "orvane_session_XXXXXX";
+        ASSERT_TRUE(mkdtemp(folder.data()));
+        std::filesystem::current_path(folder);
+        std::filesystem::create_directory_symlink(orvane::test::repository_root() + "/tests/ui/levels", "levels");
+        gameServices().screens = &screens;
+        type(screens.nameEntry, "Bob");
+        server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 8, "screen");
+        gameServices().serverGame = server;
+        server->setLevelList("game_screen.txt");
+        joinGame(server->getNetInterface()->get_socket()->get_first_bound_interface_address(), 0, false);
+        ASSERT_EQ(current(), &game);
+        ASSERT_TRUE(runUntil([&] { return client.game->hasValidControlObject(); })) << "the ship arrives";
+    }
+    void TearDown() override
+    {
+        delete gameServices().serverGame;
+        gameServices().serverGame = nullptr;
+        std::filesystem::current_path(previous);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // Ticks the server, the screen and the client by the real time that
+    // passes until done() or 10 s.
+    bool runUntil(const std::function<bool()>& done)
+    {
+        return orvane::test::tick_real_time_until(
+            done,
+            [&](uint32_t ms) {
+                if(gameServices().serverGame)
+                    gameServices().serverGame->idle(ms);
+                game.idle(ms);
+                client.game->idle(ms);
+            },
+            10000);
+    }
+    // The message area's line holding text, or -1.
+    int lineWith(const std::string& text) const
+    {
+        for(uint32_t i = 0; i < GameMessageArea::line_count; i++)
+            if(game.getMessages().line(i) == text)
+                return int(i);
+        return -1;
+    }
+    ClientRef* record() const { return server->getScoreboard().getClient(0); }
+    Ship* ship() const
+    {
+        GameConnection* const connection = record()->clientConnection;
+        return connection ? dynamic_cast<Ship*>(connection->getControlObject()) : nullptr;
+    }
+
+    e2e::TestClient client{"Bob"};
+    GameUserInterface& game = screens.gameScreen;
+    ServerGame* server = nullptr;
+    std::filesystem::path previous;
+    std::string folder;
+};
+
+TEST_F(GameScreenSession, TheScreensMoveFliesTheShipOnTheServer)
+{
+    ASSERT_NE(ship(), nullptr);
+    game.onKeyDown('s');
+    game.onMouseDown(0, 0);
+    ASSERT_TRUE(runUntil([&] { return float(ship()->getCurrentMove().down) == 1 && ship()->getCurrentMove().fire; }));
+    game.onKeyUp('s');
+    game.onMouseUp(0, 0);
+    EXPECT_TRUE(runUntil([&] { return float(ship()->getCurrentMove().down) == 0 && !ship()->getCurrentMove().fire; }));
+}
+
+TEST_F(GameScreenSession, TabAndEReachTheServer)
+{
+    game.onKeyDown(key_tab);
+    EXPECT_TRUE(runUntil([&] { return record()->wantsScoreboardUpdates; }));
+    game.onKeyUp(key_tab);
+    EXPECT_TRUE(runUntil([&] { return !record()->wantsScoreboardUpdates; }));
+
+    const uint32_t slot = ship()->getActiveWeaponSlot();
+    game.onKeyDown('e');
+    EXPECT_TRUE(runUntil([&] { return ship()->getActiveWeaponSlot() == (slot + 1) % 3; }));
+}
+
+TEST_F(GameScreenSession, ChatComesBackIntoTheMessageArea)
+{
+    game.onKeyDown('g');
+    type(game, "hello");
+    game.onKeyDown(key_return);
+    EXPECT_EQ(game.getMode(), GameUserInterface::PlayMode);
+    ASSERT_TRUE(runUntil([&] { return lineWith("Bob: hello") >= 0; }));
+    EXPECT_EQ(game.getMessages().lineColor(lineWith("Bob: hello")).r, globalChatColor().r);
+
+    game.onKeyDown('t');
+    type(game, "to the team");
+    game.onKeyDown(key_return);
+    ASSERT_TRUE(runUntil([&] { return lineWith("Bob: to the team") >= 0; }));
+    const Color team = game.getMessages().lineColor(lineWith("Bob: to the team"));
+    EXPECT_TRUE(team.r == 0 && team.g == 1 && team.b == 0);
+}
+
+// Q and five choices ask for boost and shield, phaser, three-way and mine
+// dropper; the level's loadout zone, right of the spawn, fits them to the
+// ship that crosses it.
+TEST_F(GameScreenSession, TheLoadoutMenuAsksAndTheZoneFits)
+{
+    for(char key : {'q', '1', '2', '1', '3', '5'})
+        game.onKeyDown(unsigned(key));
+    EXPECT_EQ(game.getMode(), GameUserInterface::PlayMode) << "the fifth choice closes the menu";
+    game.onKeyDown('d');
+    EXPECT_TRUE(runUntil([&] {
+        return ship()->getModule(0) == 1 && ship()->getModule(1) == 0 && ship()->getWeapon(0) == 0 &&
+               ship()->getWeapon(1) == 2 && ship()->getWeapon(2) == 4;
+    })) << "at " << ship()->getActualPos().x;
+}
+
+TEST_F(GameScreenSession, EscapeWhileConnectedLeavesThePlayScreen)
+{
+    game.onKeyDown(key_escape);
+    EXPECT_NE(current(), &game);
+    EXPECT_EQ(gameServices().serverGame, nullptr) << "until the game menu exists the game is left";
+}
+
+} // namespace

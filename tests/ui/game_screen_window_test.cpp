@@ -1,0 +1,320 @@
+// The in-game screen as a player meets it: the program (build/orvane) joins
+// a dedicated server program over real UDP on 127.0.0.1 with -name Bob
+// -connect, on the private X server, driven by XTEST keys and clicks. Bob
+// flies (the world moves under his ship), fires (shots ahead of the ship,
+// the energy bar shorter), holds Tab (the scoreboard panel), chats (his line
+// at the top left, gone again with time), and picks a quick-chat phrase and
+// a loadout, which a second player in this process (Ann, the test client)
+// hears and sees on Bob's ship once it crosses the level's loadout zone.
+// The window is 1600 x 1200: two pixels per canvas unit.
+
+#include "game/game_connection.h"
+#include "game/game_services.h"
+#include "game/main.h"
+#include "game/ship.h"
+#include "tests/e2e/test_client.h"
+#include "tests/harness/program_harness.h"
+#include "tests/lumarc/stroke_ink.h"
+#include "tests/support/taken_port.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace
+{
+
+constexpr int pixels_per_unit = 2;
+const char* const level = "../tests/ui/levels/game_screen.txt";
+
+uint16_t free_port()
+{
+    const int handle = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(handle, reinterpret_cast<sockaddr*>(&where), sizeof where);
+    socklen_t size = sizeof where;
+    getsockname(handle, reinterpret_cast<sockaddr*>(&where), &size);
+    close(handle);
+    return ntohs(where.sin_port);
+}
+
+// Ann's screens: the lines the server shows her.
+class Listener : public e2e::ScreensStandIn
+{
+public:
+    void displayColoredMessage(const Color&, const char* text) override { lines.push_back(text); }
+    bool heard(const std::string& text) const
+    {
+        for(const std::string& line : lines)
+            if(line == text)
+                return true;
+        return false;
+    }
+    std::vector<std::string> lines;
+};
+
+// The bright pixels (any channel above 160) of a window rectangle.
+int brightPixels(const rgba_image& frame, int x, int y, int width, int height)
+{
+    int count = 0;
+    for(int j = y; j < y + height; j++)
+        for(int i = x; i < x + width; i++)
+        {
+            const uint8_t* p = frame.at(i, j);
+            count += p[0] > 160 || p[1] > 160 || p[2] > 160;
+        }
+    return count;
+}
+
+// Pixels that differ between two frames in a window rectangle.
+int changedPixels(const rgba_image& a, const rgba_image& b, int x, int y, int width, int height)
+{
+    int count = 0;
+    for(int j = y; j < y + height; j++)
+        for(int i = x; i < x + width; i++)
+            count += memcmp(a.at(i, j), b.at(i, j), 3) != 0;
+    return count;
+}
+
+// The energy bar's right end in window pixels: the last bar pixel (blue to
+// cyan, no red) on a row through it; -1 without one.
+int energyBarEnd(const rgba_image& frame)
+{
+    const int y = (600 - 15 - 4) * pixels_per_unit;
+    int end = -1;
+    for(int x = 15 * pixels_per_unit + 4; x < 400 * pixels_per_unit; x++)
+    {
+        const uint8_t* p = frame.at(x, y);
+        if(p[0] < 60 && p[2] > 200)
+            end = x;
+    }
+    return end;
+}
+
+// A pixel of the global chat colour (0.9, 0.9, 0.9): text drawn in it is
+// 230 grey, which nothing else on the screen is.
+bool isChatInk(const uint8_t* p)
+{
+    return std::abs(p[0] - 230) <= 2 && std::abs(p[1] - 230) <= 2 && std::abs(p[2] - 230) <= 2;
+}
+
+// The message-area row (0 to 3) whose chat-coloured ink spans text drawn at
+// the left margin, glyph height 20; -1 when none does.
+int messageRowWith(const rgba_image& frame, const char* text)
+{
+    float low, high;
+    stroke_extent(15, 20, text, low, high);
+    for(int row = 0; row < 4; row++)
+    {
+        const int top = (15 + 24 * row) * pixels_per_unit;
+        int min_x = -1, max_x = -1;
+        for(int y = top; y < top + 20 * pixels_per_unit; y++)
+            for(int x = 0; x < 780 * pixels_per_unit; x++)
+                if(isChatInk(frame.at(x, y)))
+                {
+                    min_x = min_x < 0 ? x : std::min(min_x, x);
+                    max_x = std::max(max_x, x);
+                }
+        if(min_x >= 0 && std::abs(float(min_x) / pixels_per_unit - low) <= 1.5f &&
+           std::abs(float(max_x) / pixels_per_unit - high) <= 1.5f)
+            return row;
+    }
+    return -1;
+}
+
+class GameScreenWindow : public window_test
+{
+protected:
+    // A dedicated server on the test level, and Bob's program joined to it,
+    // his ship on the screen.
+    void startGame()
+    {
+        std::string error;
+        port = free_port();
+        const std::string master = "IP:127.0.0.1:" + std::to_string(silentMaster.port());
+        ASSERT_TRUE(server.start({"-master", master, "-levels", level, "-hostname", "screen", "-dedicated",
+                                  "IP:127.0.0.1:" + std::to_string(port)},
+                                 error))
+            << error;
+        ASSERT_TRUE(server.wait_for_log("Dedicated server", 20000));
+        ASSERT_TRUE(bob.start({"-name", "Bob", "-master", master, "-connect", "IP:127.0.0.1:" + std::to_string(port)},
+                              error))
+            << error;
+        ASSERT_TRUE(bob.wait_for_window(20000));
+        // The ship warps in at the centre.
+        ASSERT_TRUE(wait_for_frame(bob.window(), 20000, [](const rgba_image& frame) {
+            return energyBarEnd(frame) > 0 && brightPixels(frame, 760, 560, 80, 80) > 40;
+        }));
+    }
+
+    // Ann, in this process, joins the same server.
+    void joinAnn()
+    {
+        ann = std::make_unique<e2e::TestClient>("Ann");
+        listener.playerName = "Ann";
+        gameServices().screens = &listener;
+        joinGame(address(named_address::localhost, port), 0, false);
+        ASSERT_TRUE(wait_until([&] { return ann->game->hasValidControlObject(); }, 20000, [&] { tickAnn(); }));
+        // Both ships start on the level's one spawn point: Ann moves down,
+        // out of Bob's way.
+        listener.input.down = 1.0f;
+        GameObject* const own = ann->connection()->getControlObject();
+        const float start = own->getActualPos().y;
+        ASSERT_TRUE(wait_until([&] { return own->getActualPos().y > start + 150; }, 10000, [&] { tickAnn(); }));
+        listener.input = Move();
+    }
+    void tickAnn()
+    {
+        if(!ann)
+            return;
+        const int64_t now = e2e::now_ms();
+        const int64_t ms = lastTick ? now - lastTick : 10;
+        if(ms < 10)
+            return;
+        lastTick = now;
+        ann->game->idle(uint32_t(std::min<int64_t>(ms, 1000)));
+    }
+    // Bob's ship as Ann's game holds it.
+    Ship* bobAsAnnSeesHim() const
+    {
+        const array<GameObject*>& objects = ann->game->getGameObjectList();
+        for(uint32_t i = 0; i < objects.size(); i++)
+            if(Ship* const ship = dynamic_cast<Ship*>(objects[i]); ship && !ship->isDeleted() &&
+                                                                    std::string(ship->getPlayerName().c_str()) == "Bob")
+                return ship;
+        return nullptr;
+    }
+
+    void TearDown() override
+    {
+        if(ann)
+        {
+            endGame();
+            ann.reset();
+        }
+        if(bob.window())
+        {
+            EXPECT_EQ(bob.stop(10000), 0);
+        }
+        EXPECT_EQ(server.stop(10000), 0);
+        window_test::TearDown();
+    }
+
+    test_support::taken_port silentMaster;
+    uint16_t port = 0;
+    program_run server;
+    program_run bob;
+    Listener listener;
+    std::unique_ptr<e2e::TestClient> ann;
+    int64_t lastTick = 0;
+};
+
+TEST_F(GameScreenWindow, BobFliesFiresSeesTheScoreboardAndChats)
+{
+    startGame();
+    const unsigned long window = bob.window();
+    const rgba_image still = capture(window);
+    const int fullBar = energyBarEnd(still);
+
+    // Fire the burst (E twice from the phaser, past the mine dropper), whose
+    // shots cost more energy than the ship recharges meanwhile. The mouse
+    // aims nowhere yet, so along +x, to the right.
+    ASSERT_TRUE(x_input::key("e"));
+    ASSERT_TRUE(x_input::key("e"));
+    ASSERT_TRUE(x_input::mouse_down(1));
+    ASSERT_TRUE(wait_for_frame(window, 10000, [&](const rgba_image& frame) {
+        return brightPixels(frame, 900, 560, 500, 80) > brightPixels(still, 900, 560, 500, 80) + 20 &&
+               energyBarEnd(frame) < fullBar - 4;
+    })) << "shots ahead of the ship; the bar was " << fullBar << ", is " << energyBarEnd(frame());
+    ASSERT_TRUE(x_input::mouse_up(1));
+
+    // Thrust up for a second: the stars and the grid move under the ship.
+    const rgba_image before = capture(window);
+    ASSERT_TRUE(x_input::key_down("w"));
+    const int64_t start = e2e::now_ms();
+    ASSERT_TRUE(wait_for_frame(window, 5000, [&](const rgba_image&) { return e2e::now_ms() - start > 1000; }));
+    ASSERT_TRUE(x_input::key_up("w"));
+    EXPECT_GT(changedPixels(before, frame(), 1000, 100, 500, 300), 500) << "the world moved";
+    EXPECT_GT(brightPixels(frame(), 760, 560, 80, 80), 40) << "the ship stays at the centre";
+
+    // Tab held: the scoreboard's blue panel across the middle.
+    auto panelBlue = [](const rgba_image& frame) {
+        int count = 0;
+        for(int x = 200; x < 600; x += 4)
+            count += frame.at(x, 620)[2] > 100 && frame.at(x, 620)[0] < 60;
+        return count;
+    };
+    const int blueBefore = panelBlue(frame());
+    ASSERT_TRUE(x_input::key_down("Tab"));
+    EXPECT_TRUE(wait_for_frame(window, 5000, [&](const rgba_image& frame) { return panelBlue(frame) > 80; }))
+        << "blue samples before: " << blueBefore << ", now " << panelBlue(frame());
+    ASSERT_TRUE(x_input::key_up("Tab"));
+    EXPECT_TRUE(wait_for_frame(window, 5000, [&](const rgba_image& frame) { return panelBlue(frame) < 20; }));
+
+    // Chat to everyone: the line comes back from the server at the top left
+    // and leaves with time.
+    ASSERT_TRUE(x_input::key("g"));
+    ASSERT_TRUE(x_input::type("hello"));
+    ASSERT_TRUE(x_input::key("Return"));
+    ASSERT_TRUE(wait_for_frame(window, 10000,
+                               [&](const rgba_image& frame) { return messageRowWith(frame, "Bob: hello") >= 0; }));
+    const int64_t shown = e2e::now_ms();
+    ASSERT_TRUE(wait_for_frame(window, 20000,
+                               [&](const rgba_image& frame) { return messageRowWith(frame, "Bob: hello") < 0; }));
+    // Measured between frames read back from a busy machine: with room for
+    // a late frame on either side.
+    const int64_t lasted = e2e::now_ms() - shown;
+    EXPECT_GE(lasted, 2000) << "a line stays at least 2.5 s";
+    EXPECT_LE(lasted, 14000) << "and at most 10 s";
+}
+
+TEST_F(GameScreenWindow, QuickChatAndLoadoutReachTheServerAndAnotherPlayer)
+{
+    startGame();
+    joinAnn();
+    const unsigned long window = bob.window();
+
+    // V opens quick chat; V, A: "Attack!" to the team, which Ann is on.
+    ASSERT_TRUE(x_input::key("v"));
+    ASSERT_TRUE(x_input::key("v"));
+    ASSERT_TRUE(x_input::key("a"));
+    EXPECT_TRUE(wait_until([&] { return listener.heard("Bob: Attack!"); }, 10000, [&] { tickAnn(); }))
+        << testing::PrintToString(listener.lines);
+
+    // Q and five choices: boost and shield, phaser, three-way and mine
+    // dropper; the zone to the right fits them once the ship crosses it.
+    for(const char* key : {"q", "1", "2", "1", "3", "5"})
+        ASSERT_TRUE(x_input::key(key));
+    ASSERT_TRUE(x_input::key_down("d"));
+    auto fitted = [&] {
+        Ship* const ship = bobAsAnnSeesHim();
+        return ship && ship->getModule(0) == 1 && ship->getModule(1) == 0 && ship->getWeapon(0) == 0 &&
+               ship->getWeapon(1) == 2 && ship->getWeapon(2) == 4;
+    };
+    std::string seen = "Bob not in Ann's game";
+    EXPECT_TRUE(wait_until(fitted, 15000, [&] {
+        tickAnn();
+        capture(window);
+        if(Ship* const ship = bobAsAnnSeesHim())
+            seen = "Bob at x " + std::to_string(ship->getActualPos().x) + ", modules " +
+                   std::to_string(ship->getModule(0)) + " " + std::to_string(ship->getModule(1)) + ", weapons " +
+                   std::to_string(ship->getWeapon(0)) + " " + std::to_string(ship->getWeapon(1)) + " " +
+                   std::to_string(ship->getWeapon(2));
+    })) << seen;
+    ASSERT_TRUE(x_input::key_up("d"));
+}
+
+} // namespace
