@@ -92,7 +92,7 @@ TEST_F(TeamTaskMatch, ABustInBotCarriesAPickedUpFlagIntoItsZone)
 TEST_F(TeamTaskMatch, AHuntersBotWith26FlagsHandsThemInWhileTheNexusIsOpen)
 {
     useBots(1);
-    writeLevel("hunt.txt", "HuntersGameType 10 0.02 60\nGridSize 1\nTeam Hunters 1 0.5 0\nSpawn 0 -600 0\n"
+    writeLevel("hunt.txt", "HuntersGameType 10 1 60\nGridSize 1\nTeam Hunters 1 0.5 0\nSpawn 0 -600 0\n"
                            "BarrierMaker 20 -1000 -1000 1000 -1000 1000 1000 -1000 1000 -1000 -1000\n"
                            "BarrierMaker 40 0 -400 0 400\n"
                            "HuntersNexusObject 600 0 60 60\n");
@@ -107,7 +107,8 @@ TEST_F(TeamTaskMatch, AHuntersBotWith26FlagsHandsThemInWhileTheNexusIsOpen)
         GTEST_SKIP() << "the bots' offensive game point task is not built yet";
     HuntersGameType* const hunters = dynamic_cast<HuntersGameType*>(gameType());
     ASSERT_NE(hunters, nullptr);
-    ASSERT_TRUE(runUntil([&] { return hunters->isNexusOpen(); }, 5000));
+    // The closed time is in whole minutes: the nexus opens a minute in.
+    ASSERT_TRUE(runUntil([&] { return hunters->isNexusOpen(); }, 61000));
     HuntersFlagItem* const counter = findFlagCounter(hunter);
     ASSERT_NE(counter, nullptr);
     counter->changeFlagCount(26);
