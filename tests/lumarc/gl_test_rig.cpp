@@ -202,6 +202,13 @@ const std::string& gl_window::start_error()
 
 bool gl_window::open(std::string& error)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // LeakSanitizer's exit check stops every thread of the process, and now
+    // and then crashes on a worker thread of Mesa's software renderer that
+    // is still winding down; drawn on the test's own thread, the pixels are
+    // the same.
+    setenv("LP_NUM_THREADS", "0", 0);
+#endif
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if(SDL_Init(SDL_INIT_VIDEO) != 0)
     {
