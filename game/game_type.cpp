@@ -3,6 +3,7 @@
 #include "game/game_type.h"
 
 #include "core/core_assert.h"
+#include "core/log.h"
 #include "core/type_database.h"
 #include "game/client_ref.h"
 #include "game/game.h"
@@ -13,6 +14,12 @@
 
 namespace orvane
 {
+
+namespace
+{
+// Objects of no team, or of a team this side does not know, draw in it.
+const Color no_team_color(0.8f, 0.8f, 0.8f);
+} // namespace
 
 GameType::GameType()
     : mGameTypeString(intern("KrizzMatch")), mInstructionString(intern("Krizz as many ships as you can!"))
@@ -160,7 +167,29 @@ Color GameType::getShipColor(Ship* ship)
 Color GameType::getTeamColor(int32_t team)
 {
     Team* const found = mGame ? mGame->getScoreboard().findTeam(team) : nullptr;
-    return found ? found->color : Color(0.8f, 0.8f, 0.8f);
+    if(found)
+        return found->color;
+    if(team != -1 && mGame && !mUnknownTeamLogged)
+    {
+        mUnknownTeamLogged = true;
+        ORVANE_LOG("orvane_game", "team %d is not among the level's %u teams; drawn grey", team,
+                   mGame->getScoreboard().teamCount());
+    }
+    return no_team_color;
+}
+
+Color GameType::drawnTeamColor(Game* game, int32_t team)
+{
+    if(GameType* const gameType = game ? game->getGameType() : nullptr)
+        return gameType->getTeamColor(team);
+    static bool logged = false;
+    if(game && !logged)
+    {
+        logged = true;
+        ORVANE_LOG("orvane_game", "an object of team %d is drawn before the level's game type arrived; drawn grey",
+                   team);
+    }
+    return no_team_color;
 }
 
 Color GameType::getTeamColor(GameObject* object)

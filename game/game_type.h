@@ -199,9 +199,14 @@ public:
     virtual bool objectCanDamageObject(GameObject* damager, GameObject* victim);
     // With one team, the ship's own colour; otherwise its team's.
     virtual Color getShipColor(Ship* ship);
-    // Grey for no team (or a team the scoreboard does not hold).
+    // Grey for no team (or a team the scoreboard does not hold: a replica
+    // of a team the client has not heard of yet, or a peer's bad value; the
+    // first such team is logged once per game type).
     Color getTeamColor(int32_t team);
     Color getTeamColor(GameObject* object);
+    // The colour an object of team draws in: its game type's team colour,
+    // grey without a game type (logged once per process).
+    static Color drawnTeamColor(Game* game, int32_t team);
 
     // ---- Loadouts ------------------------------------------------------------------------------
     // The client asked for a loadout: applied to its ship while it is
@@ -355,6 +360,8 @@ protected:
     int32_t mLeaderAnnounceThreshold = 2;
     indexed_string mLeaderName;
     bool mPlacesSent = false;
+    // Client: a team outside the team list was drawn (and logged).
+    bool mUnknownTeamLogged = false;
     bool mGameOver = false;
     uint8_t mGameTypeMask = BaseGameTypeMask;
     array<LoadoutShipTracker> mLoadoutTrackers;

@@ -60,6 +60,8 @@ public:
     // With a controlled object, an arrow per flag: to its carrier in the
     // carrier's colour, or to the flag in its team's colour.
     void collectObjectiveArrows(GameObject* controlled, array<ObjectiveArrow>& arrows);
+    // The objective arrows and the base overlay.
+    void renderInterfaceOverlay(bool scoreboardKey) override;
 
     const array<safe_ptr<FlagItem>>& getFlags() const { return mFlags; }
 

@@ -43,6 +43,8 @@ public:
     // The carrier is being destroyed: the game type hears of the drop (on
     // the server), then the flag lies where the carrier was.
     void onMountDestroyed() override;
+    // The shaded flag in its team colour, beside the carrier while carried.
+    void renderItem(const vec2& position) override;
 
     // Back at home, at rest; clients glide there.
     void sendHome();

@@ -52,6 +52,8 @@ public:
     void onAddedToGame(Game* game) override;
     // Drawn beneath ships, items and shots.
     int32_t getRenderSortValue() override { return -1; }
+    // The polygon in its team colour, its outline bright while flashing.
+    void render() override;
     bool getCollisionPoly(array<vec2>& polygon) override;
     // The blink, on the client's tick of a replicated object.
     void idle(IdleCallPath path) override;

@@ -46,6 +46,9 @@ public:
     // The carrier is being destroyed: on the server the counter spills its
     // flags and leaves.
     void onMountDestroyed() override;
+    // Carried: a flag coloured by the count, with the count written on it
+    // (nothing on a cloaked carrier); loose: a blue flag.
+    void renderItem(const vec2& position) override;
 
     uint32_t getFlagCount() const { return mFlagCount; }
     // Sets the count; clients learn it.

@@ -67,6 +67,8 @@ public:
     // The arrow to the nexus (green while open, dark red while closed), when
     // the level has one.
     void collectObjectiveArrows(array<ObjectiveArrow>& arrows);
+    // The objective arrows and the base overlay.
+    void renderInterfaceOverlay(bool scoreboardKey) override;
     // The time to the nexus's next change as "mm:ss".
     void formatNexusCountdown(char* text, uint32_t size) const;
 

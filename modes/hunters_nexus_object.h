@@ -38,6 +38,8 @@ public:
     void onAddedToGame(Game* game) override;
     // Joins the game type when its copy came first.
     void onClientReady() override;
+    // The nexus model, lit while the game type reports it open.
+    void render() override;
     // Drawn beneath ships, items and shots.
     int32_t getRenderSortValue() override { return -1; }
     // The four corners.

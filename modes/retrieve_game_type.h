@@ -61,6 +61,8 @@ public:
     // ---- The overlay (client) ----------------------------------------------------------
     // The arrows for the player flying controlled (none without one).
     virtual void collectObjectiveArrows(GameObject* controlled, array<ObjectiveArrow>& arrows);
+    // The objective arrows and the base overlay.
+    void renderInterfaceOverlay(bool scoreboardKey) override;
 
     const array<safe_ptr<GoalZone>>& getZones() const { return mZones; }
     const array<safe_ptr<FlagItem>>& getFlags() const { return mFlags; }
@@ -106,6 +108,8 @@ public:
     void shipTouchZone(Ship* ship, GoalZone* zone) override;
     void addBotFlagObjective(FlagItem* flag) override;
     void collectObjectiveArrows(GameObject* controlled, array<ObjectiveArrow>& arrows) override;
+    // The objective arrows and the base overlay.
+    void renderInterfaceOverlay(bool scoreboardKey) override;
 
 private:
     // The team whose zones hold the most flags (the lowest on a tie), and

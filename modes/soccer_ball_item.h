@@ -49,6 +49,8 @@ public:
     void damageObject(DamageInfo* damage) override;
     // The item's place, which is also home.
     void processArguments(int32_t argc, const char** argv) override;
+    // A white circle of the ball's radius.
+    void renderItem(const vec2& position) override;
 
     // Back home, at rest.
     void sendHome();

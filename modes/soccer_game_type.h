@@ -50,6 +50,8 @@ public:
     // With a controlled object, an arrow to every other team's goal in its
     // colour and one to the ball in the neutral colour.
     void collectObjectiveArrows(GameObject* controlled, array<ObjectiveArrow>& arrows);
+    // The objective arrows and the base overlay.
+    void renderInterfaceOverlay(bool scoreboardKey) override;
 
     const array<safe_ptr<GoalZone>>& getZones() const { return mZones; }
     SoccerBallItem* getBall() const { return mBall; }

@@ -57,6 +57,8 @@ public:
     // ---- The overlay (client) ----------------------------------------------------------
     // The arrows for the player flying controlled (none without one).
     void collectObjectiveArrows(GameObject* controlled, array<ObjectiveArrow>& arrows);
+    // The objective arrows and the base overlay.
+    void renderInterfaceOverlay(bool scoreboardKey) override;
 
     FlagItem* getFlag() const { return mFlag; }
     const array<safe_ptr<GoalZone>>& getZones() const { return mZones; }

@@ -47,6 +47,8 @@ public:
     void on_replicant_pre_update(replicant_connection* connection, bit_set mask) override;
     void on_replicant_update(replicant_connection* connection, bit_set mask) override;
     int32_t getRenderSortValue() override { return -1; }
+    // Its frame in the team colour, dimmed while down.
+    void render() override;
     bool getCollisionPoly(array<vec2>& polygon) override;
     // Raises the field again once its down time is over and its line clear.
     void idle(IdleCallPath path) override;

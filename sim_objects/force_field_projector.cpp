@@ -6,6 +6,7 @@
 #include "game/game_effects.h"
 #include "game/game_type.h"
 #include "sim_objects/force_field.h"
+#include "sim_objects/map_object_drawing.h"
 
 namespace orvane
 {
@@ -15,8 +16,7 @@ namespace
 // Without a game type, or for a team it does not know, the projector is grey.
 Color teamColor(Game* game, int32_t team)
 {
-    GameType* const game_type = game ? game->getGameType() : nullptr;
-    return game_type ? game_type->getTeamColor(team) : Color(0.8f, 0.8f, 0.8f);
+    return GameType::drawnTeamColor(game, team);
 }
 } // namespace
 
@@ -97,6 +97,7 @@ ForceField* ForceFieldProjector::getField() const
 void ForceFieldProjector::render()
 {
     const bool enabled = isEnabled();
+    renderForceFieldProjector(mAnchorPoint, mAnchorNormal, teamColor(mGame, getTeam()), enabled);
     if(mDrawnEnabled && !enabled)
         explode();
     mDrawnEnabled = enabled;

@@ -10,7 +10,7 @@
 // object's fields. Bots are told of it through the game type when the bots
 // are on, and attack it from the level's attack points within 200 units.
 //
-// Drawing is not part of this class yet: render() keeps only the drawn
+// Drawn with renderForceFieldProjector; render() also keeps the drawn
 // enabled state, so that a projector first drawn disabled breaks apart once.
 //
 // Lifetime: per level; the field is held through a safe pointer. Main thread

@@ -42,6 +42,8 @@ public:
     void on_replicant_update(replicant_connection* connection, bit_set mask) override;
     // The server lets every client see the zone.
     void onAddedToGame(Game* game) override;
+    // The zone in its team colour with its label.
+    void render() override;
     int32_t getRenderSortValue() override { return -1; }
     bool getCollisionPoly(array<vec2>& polygon) override;
     // Fits an own-team ship with its loadout (server); never solid.

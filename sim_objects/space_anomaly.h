@@ -42,6 +42,9 @@ public:
     void on_replicant_update(replicant_connection* connection, bit_set mask) override;
     // The server lets every client see the anomaly.
     void onAddedToGame(Game* game) override;
+    // Layer 0 only: the turned picture, half transparent, far behind.
+    using GameObject::render;
+    void render(uint32_t layer) override;
     // Before walls and zones.
     int32_t getRenderSortValue() override { return -2; }
     // Turns the picture on the client.

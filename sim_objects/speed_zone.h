@@ -40,6 +40,8 @@ public:
     void on_replicant_update(replicant_connection* connection, bit_set mask) override;
     // The server lets every client see the zone.
     void onAddedToGame(Game* game) override;
+    // The arrow model pointing along the direction.
+    void render() override;
     int32_t getRenderSortValue() override { return -1; }
     bool getCollisionPoly(array<vec2>& polygon) override;
     // Launches a ship; never solid.

@@ -44,6 +44,8 @@ public:
     void on_replicant_update(replicant_connection* connection, bit_set mask) override;
     // The server lets every client see the pad.
     void onAddedToGame(Game* game) override;
+    // The swirl, collapsing after a teleport and growing back over the rest.
+    void render() override;
     bool getCollisionCircle(uint32_t state_index, vec2& center, float& radius) override;
     // Counts the rest down on every path; triggers on the server tick.
     void idle(IdleCallPath path) override;

@@ -37,6 +37,8 @@ public:
 
     // The item's motion, then the client's turning.
     void idle(IdleCallPath path) override;
+    // The turning asteroid picture of its type.
+    void renderItem(const vec2& position) override;
     // A push away from the hit; the item has no health.
     void damageObject(DamageInfo* damage) override;
 

@@ -6,9 +6,11 @@
 #include "game/collision_geometry.h"
 #include "game/game.h"
 #include "game/game_effects.h"
+#include "game/game_type.h"
 #include "game/grid_database.h"
 #include "game/ship.h"
 #include "game/weapons.h"
+#include "sim_objects/map_object_drawing.h"
 
 #include <cmath>
 
@@ -19,6 +21,8 @@ namespace
 {
 
 constexpr float two_pi = 6.2831855f;
+// Handed to the drawing, which does not use it.
+constexpr float muzzle_drawing_offset = 15;
 // What stops a turret's shot at a friend: ships, walls, engineered objects.
 constexpr uint32_t friendly_check_types = ShipType | BarrierType | EngineeredType;
 
@@ -195,6 +199,12 @@ void Turret::on_replicant_update(replicant_connection* connection, bit_set mask)
 void Turret::render()
 {
     const bool enabled = isEnabled();
+    // White for a neutral turret, or while the client has no game type yet.
+    const Color colour = getTeam() != -1 && mGame && mGame->getGameType()
+                             ? mGame->getGameType()->getTeamColor(getTeam())
+                             : Color(1, 1, 1);
+    renderTurret(colour, mAnchorPoint, mAnchorNormal, enabled, float(mHealth), mCurrentAngle, muzzle_drawing_offset,
+                 1);
     if(mDrawnEnabled && !enabled)
         explode();
     mDrawnEnabled = enabled;

@@ -13,7 +13,7 @@
 // object's fields. A client's copy starts with its barrel along the wall
 // normal and follows the server's angle from then on.
 //
-// Drawing is not part of this class yet: render() keeps only the drawn
+// Drawn with renderTurret; render() also keeps the drawn
 // enabled state, so that a turret first drawn disabled shows its sparks once.
 //
 // Lifetime: per level. Main thread only.

@@ -20,6 +20,8 @@
 #include "sim_objects/turret.h"
 #include "tests/game/game_test_support.h"
 #include "tests/game/replicated_copy.h"
+#include "tests/lumarc/gl_recorder.h"
+#include "tests/vantel/screen_rig.h"
 
 #include <cmath>
 #include <limits>
@@ -161,6 +163,9 @@ protected:
     ReplicatedCopies* copies;
     RecordingSounds sounds;
     RecordingEffects effects;
+    // The copies draw through the UI globals' canvas into a recorder.
+    orvane::test::gl_recorder gl;
+    vantel_test::ScreenRig rig;
 };
 
 TEST_F(MapObjectCopies, ClientsSeeHealthIn63rdsAndTheBarrelAlongTheWall)
