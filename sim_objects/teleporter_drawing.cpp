@@ -12,7 +12,6 @@
 #include "lumarc/render_vertex.h"
 
 #include <cmath>
-#include <optional>
 
 namespace orvane
 {
@@ -21,50 +20,47 @@ namespace
 {
 
 constexpr float two_pi = 6.28318531f;
-constexpr uint32_t particle_count = 100;
 constexpr uint32_t colours_per_set = 6;
 constexpr uint32_t colour_sets = 2;
 // A streak draws a segment per this many units of its length, plus two.
 constexpr float segment_length = 10;
-
-struct Particle
-{
-    float startAngle;
-    float angularSpeed;
-    float phase;
-    float period;
-    uint32_t colourIndex;
-};
 
 const Color set_colours[colour_sets][colours_per_set] = {
     {Color(0, 0.25f, 0.8f), Color(0, 0.5f, 1), Color(0, 0, 1), Color(0, 1, 1), Color(0, 0.5f, 0.5f), Color(0, 0, 1)},
     {Color(1, 0, 0.5f), Color(1, 0, 1), Color(0, 0, 1), Color(0.5f, 0, 1), Color(0, 0, 0.5f), Color(1, 0, 0)},
 };
 
-// Made by the first drawing, from the game's generator when there is one
-// (so a journal replays them), else from one of its own.
+// Made by the first drawing, from the game's generator when there is one,
+// else from one of its own.
 struct Particles
 {
-    Particle list[particle_count];
+    TeleporterParticle list[teleporter_particle_count];
 
     Particles()
     {
-        std::optional<random_generator> own;
-        random_generator* random = gameServices().random;
-        if(!random)
-            random = &own.emplace();
-        for(Particle& particle : list)
+        if(random_generator* const shared = gameServices().random)
         {
-            particle.startAngle = two_pi * random->random_unit_float();
-            particle.angularSpeed = 0.5f + 2 * random->random_unit_float();
-            particle.period = 2.5f + 5 * random->random_unit_float();
-            particle.phase = random->random_unit_float() * particle.period;
-            particle.colourIndex = random->random_in_range(0, colours_per_set - 1);
+            makeTeleporterParticles(*shared, list);
+            return;
         }
+        random_generator own;
+        makeTeleporterParticles(own, list);
     }
 };
 
 } // namespace
+
+void makeTeleporterParticles(random_generator& random, TeleporterParticle (&particles)[teleporter_particle_count])
+{
+    for(TeleporterParticle& particle : particles)
+    {
+        particle.startAngle = two_pi * random.random_unit_float();
+        particle.angularSpeed = 0.5f + 2 * random.random_unit_float();
+        particle.period = 2.5f + 5 * random.random_unit_float();
+        particle.phase = random.random_unit_float() * particle.period;
+        particle.colourIndex = random.random_in_range(0, colours_per_set - 1);
+    }
+}
 
 void renderTeleporter(const vec2& position, uint32_t colourSet, bool inward, int32_t time, float fraction,
                       float radius, float alpha)
@@ -93,7 +89,7 @@ void renderTeleporter(const vec2& position, uint32_t colourSet, bool inward, int
     };
 
     const float T = float(time) * 0.001f;
-    for(const Particle& particle : particles.list)
+    for(const TeleporterParticle& particle : particles.list)
     {
         const float e = (particle.period - std::fmod(T + particle.phase, particle.period)) / particle.period;
         const float fade = e > 0.9f ? (1 - e) * 10 : 1;
