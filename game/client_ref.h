@@ -50,6 +50,9 @@ public:
     ref_ptr<VoicePlayback> voice;
     // ms, 0..999 (server side).
     uint32_t ping;
+    // Server side: the score when the places were last worked out; places
+    // are sent again after a tick in which a score moved away from it.
+    int32_t placedScore = 0;
 };
 
 } // namespace orvane

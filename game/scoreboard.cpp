@@ -11,6 +11,7 @@ void ClientRef::reset()
 {
     ping = 0;
     score = 0;
+    placedScore = 0;
     place = 0;
     kills = 0;
     deaths = 0;

@@ -3,10 +3,12 @@
 #include "core/byte_buffer.h"
 #include "core/log.h"
 #include "core/memory_functions.h"
+#include "game/client_ref.h"
 #include "game/game_connection.h"
 #include "game/game_net_interface.h"
 #include "game/game_object.h"
 #include "game/game_services.h"
+#include "game/game_type.h"
 
 namespace orvane
 {
@@ -72,6 +74,7 @@ void ServerGame::idle(uint32_t dt)
     }
 
     processDeleteList(dt);
+    updatePlacesAfterScoring();
     getNetInterface()->check_for_packet_sends();
     if(mScoreboardTimer.update(dt))
     {
@@ -80,6 +83,20 @@ void ServerGame::idle(uint32_t dt)
     }
     if(mLevelSwitchTimer.update(dt))
         cycleLevel(-1);
+}
+
+void ServerGame::updatePlacesAfterScoring()
+{
+    bool scored = false;
+    for(uint32_t i = 0; i < mScoreboard.getClientCount(); i++)
+    {
+        ClientRef* const record = mScoreboard.getClient(i);
+        scored = scored || record->score != record->placedScore;
+        record->placedScore = record->score;
+    }
+    if(scored)
+        if(GameType* const gameType = getGameType())
+            gameType->updateClientPlaces();
 }
 
 void ServerGame::gameEnded()

@@ -131,6 +131,9 @@ public:
     const indexed_string& getLevelTypeName(uint32_t index) const { return mLevelTypes[index]; }
 
 private:
+    // Once per tick: when a client's score changed, every client is told its
+    // place (the game type skips the team-objective modes).
+    void updatePlacesAfterScoring();
     // The tick's scoreboard step: pings, then the updates.
     void copyPings();
     void sendScoreboards();

@@ -53,6 +53,16 @@ public:
     MatchClient* bob = nullptr;
 };
 
+TEST_F(CaptureTheFlag, KillsSendNoPlaces)
+{
+    hostTwinBases();
+    kill(bob, ace);
+    runFor(500);
+    EXPECT_EQ(ace->record()->score, 1);
+    EXPECT_TRUE(ace->received("rpc_s2cPlaceUpdate").empty());
+    EXPECT_TRUE(bob->received("rpc_s2cPlaceUpdate").empty());
+}
+
 TEST_F(CaptureTheFlag, TheFlags)
 {
     hostLevel(twin_bases);

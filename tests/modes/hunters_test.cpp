@@ -370,6 +370,48 @@ TEST_F(Hunters, TheClientsAnnouncerOverlayAndCounters)
 
 // Flown: Bob's death spills a flag, Ace flies into it, waits for the nexus
 // and flies into it; the clock ends the match with Ace ahead.
+// The server works the places out in each tick in which a score moved; the
+// client's announcer calls the change of the lead.
+TEST_F(Hunters, KillsThatChangeTheLeadAreAnnouncedToBothPlayers)
+{
+    hostField();
+    auto killedBy = [&](MatchClient* victim, MatchClient* killer) {
+        kill(victim, killer);
+        tick();
+        runFor(GameType::respawn_delay_ms + 100);
+    };
+    killedBy(bob, ace);
+    EXPECT_EQ(ace->received("rpc_s2cPlaceUpdate"), std::vector<std::string>{"rpc_s2cPlaceUpdate(1, false)"});
+    EXPECT_EQ(bob->received("rpc_s2cPlaceUpdate"), std::vector<std::string>{"rpc_s2cPlaceUpdate(2, false)"});
+    runFor(1000);
+    EXPECT_EQ(ace->received("rpc_s2cPlaceUpdate").size(), 1u) << "no score moved: nothing more is sent";
+
+    killedBy(bob, ace);
+    killedBy(ace, bob);
+    killedBy(ace, bob);
+    ace->forget();
+    bob->forget();
+    killedBy(ace, bob);
+    ASSERT_EQ(bob->received("rpc_s2cPlaceUpdate"), std::vector<std::string>{"rpc_s2cPlaceUpdate(1, true)"})
+        << "3 to 2: a new leader";
+    ASSERT_EQ(ace->received("rpc_s2cPlaceUpdate"), std::vector<std::string>{"rpc_s2cPlaceUpdate(2, true)"});
+
+    // On a client: the scoreboard's place before the call decides the clip.
+    // The server's own game stands in for the client game here; the call's
+    // handling reads only its scoreboard's place and its game type.
+    SoundAndVoiceLog sounds;
+    gameServices().sounds = &sounds;
+    gameServices().clientGame = server;
+    ref_ptr<GameConnection> viewer = new(__FILE__, __LINE__) GameConnection(true);
+    for(MatchClient* const client : {bob, ace})
+        for(const ref_ptr<functor>& call : client->calls)
+            if(describeCall(*call).rfind("rpc_s2cPlaceUpdate", 0) == 0)
+                call->dispatch(static_cast<GameConnection*>(viewer));
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"voice 5 32", "voice 5 33"}));
+    gameServices().clientGame = nullptr;
+    gameServices().sounds = nullptr;
+}
+
 TEST_F(Hunters, AMatchToItsEnd)
 {
     hostField("1.5 1 20");
