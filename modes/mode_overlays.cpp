@@ -38,46 +38,45 @@ void drawArrows(GameType& gameType, const array<ObjectiveArrow>& arrows)
         gameType.renderObjectiveArrow(arrow.target, arrow.color, arrow.alpha);
 }
 
+// The arrows a flag mode chooses for the player's object.
+template <class Mode>
+void drawObjectiveArrows(Mode& mode)
+{
+    array<ObjectiveArrow> arrows;
+    mode.collectObjectiveArrows(controlledObject(), arrows);
+    drawArrows(mode, arrows);
+}
+
 } // namespace
 
 void CTFGameType::renderInterfaceOverlay(bool scoreboardKey)
 {
-    array<ObjectiveArrow> arrows;
-    collectObjectiveArrows(controlledObject(), arrows);
-    drawArrows(*this, arrows);
+    drawObjectiveArrows(*this);
     GameType::renderInterfaceOverlay(scoreboardKey);
 }
 
 void RetrieveGameType::renderInterfaceOverlay(bool scoreboardKey)
 {
     GameType::renderInterfaceOverlay(scoreboardKey);
-    array<ObjectiveArrow> arrows;
-    collectObjectiveArrows(controlledObject(), arrows);
-    drawArrows(*this, arrows);
+    drawObjectiveArrows(*this);
 }
 
 void BustInGameType::renderInterfaceOverlay(bool scoreboardKey)
 {
-    array<ObjectiveArrow> arrows;
-    collectObjectiveArrows(controlledObject(), arrows);
-    drawArrows(*this, arrows);
+    drawObjectiveArrows(*this);
     GameType::renderInterfaceOverlay(scoreboardKey);
 }
 
 void ZoneControlGameType::renderInterfaceOverlay(bool scoreboardKey)
 {
     GameType::renderInterfaceOverlay(scoreboardKey);
-    array<ObjectiveArrow> arrows;
-    collectObjectiveArrows(controlledObject(), arrows);
-    drawArrows(*this, arrows);
+    drawObjectiveArrows(*this);
 }
 
 void SoccerGameType::renderInterfaceOverlay(bool scoreboardKey)
 {
     GameType::renderInterfaceOverlay(scoreboardKey);
-    array<ObjectiveArrow> arrows;
-    collectObjectiveArrows(controlledObject(), arrows);
-    drawArrows(*this, arrows);
+    drawObjectiveArrows(*this);
 }
 
 void HuntersGameType::renderInterfaceOverlay(bool scoreboardKey)

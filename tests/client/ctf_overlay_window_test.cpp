@@ -4,11 +4,6 @@
 #include "tests/harness/program_harness.h"
 #include "tests/support/taken_port.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -21,17 +16,11 @@ namespace
 // The window is 1600 x 1200: two pixels per canvas unit.
 constexpr int pixels_per_unit = 2;
 
+// A port nothing holds: one the system hands out, let go again.
 uint16_t freePort()
 {
-    const int handle = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(handle, reinterpret_cast<sockaddr*>(&where), sizeof where);
-    socklen_t size = sizeof where;
-    getsockname(handle, reinterpret_cast<sockaddr*>(&where), &size);
-    close(handle);
-    return ntohs(where.sin_port);
+    const test_support::taken_port probe;
+    return probe.port();
 }
 
 // Pixels of a canvas rectangle whose colour leans to one channel: red (0),

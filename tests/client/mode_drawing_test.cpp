@@ -15,6 +15,7 @@
 #include "lumarc/gl_api.h"
 #include "lumarc/global_resources.h"
 #include "lumarc/vector_model.h"
+#include "tests/client/art_pixel_test.h"
 #include "tests/game/game_test_support.h"
 #include "tests/lumarc/gl_array_capture.h"
 #include "tests/lumarc/gl_recorder.h"
@@ -38,14 +39,7 @@ using namespace orvane::test;
 namespace
 {
 
-bool loadArt(GlobalResources& art)
-{
-    char previous[4096];
-    if(!getcwd(previous, sizeof previous) || chdir(repository_root().c_str()) != 0)
-        return false;
-    const bool loaded = art.init();
-    return chdir(previous) == 0 && loaded;
-}
+using client_test::loadArt;
 
 std::string bytes(const ColorI& c)
 {
@@ -500,32 +494,7 @@ TEST_F(GameTypeOverlay, ATeamOutsideTheListIsGreyAndLoggedOnce)
 
 // ---- Pixels ------------------------------------------------------------------------
 
-class ModePixels : public gl_pixel_test
-{
-protected:
-    ModePixels() { engine.set_current_on_thread(); }
-    void SetUp() override
-    {
-        gl_pixel_test::SetUp();
-        if(HasFatalFailure())
-            return;
-        ASSERT_TRUE(loadArt(art));
-        gameServices().art = &art;
-        load_pixel_view(C);
-        gl().glLineWidth(2);
-    }
-    void TearDown() override
-    {
-        gameServices() = GameServices();
-        art.release();
-        gl_pixel_test::TearDown();
-    }
-
-    context engine;
-    vantel_test::FakeWindow fakeWindow;
-    UIGlobals ui{C, fakeWindow};
-    GlobalResources art;
-};
+using ModePixels = client_test::ArtPixelTest;
 
 // Each cell of the gallery: a box of 200 x 200 with the object drawn at its
 // centre, and the colour channel its ink leans to most and least.

@@ -17,6 +17,7 @@
 #include "lumarc/gl_api.h"
 #include "lumarc/global_resources.h"
 #include "lumarc/vector_model.h"
+#include "tests/client/art_pixel_test.h"
 #include "tests/lumarc/gl_recorder.h"
 #include "tests/lumarc/gl_test_rig.h"
 #include "tests/lumarc/shipped_art.h"
@@ -35,15 +36,7 @@ using namespace orvane::test;
 namespace
 {
 
-// The art as the game loads it, from the repository's folders.
-bool loadArt(GlobalResources& art)
-{
-    char previous[4096];
-    if(!getcwd(previous, sizeof previous) || chdir(repository_root().c_str()) != 0)
-        return false;
-    const bool loaded = art.init();
-    return chdir(previous) == 0 && loaded;
-}
+using client_test::loadArt;
 
 // A ship whose drawn state a test sets directly.
 class DrawnShip : public Ship
@@ -344,30 +337,9 @@ TEST_F(ObjectDrawing, GrenadesAndRepairItemsDrawUntilTheyAreGone)
 
 // ---- Pixels ------------------------------------------------------------------------
 
-class ObjectPixels : public gl_pixel_test
+class ObjectPixels : public client_test::ArtPixelTest
 {
 protected:
-    ObjectPixels() { engine.set_current_on_thread(); }
-    void SetUp() override
-    {
-        gl_pixel_test::SetUp();
-        if(HasFatalFailure())
-            return;
-        ASSERT_TRUE(loadArt(art));
-        gameServices().art = &art;
-        load_pixel_view(C);
-        // The line width the program's window starts with (some drawings
-        // leave it so, whatever ran before).
-        gl().glLineWidth(2);
-    }
-    void TearDown() override
-    {
-        gameServices().art = nullptr;
-        art.release();
-        gl_pixel_test::TearDown();
-    }
-
-    context engine;
     void clearToBlack()
     {
         C.colorf(0, 0, 0, 1);
@@ -383,9 +355,6 @@ protected:
         return sum;
     }
 
-    vantel_test::FakeWindow fakeWindow;
-    UIGlobals ui{C, fakeWindow};
-    GlobalResources art;
 };
 
 TEST_F(ObjectPixels, AShip300msIntoItsCloakIsGoneForOthersAndFaintForItsPilot)
