@@ -13,15 +13,12 @@
 #include "modes/retrieve_game_type.h"
 #include "modes/zone_control_game_type.h"
 #include "tests/modes/match_runner.h"
+#include "tests/support/shipped_levels.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace
 {
@@ -35,42 +32,6 @@ constexpr float parked_radius = 2;
 // ...for longer than this is parked.
 constexpr uint32_t parked_limit_ms = 10000;
 constexpr uint32_t heap_check_period_ms = 10000;
-
-std::string repositoryRoot()
-{
-    std::string path = __FILE__;
-    return path.substr(0, path.rfind("/tests/ai/"));
-}
-
-// The shipped level with its match time set to minutes and botsPerTeam bots
-// a team in place of any bot line it has.
-std::string matchLevel(const std::string& file, uint32_t minutes, uint32_t botsPerTeam)
-{
-    std::ifstream in(repositoryRoot() + "/levels/" + file);
-    std::string text;
-    bool timed = false;
-    for(std::string line; std::getline(in, line);)
-    {
-        std::istringstream words(line);
-        std::string first;
-        words >> first;
-        if(first == "BotsPerTeam")
-            continue;
-        const bool gameTypeLine = !timed && first.size() >= 8 && first.compare(first.size() - 8, 8, "GameType") == 0;
-        if(gameTypeLine)
-        {
-            // The first word after the class is the match time in minutes.
-            std::string oldMinutes, rest;
-            words >> oldMinutes;
-            std::getline(words, rest);
-            line = first + " " + std::to_string(minutes) + rest;
-            timed = true;
-        }
-        text += line + "\n";
-    }
-    EXPECT_TRUE(timed) << file << " has no game-type line";
-    return text + "BotsPerTeam " + std::to_string(botsPerTeam) + "\n";
-}
 
 // A fixed seed for the runner's generator: the entropy source hands out the
 // case's bytes.
@@ -201,7 +162,9 @@ uint32_t countAsked(const std::vector<std::string>& asked, const std::string& pr
 TEST_P(BotFullMatch, PlaysFromStartToTheNextLevel)
 {
     const std::string level = GetParam().level;
-    writeLevel(level, matchLevel(level, match_minutes, bots_per_team));
+    const std::string text = orvane::test::shipped_level_copy(level, std::to_string(match_minutes), bots_per_team);
+    ASSERT_FALSE(text.empty()) << level << " cannot be read or has no game-type line";
+    writeLevel(level, text);
     useBots(0);
     host(level.c_str());
     ASSERT_NE(gameType(), nullptr);
@@ -279,19 +242,15 @@ TEST_P(BotFullMatch, PlaysFromStartToTheNextLevel)
 // Two seeds each in the optimised build, one under the sanitizers.
 std::vector<Case> cases()
 {
-    const Case levels[] = {{"plain", "zm1.txt", 0},         {"ctf", "ctf1.txt", 0},
-                           {"retrieve", "retrieve1.txt", 0}, {"bust_in", "bustin1.txt", 0},
-                           {"zone_control", "football1.txt", 0}, {"rabbit", "rabbit1.txt", 0},
-                           {"soccer", "soccer1.txt", 0},     {"hunters", "hunters1.txt", 0}};
 #if defined(__SANITIZE_ADDRESS__)
     const uint32_t seeds[] = {1};
 #else
     const uint32_t seeds[] = {1, 2};
 #endif
     std::vector<Case> all;
-    for(const Case& level : levels)
+    for(const orvane::test::game_type_level& level : orvane::test::game_type_levels())
         for(uint32_t seed : seeds)
-            all.push_back({level.name, level.level, seed});
+            all.push_back({level.name, level.file, seed});
     return all;
 }
 
