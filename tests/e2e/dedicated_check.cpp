@@ -475,6 +475,27 @@ bool unshare_works()
     return system("unshare -rn true >/dev/null 2>&1") == 0;
 }
 
+// Plays the journal back in directory (empty: here) inside a network
+// namespace of its own with only a loopback that is down, or, where unshare
+// is refused, here while the recorded port is held; true when the replay
+// ends with status 0 within limit_ms.
+bool replay_journal(const std::string& program, const std::string& journal, uint16_t port,
+                    const std::string& directory, int64_t limit_ms, bool& isolated)
+{
+    std::vector<std::string> replaying = {program, "-jplay", journal};
+    isolated = unshare_works();
+    if(isolated)
+        replaying.insert(replaying.begin(), {"/usr/bin/unshare", "-rn"});
+    else
+        printf("unshare refused: the replay runs here while the recorded port is held\n");
+    const int holder = bind_loopback(port);
+    e2e::child_process player("replay");
+    const bool ended = player.start(replaying, {}, directory) && player.wait_exit(e2e::now_ms() + limit_ms) == 0;
+    if(holder >= 0)
+        close(holder);
+    return ended;
+}
+
 int check_replay(const std::string& program, const std::string& folder)
 {
     const uint16_t port = free_port();
@@ -496,18 +517,9 @@ int check_replay(const std::string& program, const std::string& folder)
     }
     const std::vector<std::string> recorded = read_lines("orvane.log");
 
-    std::vector<std::string> replaying = {program, "-jplay", journal};
-    const bool isolated = unshare_works();
-    if(isolated)
-        replaying.insert(replaying.begin(), {"/usr/bin/unshare", "-rn"});
-    else
-        printf("unshare refused: the replay runs here while the recorded port is held\n");
-    const int holder = bind_loopback(port);
-    e2e::child_process player("replay");
-    if(!player.start(replaying) || player.wait_exit(e2e::now_ms() + 60000) != 0)
+    bool isolated = false;
+    if(!replay_journal(program, journal, port, "", 60000, isolated))
         return fail("the replay did not end with status 0");
-    if(holder >= 0)
-        close(holder);
 
     const std::vector<std::string> replayed = read_lines("orvane.log");
     if(!has_line_with(replayed, "end of journal at bit"))
@@ -724,20 +736,9 @@ int check_bot_replay(const std::string& program, const std::string& scratch)
        !has_line_with(expected, "Navigation Graph completed"))
         return fail("the recording's log lacks the client, a level change or the bots' traces");
 
-    std::vector<std::string> replaying = {program, "-jplay", journal};
-    const bool isolated = unshare_works();
-    if(isolated)
-        replaying.insert(replaying.begin(), {"/usr/bin/unshare", "-rn"});
-    else
-        printf("unshare refused: the replay runs here while the recorded port is held\n");
-    const int holder = bind_loopback(port);
-    {
-        e2e::child_process player("replay");
-        if(!player.start(replaying, {}, folder) || player.wait_exit(e2e::now_ms() + 120000) != 0)
-            return fail("the replay did not end with status 0");
-    }
-    if(holder >= 0)
-        close(holder);
+    bool isolated = false;
+    if(!replay_journal(program, journal, port, folder, 120000, isolated))
+        return fail("the replay did not end with status 0");
     const std::vector<std::string> replayed = read_lines(log_path);
     if(!has_line_with(replayed, "end of journal at bit"))
         return fail("the replay did not reach the end of the journal");
