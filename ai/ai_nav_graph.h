@@ -120,6 +120,8 @@ public:
     float traverseCost(const AIPathNode* node, const AIPathNode* goal) const;
     // Nodes the last search expanded.
     uint32_t getLastExpansions() const { return mLastExpansions; }
+    // Route searches made since the graph was made, for the bots' measures.
+    uint64_t getSearchCount() const { return mSearchCount; }
 
     // ---- Hint paths (ai_hint_paths.cpp) -------------------------------------------------
     // Replaces the hint paths with one per designer path (GraphPath) of the
@@ -170,6 +172,7 @@ private:
     uint32_t mQueryCount = 0;
     uint32_t mLinkedCount = 0;
     uint32_t mLastExpansions = 0;
+    uint64_t mSearchCount = 0;
     array<AIPathNode*> mNodes;
     array<AIPath> mHintPaths;
 

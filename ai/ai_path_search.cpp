@@ -34,6 +34,7 @@ bool AINavGraph::findPath(const vec2& from, const vec2& to, array<AIPathStep>& s
 {
     mOpenList.clear();
     mLastExpansions = 0;
+    mSearchCount++;
     // The id of a node no search has touched is never a search's id.
     if(++mQueryCount == AIPathNode::no_query)
         mQueryCount = 0;

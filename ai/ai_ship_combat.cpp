@@ -241,7 +241,18 @@ bool AIShip::avoidOtherPlayers(vec2& out)
     enableCollision();
     if(!hit)
         return false;
-    out += vec2(d.y / evasion_shrink, -d.x / evasion_shrink);
+    vec2 sideways(d.y / evasion_shrink, -d.x / evasion_shrink);
+    // A mate right on top of the bot (two ships put on one point) would give
+    // a sideways push too short to thrust, and the two would stay there for
+    // good; the swerve keeps its full thrust, sideways to the bot's own
+    // heading when the two share one point exactly.
+    if(sideways.lenSquared() < 1)
+    {
+        if(sideways.lenSquared() == 0)
+            sideways = vec2(ahead.y, -ahead.x);
+        sideways.normalize();
+    }
+    out += sideways;
     return true;
 }
 

@@ -23,11 +23,11 @@ namespace bench
 
 using namespace orvane;
 
-// A server game playing the level, with every class registered and the
-// bots' door filled; the graph is left to the benchmark.
-struct NavWorld
+// Every class registered and the program's doors filled (the application's
+// random generator among them), as the program's start-up leaves them.
+struct BenchServices
 {
-    explicit NavWorld(const std::string& level)
+    BenchServices()
     {
         engine.set_current_on_thread();
         registerGameModeClasses();
@@ -37,6 +37,26 @@ struct NavWorld
         gameServices().typeDatabase = &db;
         gameServices().random = &random;
         installGameModeServices(gameServices());
+    }
+    ~BenchServices()
+    {
+        gameServices() = GameServices();
+        aiServices() = AIServices();
+    }
+    BenchServices(const BenchServices&) = delete;
+    BenchServices& operator=(const BenchServices&) = delete;
+
+    context engine;
+    type_database db{&engine};
+    random_generator random;
+};
+
+// A server game playing the level, with every class registered and the
+// bots' door filled; the graph is left to the benchmark.
+struct NavWorld : BenchServices
+{
+    explicit NavWorld(const std::string& level)
+    {
         server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 128, "bench");
         gameServices().serverGame = server;
         server->parseArgs(level.c_str());
@@ -47,13 +67,8 @@ struct NavWorld
     {
         graph.destroy();
         delete server;
-        gameServices() = GameServices();
-        aiServices() = AIServices();
     }
 
-    context engine;
-    type_database db{&engine};
-    random_generator random;
     ServerGame* server = nullptr;
     AINavGraph graph;
 };

@@ -20,6 +20,12 @@ constexpr float min_wall_approach = 1e-5f;
 constexpr float displace_extra_time = 0.002f;
 constexpr float max_separation_time = 100000.0f;
 constexpr float extent_margin = 10.0f;
+// Circles that overlap by more than this share of the smaller radius were put
+// inside one another (ships spawned on one point or sent to one teleporter
+// exit); sweeps never bring them there. Such an overlap does not block, so
+// the two part whichever way they are flown: three ships on one point would
+// otherwise hold one another in place for good.
+constexpr float deep_overlap_share = 0.25f;
 // Pushes nested deeper than this stop the mover instead: a ring of objects
 // pushing one another must not run the stack out.
 constexpr uint32_t max_displace_depth = 16;
@@ -183,7 +189,10 @@ bool MoveObject::sweepAgainstCircle(uint32_t state_index, GameObject* object, ve
     if(!(v.dot(d) < 0))
         return false; // not closing in
     const float reach = r1 + r2;
-    if(reach >= d.len())
+    const float apart = d.len();
+    if(reach - apart > deep_overlap_share * min(r1, r2))
+        return false;
+    if(reach >= apart)
     {
         // Touching already: nothing can come sooner, but the search goes on
         // so that every candidate's hooks are asked.

@@ -256,4 +256,26 @@ TEST_F(BotThink, SwerveAroundATeamMateAhead)
     EXPECT_EQ(float(ship->getCurrentMove().right), 0.0f);
 }
 
+// Two team mates put on one point (spawned there) swerve apart at full
+// thrust, however close their centres.
+TEST_F(BotThink, TeamMatesOnOnePointSwerveApart)
+{
+    rebuildOn("GridSize 1\nGameType 10 8\nTeam Blue 0 0 1\nTeam Red 1 0 0\nSpawn 0 0 0\nSpawn 1 0 0\n");
+    for(const vec2 offset : {vec2(0.05f, -0.05f), vec2(0, 0)})
+    {
+        SCOPED_TRACE(offset.x);
+        AIShip* const one = steeringBot(vec2(0, 0), vec2(600, 0));
+        AIShip* const two = steeringBot(offset, vec2(600, 0));
+        two->setVelocity(vec2(0, 50));
+        tick();
+        EXPECT_TRUE(thrusts(one->getCurrentMove()));
+        EXPECT_TRUE(thrusts(two->getCurrentMove()));
+        runFor(1000);
+        EXPECT_GT((one->getActualPos() - two->getActualPos()).len(), 2 * Ship::ship_radius);
+        one->deleteObject(0);
+        two->deleteObject(0);
+        tick();
+    }
+}
+
 } // namespace

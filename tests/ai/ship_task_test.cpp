@@ -435,6 +435,11 @@ TEST_F(ShipTasks, APlainPatrolRoamsTheLevelAndKeepsAWorkingRoute)
     EXPECT_EQ(patrol.getPriority(), 10);
     vec2 goal;
     EXPECT_TRUE(patrol.process(goal));
+    // A destination drawn within reach of the bot ends its route at once and
+    // the next run draws another: the check starts from one that needs flying.
+    for(int draw = 0; draw < 10 && (patrol.getGoalPosition() - bot->getActualPos()).len() < 2 * AIPath::reach_distance;
+        draw++)
+        patrol.process(goal);
     const vec2 first = patrol.getGoalPosition();
     EXPECT_NE(nodeAt(first), nullptr) << "a node of the graph";
     for(int i = 0; i < 5; i++)

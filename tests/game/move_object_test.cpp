@@ -106,6 +106,28 @@ TEST_F(Moving, RestingObjectCannotBePushed)
     EXPECT_NEAR(mover->computeMinSeperationTime(MoveObject::ActualState, leaving, vec2(10, 0)), 0.055f, 1e-6f);
 }
 
+// Three put on one point, as ships spawned there: each flies straight across
+// the others, where a touch would have stopped it.
+TEST_F(Moving, ObjectsPutInsideOneAnotherPartWhicheverWayTheyFly)
+{
+    TestBall* const balls[] = {makeBall(game, vec2(0, 0), 24, vec2(100, 0)),
+                               makeBall(game, vec2(8, 0), 24, vec2(-100, 0)),
+                               makeBall(game, vec2(4, 6), 24, vec2(0, -100))};
+    const vec2 starts[] = {balls[0]->pos(), balls[1]->pos(), balls[2]->pos()};
+    for(int i = 0; i < 3; i++)
+    {
+        balls[i]->move(0.1f, MoveObject::ActualState, false);
+        EXPECT_NEAR((balls[i]->pos() - starts[i]).len(), 10.0f, 1e-4f) << "ball " << i;
+    }
+    // A shallow overlap, as float rounding leaves at a contact, is a touch:
+    // the mover hands on its momentum.
+    TestBall* const mover = makeBall(game, vec2(0, 100), 10, vec2(100, 0));
+    TestBall* const resting = makeBall(game, vec2(19.5f, 100), 10);
+    mover->move(0.1f, MoveObject::ActualState, false);
+    EXPECT_NEAR(mover->vel().x, 5, 1e-3f);
+    EXPECT_NEAR(resting->vel().x, 95, 1e-3f);
+}
+
 TEST_F(Moving, NonFiniteVelocityDoesNotStopTheGame)
 {
     makeBox(game, vec2(0, -100), vec2(20, 100));
