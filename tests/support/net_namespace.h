@@ -51,6 +51,8 @@ inline bool write_file(const char* path, const std::string& text)
     return bool(out);
 }
 
+// The namespace's loopback device up; its broadcast address is
+// 127.255.255.255.
 inline bool bring_loopback_up()
 {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);

@@ -27,14 +27,12 @@
 #include "tests/master/test_master.h"
 #include "tests/platform/platform_test_support.h"
 #include "tests/support/net_namespace.h"
+#include "tests/support/taken_port.h"
 #include "tests/vantel/screen_rig.h"
 
 #include <SDL.h>
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -275,30 +273,18 @@ public:
     {
         for(int i = 0; i < count; i++)
         {
-            const int handle = socket(AF_INET, SOCK_DGRAM, 0);
-            sockaddr_in where{};
-            where.sin_family = AF_INET;
-            where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            bind(handle, reinterpret_cast<sockaddr*>(&where), sizeof where);
-            socklen_t size = sizeof where;
-            getsockname(handle, reinterpret_cast<sockaddr*>(&where), &size);
-            fcntl(handle, F_SETFL, O_NONBLOCK);
-            handles.push_back(handle);
-            ports.push_back(ntohs(where.sin_port));
+            held.push_back(std::make_unique<test_support::taken_port>());
+            fcntl(held.back()->handle(), F_SETFL, O_NONBLOCK);
+            ports.push_back(held.back()->port());
         }
-    }
-    ~SilentPorts()
-    {
-        for(const int handle : handles)
-            close(handle);
     }
     void read()
     {
-        for(size_t i = 0; i < handles.size(); i++)
+        for(const auto& port : held)
         {
             char datagram[2048];
-            while(recv(handles[i], datagram, sizeof datagram, 0) > 0)
-                arrivals.push_back({ports[i], e2e::now_ms()});
+            while(recv(port->handle(), datagram, sizeof datagram, 0) > 0)
+                arrivals.push_back({port->port(), e2e::now_ms()});
         }
     }
     struct Arrival
@@ -306,7 +292,7 @@ public:
         uint16_t port;
         int64_t at;
     };
-    std::vector<int> handles;
+    std::vector<std::unique_ptr<test_support::taken_port>> held;
     std::vector<uint16_t> ports;
     std::vector<Arrival> arrivals;
 };
