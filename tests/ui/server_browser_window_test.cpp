@@ -363,7 +363,7 @@ TEST_F(ServerBrowserWindow, TwentyMasterServersThatNeverAnswerTimeOutFifteenAtAT
     wait_for_frame(
         window, 5000, [&](const rgba_image& frame) { return pixelsOf(frame, 330, first_row_y, 40, 21, {255, 0, 0}) > 20; },
         [this] { step(); });
-    EXPECT_GT(pixelsOf(frame(), 330, first_row_y + 19 * 0, 40, 21, {255, 0, 0}), 20);
+    EXPECT_GT(pixelsOf(frame(), 330, first_row_y, 40, 21, {255, 0, 0}), 20);
     EXPECT_GT(pixelsOf(frame(), 330, first_row_y + 24 * 16, 40, 21, {255, 0, 0}), 20) << "the 17th row";
     EXPECT_TRUE(text.drew({3, first_row_y + 24 * 16, 21, "PingTimedOut"}));
 }
