@@ -9,7 +9,7 @@ namespace orvane
 
 Screens::Screens(ScreensHost& host_)
     : host(host_), gameScreen(*this), mainMenu(*this), optionsMenu(*this), nameEntry(*this), passwordEntry(*this),
-      adminPasswordEntry(*this), credits(*this), backstory(*this)
+      adminPasswordEntry(*this), credits(*this), backstory(*this), serverBrowser(*this)
 {
 }
 
@@ -17,20 +17,26 @@ Screens::~Screens()
 {
     if(gameServices().screens == this)
         gameServices().screens = nullptr;
+    if(gameServices().serverBrowser == &serverBrowser)
+        gameServices().serverBrowser = nullptr;
 }
 
 void Screens::install()
 {
     gameServices().screens = this;
+    gameServices().serverBrowser = &serverBrowser;
 }
 
 void Screens::release()
 {
     if(gameServices().screens == this)
         gameServices().screens = nullptr;
+    if(gameServices().serverBrowser == &serverBrowser)
+        gameServices().serverBrowser = nullptr;
     UIGlobals& ui = UIGlobals::get();
     const UserInterface* const ours[] = {&gameScreen,    &mainMenu,           &optionsMenu, &nameEntry,
-                                         &passwordEntry, &adminPasswordEntry, &credits,     &backstory};
+                                         &passwordEntry, &adminPasswordEntry, &credits,     &backstory,
+                                         &serverBrowser};
     for(const UserInterface* screen : ours)
         if(ui.currentInterface == screen)
             ui.currentInterface = nullptr;
@@ -54,6 +60,11 @@ void Screens::showGameScreen()
 void Screens::showMainMenu()
 {
     mainMenu.activate();
+}
+
+void Screens::showServerBrowser()
+{
+    serverBrowser.activate();
 }
 
 void Screens::showPasswordEntry(const address& server)

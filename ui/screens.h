@@ -15,6 +15,7 @@
 #include "ui/game_user_interface.h"
 #include "ui/main_menu_user_interface.h"
 #include "ui/options_menu_user_interface.h"
+#include "ui/query_servers_user_interface.h"
 #include "ui/text_entry_screens.h"
 #include "ui/text_scroller_user_interface.h"
 
@@ -41,9 +42,10 @@ public:
     Screens(const Screens&) = delete;
     Screens& operator=(const Screens&) = delete;
 
-    // Becomes the game's door to the screens (gameServices().screens).
+    // Becomes the game's door to the screens (gameServices().screens) and
+    // the browser its server-browser door (gameServices().serverBrowser).
     void install();
-    // Leaves the door, and no screen of these stays current.
+    // Leaves both doors, and no screen of these stays current.
     void release();
 
     // ---- ClientScreens ----
@@ -71,6 +73,8 @@ public:
     void leaveGame();
     // F1. The instructions arrive with the menus; until then nothing.
     void showInstructions() {}
+    // The server browser (the main menu's JOIN); a new search each time.
+    void showServerBrowser();
 
     ScreensHost& host;
     GameUserInterface gameScreen;
@@ -81,6 +85,7 @@ public:
     AdminPasswordEntryUserInterface adminPasswordEntry;
     CreditsUserInterface credits;
     BackstoryUserInterface backstory;
+    QueryServersUserInterface serverBrowser;
 };
 
 } // namespace orvane

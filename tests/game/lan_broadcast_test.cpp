@@ -6,11 +6,10 @@
 #include "game/game_services.h"
 #include "game/server_game.h"
 #include "tests/game/lan_test_support.h"
+#include "tests/support/net_namespace.h"
 
 #include <cerrno>
-#include <net/if.h>
 #include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 
 using namespace lan_test;
@@ -22,20 +21,6 @@ namespace
 constexpr int found_the_server = 0;
 constexpr int no_namespace = 77;
 constexpr int failed = 1;
-
-// Brings the namespace's loopback device up; its broadcast address is
-// 127.255.255.255.
-bool bringLoopbackUp()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    ifreq request{};
-    strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-    bool up = ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-    request.ifr_flags |= IFF_UP;
-    up = up && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-    close(fd);
-    return up;
-}
 
 // A server bound to every address of the namespace, and a client game whose
 // browser broadcasts a ping to the server's port and queries whoever answers.
@@ -82,7 +67,7 @@ TEST(LanBroadcast, ABroadcastPingFindsTheServer)
             fprintf(stderr, "unshare(CLONE_NEWNET): %s\n", strerror(errno));
             _exit(no_namespace);
         }
-        if(!bringLoopbackUp())
+        if(!net_namespace::bring_loopback_up())
         {
             fprintf(stderr, "cannot bring the namespace's loopback device up: %s\n", strerror(errno));
             _exit(no_namespace);

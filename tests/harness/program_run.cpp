@@ -71,7 +71,7 @@ void add_leak_check_preload(std::vector<std::string>& changes)
 } // namespace
 
 bool program_run::start(const std::vector<std::string>& arguments, std::string& error,
-                        const std::vector<std::string>& environment)
+                        const std::vector<std::string>& environment, const std::vector<std::string>& launcher)
 {
     if(!x_screen::get())
     {
@@ -85,7 +85,8 @@ bool program_run::start(const std::vector<std::string>& arguments, std::string& 
         return false;
     }
     scratch = pattern;
-    std::vector<std::string> command = {program_path()};
+    std::vector<std::string> command = launcher;
+    command.push_back(program_path());
     command.insert(command.end(), arguments.begin(), arguments.end());
     // SDL drops a click that comes within 10 ms of the window's focus; a
     // harness clicks on purpose, whenever the program reads it.

@@ -32,8 +32,12 @@ public:
     // Starts the program with the arguments; false with the reason.
     // environment changes the program's environment further: "NAME=value"
     // sets a variable, a bare "NAME" removes it ("DISPLAY": no display).
+    // launcher, when given, is a command the program is started through,
+    // with its arguments, before the program's path ({"/usr/bin/unshare",
+    // "--net", "--"}: the program in a network namespace of its own); it
+    // must exec the program in its own process.
     bool start(const std::vector<std::string>& arguments, std::string& error,
-               const std::vector<std::string>& environment = {});
+               const std::vector<std::string>& environment = {}, const std::vector<std::string>& launcher = {});
 
     // Waits until orvane.log has a line containing text; the line in found
     // when given.
@@ -52,6 +56,9 @@ public:
     // The exit status once the program ends by itself; -1 when it did not
     // exit normally, or was killed at the deadline.
     int wait_exit(int timeout_ms);
+
+    // The program's process id while it runs; -1 before and after.
+    pid_t pid() const { return child.pid(); }
 
     // The scratch folder the program runs in.
     const std::string& folder() const { return scratch; }

@@ -33,6 +33,8 @@ public:
     // Whether the socket holds a port; a test stops when it does not.
     bool bound() const { return is_bound; }
     uint16_t port() const { return port_number; }
+    // The bound socket, for a test that reads what arrives at the port.
+    int handle() const { return holder; }
 
 private:
     const int holder = socket(AF_INET, SOCK_DGRAM, 0);
