@@ -9,8 +9,9 @@
 //       what its own wave writer wrote; with a folder, keeps the written
 //       voice there (voice_heard.wav) with the figures (voice_figures.txt)
 //   e2e_voice_check listen <port> <output.wav>
-//       the second client, started by the driver: prints "TALKING <name>"
-//       while a player's voice plays
+//       the second client, started by the driver: draws the game type's
+//       overlay each tick on a recording canvas and prints "TALKING
+//       <names>" whenever the list of talking players it shows changes
 //
 // The capture source is the speech file played in real time (the wave
 // writer has no capture). Judged, on the written voice against a codec-only
@@ -22,12 +23,15 @@
 
 #include "client/client_voice_playback.h"
 #include "game/client_ref.h"
+#include "game/game_type.h"
 #include "game/intern.h"
 #include "game/main.h"
 #include "game/scoreboard.h"
 #include "lpc10/lpc10.h"
 #include "tests/e2e/dedicated_server.h"
+#include "tests/lumarc/gl_recorder.h"
 #include "tests/vantel/fake_capture.h"
+#include "tests/vantel/screen_rig.h"
 #include "ui/voice_recorder.h"
 #include "vantel/sfx/sfx_manager.h"
 #include "vantel/sfx/wav_reader.h"
@@ -80,6 +84,24 @@ orvane::ClientRef* record_of(e2e::TestClient& client, const char* name)
 
 // ---- The listener ----
 
+// The names the game type's overlay lists as talking, as drawn on a
+// recording canvas: text of size 20 at x 10, from y 150 down in steps of 25.
+std::string listed_talkers(orvane::GameType* gameType)
+{
+    orvane::test::gl_recorder canvas_calls;
+    vantel_test::TextSpy spy;
+    gameType->renderInterfaceOverlay(false);
+    std::string names;
+    int y = 150;
+    for(const vantel_test::DrawnText& drawn : spy.drawn)
+        if(drawn.x == 10 && drawn.size == 20 && drawn.y == y)
+        {
+            names += std::string(names.empty() ? "" : " ") + drawn.text;
+            y += 25;
+        }
+    return names;
+}
+
 int listen(uint16_t port, const std::string& output)
 {
     const std::string folder = output.substr(0, output.find_last_of('/'));
@@ -88,6 +110,7 @@ int listen(uint16_t port, const std::string& output)
     sound.init();
     if(!sound.initialized)
         return fail("the listener's wave writer did not open");
+    vantel_test::ScreenRig screen;
     e2e::TestClient client("Listener");
     orvane::joinGame(orvane::address(orvane::named_address::localhost, port), 0, false);
     std::string said;
@@ -103,12 +126,8 @@ int listen(uint16_t port, const std::string& output)
         }
         client.game->idle(uint32_t(now - last));
         last = now;
-        std::string talking;
-        orvane::Scoreboard& scoreboard = client.game->getScoreboard();
-        for(uint32_t i = 0; i < scoreboard.getClientCount(); i++)
-            if(orvane::ClientRef* const record = scoreboard.getClient(i);
-               record->voice.is_valid() && record->voice->isPlaying())
-                talking += std::string(talking.empty() ? "" : " ") + record->name.c_str();
+        orvane::GameType* const gameType = client.game->getGameType();
+        const std::string talking = gameType ? listed_talkers(gameType) : "";
         if(talking != said)
         {
             printf("TALKING %s\n", talking.c_str());
