@@ -38,6 +38,7 @@
 #include "vantel/voiceCodec.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -366,6 +367,14 @@ int speak(const std::string& program, const std::string& speech_path, const std:
     return 0;
 }
 
+// The absolute form of a path given on the command line (the driver works
+// in a folder of its own).
+std::string absolute(const char* path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path, resolved) ? resolved : path;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -374,7 +383,7 @@ int main(int argc, char** argv)
     if(mode == "listen" && argc == 4)
         return listen(uint16_t(std::atoi(argv[2])), argv[3]);
     if(mode == "speak" && (argc == 4 || argc == 5))
-        return speak(argv[2], argv[3], argc == 5 ? argv[4] : "");
+        return speak(absolute(argv[2]), absolute(argv[3]), argc == 5 ? absolute(argv[4]) : "");
     printf("usage: %s speak <orvane> <speech.wav> [<folder>] | listen <port> <output.wav>\n", argv[0]);
     return 2;
 }
