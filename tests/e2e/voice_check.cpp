@@ -16,7 +16,7 @@
 // The capture source is the speech file played in real time (the wave
 // writer has no capture). Judged, on the written voice against a codec-only
 // decode of the same file: the frame-energy envelopes correlate at 0.9 or
-// more after aligning their delay; no sample reaches -32768 and hardly any
+// more after aligning their delay (to an eighth of a frame); no sample reaches -32768 and hardly any
 // is at full scale (speech, not clipped noise); the stream buffer pool is
 // back at 32 once the voice has drained; the speaker heard its own voice;
 // the listener saw the speaker talking.
@@ -171,15 +171,15 @@ std::vector<float> read_mono(const std::string& path, uint32_t& rate, uint32_t& 
     return mono;
 }
 
-// RMS of consecutive frames of frame_seconds.
-std::vector<double> envelope(const std::vector<float>& samples, uint32_t rate)
+// RMS of consecutive frames of frame_seconds, the first from sample start.
+std::vector<double> envelope(const std::vector<float>& samples, uint32_t rate, size_t start = 0)
 {
     const double length = frame_seconds * rate;
     std::vector<double> out;
-    for(size_t frame = 0; size_t(double(frame + 1) * length) <= samples.size(); frame++)
+    for(size_t frame = 0; start + size_t(double(frame + 1) * length) <= samples.size(); frame++)
     {
-        const size_t begin = size_t(double(frame) * length);
-        const size_t end = size_t(double(frame + 1) * length);
+        const size_t begin = start + size_t(double(frame) * length);
+        const size_t end = start + size_t(double(frame + 1) * length);
         double sum = 0;
         for(size_t i = begin; i < end; i++)
             sum += double(samples[i]) * samples[i];
@@ -319,28 +319,38 @@ int speak(const std::string& program, const std::string& speech_path, const std:
     if(written.empty())
         return fail("the wave writer's file cannot be read");
     const std::vector<double> reference = envelope(codec_only(speech), 8000);
-    const std::vector<double> output = envelope(written, rate);
-    if(output.size() < reference.size())
-        return fail("the written voice is shorter than the speech");
+    // The delay to an eighth of a frame: the written frames start at each
+    // eighth in turn, and every whole-frame offset is tried.
+    std::vector<double> output;
     size_t best_offset = 0;
     double best = -1;
-    for(size_t offset = 0; offset + reference.size() <= output.size(); offset++)
-        if(const double r = correlation(reference, output, offset); r > best)
-        {
-            best = r;
-            best_offset = offset;
-        }
+    double best_delay = 0;
+    for(uint32_t eighth = 0; eighth < 8; eighth++)
+    {
+        const size_t start = size_t(frame_seconds * rate * eighth / 8);
+        const std::vector<double> frames = envelope(written, rate, start);
+        for(size_t offset = 0; offset + reference.size() <= frames.size(); offset++)
+            if(const double r = correlation(reference, frames, offset); r > best)
+            {
+                best = r;
+                best_offset = offset;
+                best_delay = (double(offset) + eighth / 8.0) * frame_seconds;
+                output = frames;
+            }
+    }
+    if(output.empty())
+        return fail("the written voice is shorter than the speech");
     const double clipped_share = double(full_scale) / double(written.size() * channels);
 
     char figures[1024];
     snprintf(figures, sizeof figures,
              "speech: %zu samples at 8000 Hz (%.2f s)\n"
              "written: %zu frames at %u Hz, %u channels; lowest %d, highest %d; %zu samples at full scale (%.5f%%)\n"
-             "envelope correlation with the codec-only decode: %.3f at a delay of %zu frames (%.3f s)\n"
+             "envelope correlation with the codec-only decode: %.3f at a delay of %.3f s\n"
              "recorder's highest peak after gain: %u\n"
              "speaker heard itself: %s; listener listed the speaker: %s; free stream buffers after: %u\n",
              speech.size(), double(speech.size()) / 8000, written.size(), rate, channels, int(lowest), int(highest),
-             full_scale, 100 * clipped_share, best, best_offset, double(best_offset) * frame_seconds, peak,
+             full_scale, 100 * clipped_share, best, best_delay, peak,
              heard_self ? "yes" : "no", listed ? "yes" : "no", free_buffers);
     printf("%s", figures);
     if(!keep.empty())
