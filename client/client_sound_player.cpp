@@ -1,5 +1,6 @@
 #include "client/client_sound_player.h"
 
+#include "client/client_voice_playback.h"
 #include "core/memory_functions.h"
 #include "vantel/sfx/sfx_object.h"
 
@@ -39,6 +40,11 @@ ref_ptr<GameSound> ClientSoundPlayer::start(uint32_t row, const vec2& position, 
 void ClientSoundPlayer::playVoice(uint32_t pack, uint32_t clip, float gain)
 {
     SFXObject::playVoice(pack, clip, gain);
+}
+
+ref_ptr<VoicePlayback> ClientSoundPlayer::makeVoicePlayback()
+{
+    return new(__FILE__, __LINE__) ClientVoicePlayback();
 }
 
 } // namespace orvane

@@ -19,8 +19,8 @@ public:
     void play(uint32_t row, const vec2& position, const vec2& velocity, float gain) override;
     ref_ptr<GameSound> start(uint32_t row, const vec2& position, const vec2& velocity, float gain) override;
     void playVoice(uint32_t pack, uint32_t clip, float gain) override;
-    // Remote voices come with voice chat: none yet.
-    ref_ptr<VoicePlayback> makeVoicePlayback() override { return nullptr; }
+    // A ClientVoicePlayback: its own decoder and voice sound.
+    ref_ptr<VoicePlayback> makeVoicePlayback() override;
 };
 
 } // namespace orvane

@@ -29,6 +29,7 @@
 #include "core/ranged_values.h"
 #include "core/string.h"
 #include "game/control_object_connection.h"
+#include "game/voice_relay_budget.h"
 
 #include <cstdint>
 
@@ -228,6 +229,8 @@ private:
     bool mLeftServerGame = false;
     // The lines this peer can cause by sending what the game refuses.
     log_budget mRefusalLines;
+    // Server side: the voice this client may have relayed.
+    VoiceRelayBudget mVoiceBudget;
 
     GameConnection* mNextClient = nullptr;
     GameConnection* mPrevClient = nullptr;

@@ -130,8 +130,18 @@ void GameConnection::rpc_c2sVoiceChat(bool echo, const ref_ptr<byte_buffer>& dat
 {
     ServerGame* const server = getServerGame();
     ClientRef* const record = getClientRef();
-    if(!server || !record)
+    if(!server || !record || !data.is_valid())
         return;
+    const VoiceRelayBudget::Verdict verdict = mVoiceBudget.admit(*data, server->getCurrentTime());
+    if(verdict != VoiceRelayBudget::Relay)
+    {
+        if(allowRefusalLog())
+            ORVANE_LOG("orvane_net", "%s: voice of %u bytes %s; dropped", get_remote_address().to_string().c_str(),
+                       data->get_buffer_size(),
+                       verdict == VoiceRelayBudget::TooLarge ? "is longer than one call may be"
+                                                             : "comes faster than its budget");
+        return;
+    }
     ref_ptr<functor> voice = call_prepare(&GameConnection::rpc_s2cVoiceChat, record->name, data);
     server->getScoreboard().postRPCToAllExcept(voice, echo ? nullptr : this);
 }

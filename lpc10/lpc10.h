@@ -55,4 +55,8 @@ int vbr_lpc10_decode(const unsigned char* in, int length, short* samples, lpc10_
                      unsigned* consumed);
 int lpc10_decode(const unsigned char* in, int length, short* samples, lpc10_decoder_state* state);
 
+// The length in bytes (1, 4 or 7) of the variable-rate frame whose first
+// byte is first_byte: its first 7 bits decide, as vbr_lpc10_decode reads it.
+int vbr_lpc10_frame_length(unsigned char first_byte);
+
 } // namespace orvane

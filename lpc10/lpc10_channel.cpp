@@ -1,5 +1,6 @@
 // Frame packing: the codes as bit fields one after another (layout in
 // lpc10_channel.h).
+#include "lpc10/lpc10.h"
 #include "lpc10/lpc10_channel.h"
 #include "lpc10/lpc10_routines.h"
 
@@ -90,3 +91,16 @@ void chanrd(int* ipitv, int* irms, int* irc, const unsigned char* bits, unsigned
 }
 
 } // namespace orvane::lpc10
+
+namespace orvane
+{
+
+int vbr_lpc10_frame_length(unsigned char first_byte)
+{
+    const int ipitv = first_byte & 0x7F;
+    if(ipitv == lpc10::silence_code)
+        return 1;
+    return lpc10::is_short_frame_code(ipitv) ? 4 : 7;
+}
+
+} // namespace orvane

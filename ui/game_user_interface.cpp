@@ -16,7 +16,8 @@ namespace orvane
 {
 
 GameUserInterface::GameUserInterface(Screens& screens)
-    : mScreens(screens), mChatHelper([this] { setPlayMode(); }), mLoadoutHelper([this] { setPlayMode(); })
+    : mScreens(screens), mChatHelper([this] { setPlayMode(); }), mLoadoutHelper([this] { setPlayMode(); }),
+      mVoiceRecorder(screens.optionsMenu.mVoiceEcho)
 {
     for(uint32_t& slot : mFrameTimes)
         slot = initial_frame_ms;

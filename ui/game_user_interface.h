@@ -3,8 +3,8 @@
 // (joinGame shows it). It turns keyboard, mouse and pad input into the
 // player's Move, which the client game takes once per tick, and draws the
 // world with the heads-up display over it: the reticle, the message area,
-// the chat line being typed, the frame-rate line, the quick-chat or loadout
-// menu and the game mode's overlay. The menus and the administrator
+// the chat line being typed, the voice meter, the frame-rate line, the
+// quick-chat or loadout menu and the game mode's overlay. The menus and the administrator
 // password screen draw it behind themselves through its render.
 //
 // Input modes: play (keys fly the ship), chat (keys type a line), quick
@@ -30,6 +30,7 @@
 #include "ui/game_message_area.h"
 #include "ui/loadout_helper.h"
 #include "ui/vchat_helper.h"
+#include "ui/voice_recorder.h"
 #include "vantel/user_interface.h"
 
 #include <cstdarg>
@@ -53,17 +54,8 @@ public:
         LoadoutMode = 3,
     };
 
-    // The voice recorder that R and the left shoulder start and stop. It
-    // records nothing until voice chat exists: every operation is empty.
-    class VoiceRecorder
-    {
-    public:
-        void start() {}
-        void stop() {}
-        void idle(unsigned ms) {}
-        // The level meter.
-        void render() {}
-    };
+    // The voice recorder that R and the left shoulder start and stop.
+    using VoiceRecorder = orvane::VoiceRecorder;
 
     // The longest chat line kept, in characters.
     static constexpr uint32_t max_chat_length = 48;
@@ -143,6 +135,7 @@ public:
     bool gotControlUpdate() const { return mGotControlUpdate; }
     const float* getAdjustedAxes() const { return mAdjustedAxes; }
     const GameMessageArea& getMessages() const { return mMessages; }
+    const VoiceRecorder& getVoiceRecorder() const { return mVoiceRecorder; }
     // 32000 / the sum of the last 32 tick times: frames per second.
     float getFrameRate() const;
 

@@ -39,6 +39,7 @@
 #include "game/ship.h"
 #include "game/client_ref.h"
 #include "game/scoreboard.h"
+#include "tests/e2e/dedicated_server.h"
 #include "tests/e2e/test_client.h"
 #include "tests/support/shipped_levels.h"
 
@@ -62,86 +63,20 @@ namespace
 
 const char* const levels = "ctf1.txt zm1.txt";
 
+using e2e::bind_loopback;
+using e2e::free_port;
+using e2e::has_line_with;
+using e2e::let_run;
+using e2e::read_lines;
+using e2e::run_client;
+using e2e::server_arguments;
+using e2e::start_server;
+using e2e::wait_for_log;
+
 int fail(const char* what)
 {
     printf("FAIL: %s\n", what);
     return 1;
-}
-
-std::vector<std::string> read_lines(const std::string& path)
-{
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for(std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-bool has_line_with(const std::vector<std::string>& lines, const std::string& text)
-{
-    for(const std::string& line : lines)
-        if(line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
-// A UDP socket bound to 127.0.0.1 on port (0: any free one); -1 on failure.
-int bind_loopback(uint16_t port)
-{
-    const int handle = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    where.sin_port = htons(port);
-    if(handle < 0 || bind(handle, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0)
-    {
-        if(handle >= 0)
-            close(handle);
-        return -1;
-    }
-    return handle;
-}
-
-uint16_t free_port()
-{
-    const int handle = bind_loopback(0);
-    sockaddr_in where{};
-    socklen_t size = sizeof where;
-    getsockname(handle, reinterpret_cast<sockaddr*>(&where), &size);
-    close(handle);
-    return ntohs(where.sin_port);
-}
-
-// Waits (draining the child's output) until the log holds a line with text.
-bool wait_for_log(e2e::child_process& child, const std::string& text, int64_t deadline_ms)
-{
-    std::string line;
-    while(e2e::now_ms() < deadline_ms)
-    {
-        if(has_line_with(read_lines("orvane.log"), text))
-            return true;
-        child.read_line(line, e2e::now_ms() + 10);
-    }
-    return false;
-}
-
-// Lets a running server tick for ms while draining its output.
-void let_run(e2e::child_process& child, int64_t ms)
-{
-    std::string line;
-    const int64_t until = e2e::now_ms() + ms;
-    while(e2e::now_ms() < until)
-        child.read_line(line, until);
-}
-
-std::vector<std::string> server_arguments(const std::string& program, uint16_t port, uint16_t master_port,
-                                          const std::vector<std::string>& more = {})
-{
-    std::vector<std::string> arguments = {program, "-master", "IP:127.0.0.1:" + std::to_string(master_port),
-                                          "-levels", levels, "-hostname", "e2e"};
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    arguments.insert(arguments.end(), {"-dedicated", "IP:127.0.0.1:" + std::to_string(port)});
-    return arguments;
 }
 
 // The log lines of bot clients joining.
@@ -158,7 +93,7 @@ int check_stop(const std::string& program)
 {
     const uint16_t port = free_port();
     e2e::child_process server("server");
-    if(!server.start(server_arguments(program, port, free_port())))
+    if(!server.start(server_arguments(program, port, free_port(), levels)))
         return fail("cannot start the server");
     if(!wait_for_log(server, "Dedicated server \"e2e\" on localhost:" + std::to_string(port), e2e::now_ms() + 20000))
         return fail("the server did not start");
@@ -179,31 +114,6 @@ int check_stop(const std::string& program)
     return 0;
 }
 
-// Ticks the test client by the real time that passed (ticks at least 10 ms
-// apart, as the program's main loop makes them) while draining the server's
-// output, until done holds or the deadline passes.
-bool run_client(e2e::TestClient& client, e2e::child_process& server, const std::function<bool()>& done,
-                int64_t deadline_ms)
-{
-    std::string line;
-    int64_t last = e2e::now_ms();
-    while(e2e::now_ms() < deadline_ms)
-    {
-        // Waits up to 10 ms for output; once the server is gone, not at all.
-        if(!server.read_line(line, e2e::now_ms() + 10))
-            std::this_thread::yield();
-        const int64_t now = e2e::now_ms();
-        if(now - last >= 10)
-        {
-            client.game->idle(uint32_t(now - last));
-            last = now;
-        }
-        if(done())
-            return true;
-    }
-    return false;
-}
-
 // Pings the server and waits for the answer to the query that follows.
 bool query(e2e::TestClient& client, e2e::child_process& server, const orvane::address& where,
            e2e::ServerInfo& info)
@@ -216,18 +126,11 @@ bool query(e2e::TestClient& client, e2e::child_process& server, const orvane::ad
     return true;
 }
 
-// Starts the server on port and waits until it says it runs.
-bool start_server(e2e::child_process& server, const std::string& program, uint16_t port)
-{
-    return server.start(server_arguments(program, port, free_port())) &&
-           wait_for_log(server, "Dedicated server", e2e::now_ms() + 20000);
-}
-
 int check_join(const std::string& program)
 {
     const uint16_t port = free_port();
     e2e::child_process server("server");
-    if(!start_server(server, program, port))
+    if(!start_server(server, program, port, levels))
         return fail("the server did not start");
     e2e::TestClient client("E2E Player");
     const orvane::address where(orvane::named_address::localhost, port);
@@ -336,7 +239,7 @@ int check_flight(const std::string& program)
 {
     const uint16_t port = free_port();
     e2e::child_process server("server");
-    if(!start_server(server, program, port))
+    if(!start_server(server, program, port, levels))
         return fail("the server did not start");
     e2e::TestClient client("Pilot");
     const orvane::address where(orvane::named_address::localhost, port);
@@ -414,7 +317,7 @@ int check_bots(const std::string& program)
 {
     const uint16_t port = free_port();
     e2e::child_process server("server");
-    if(!server.start(server_arguments(program, port, free_port(), {"-bots", "2", "-botskill", "3"})))
+    if(!server.start(server_arguments(program, port, free_port(), levels, {"-bots", "2", "-botskill", "3"})))
         return fail("cannot start the server");
     if(!wait_for_log(server, "Dedicated server", e2e::now_ms() + 20000))
         return fail("the server did not start");
@@ -502,7 +405,7 @@ int check_replay(const std::string& program, const std::string& folder)
     const std::string journal = folder + "/server.journal";
     // With bots: their names and ships come from the journaled generator.
     std::vector<std::string> recording =
-        server_arguments(program, port, free_port(), {"-bots", "1", "-botskill", "3", "-botlog", "1"});
+        server_arguments(program, port, free_port(), levels, {"-bots", "1", "-botskill", "3", "-botlog", "1"});
     recording.insert(recording.begin() + 1, {"-jsave", journal});
     {
         e2e::child_process server("recording");

@@ -180,9 +180,14 @@ public:
     class Voice : public VoicePlayback
     {
     public:
-        void play(const byte_buffer& data) override { received += data.get_buffer_size(); }
+        void play(const byte_buffer& data) override
+        {
+            received += data.get_buffer_size();
+            calls++;
+        }
         bool isPlaying() override { return received > 0; }
-        uint32_t received = 0;
+        uint32_t received = 0; // bytes
+        uint32_t calls = 0;
     };
     ref_ptr<VoicePlayback> makeVoicePlayback() override { return new(__FILE__, __LINE__) Voice(); }
 

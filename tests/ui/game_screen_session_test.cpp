@@ -2,10 +2,13 @@
 // process over real UDP on 127.0.0.1, the real screens installed. The
 // screen's move flies the ship, and its keys reach the server: the
 // scoreboard request, weapon cycling, chat to everyone and to the team
-// (which comes back into the message area), and Escape while connected.
+// (which comes back into the message area), voice with the echo on, and
+// Escape while connected.
 
+#include "client/client_voice_playback.h"
 #include "game/client_ref.h"
 #include "game/game_connection.h"
+#include "game/intern.h"
 #include "game/main.h"
 #include "game/scoreboard.h"
 #include "game/server_game.h"
@@ -15,9 +18,11 @@
 #include "tests/lumarc/shipped_art.h"
 #include "tests/support/real_time_ticks.h"
 #include "tests/ui/screens_fixture.h"
+#include "tests/vantel/fake_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -145,6 +150,30 @@ TEST_F(GameScreenSession, TheLoadoutMenuAsksAndTheZoneFits)
         return ship()->getModule(0) == 1 && ship()->getModule(1) == 0 && ship()->getWeapon(0) == 0 &&
                ship()->getWeapon(1) == 2 && ship()->getWeapon(2) == 4;
     })) << "at " << ship()->getActualPos().x;
+}
+
+// R held records; the voice goes to the server and, with the echo setting
+// on, comes back to the player's own voice sound.
+TEST_F(GameScreenSession, HoldingRSendsVoiceThatTheServerEchoes)
+{
+    test_sfx::scripted_capture microphone;
+    sound.set_capture(microphone);
+    screens.optionsMenu.mVoiceEcho = true;
+    game.onKeyDown('r');
+    ASSERT_TRUE(game.getVoiceRecorder().isRecording());
+    std::vector<int16_t> tone(2400);
+    for(size_t i = 0; i < tone.size(); i++)
+        tone[i] = int16_t(6000 * std::sin(0.2 * double(i)));
+    microphone.feed(tone);
+    ClientRef* const own = client.game->getScoreboard().findClientRef(intern("Bob"));
+    ASSERT_NE(own, nullptr);
+    auto* const voice = dynamic_cast<ClientVoicePlayback*>(own->voice.get_pointer());
+    ASSERT_NE(voice, nullptr);
+    EXPECT_TRUE(runUntil([&] { return voice->sound().stream.is_valid(); })) << "the voice came back";
+    EXPECT_EQ(game.getVoiceRecorder().getFramesCoded(), 13u);
+    EXPECT_GE(game.getVoiceRecorder().getCallsSent(), 1u);
+    game.onKeyUp('r');
+    EXPECT_FALSE(microphone.capturing);
 }
 
 TEST_F(GameScreenSession, EscapeWhileConnectedLeavesThePlayScreen)

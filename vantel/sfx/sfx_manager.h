@@ -21,6 +21,7 @@
 #include "core/array.h"
 #include "core/ref_object.h"
 #include "core/vector_math.h"
+#include "vantel/sfx/openal_capture.h"
 #include "vantel/sfx/openal_device.h"
 #include "vantel/sfx/sfx_object.h"
 #include "vantel/sfx/sfx_profile.h"
@@ -101,6 +102,13 @@ public:
     array<uint32_t> freeStreamBuffers;   // stream buffers queued on no source
     uint32_t stream_buffers[stream_buffer_count] = {}; // all of them, free or queued
     array<ref_ptr<SFXObject>> playingSounds; // every wanted sound, by priority after a tick
+    // Voice chat's sample source: the microphone unless set_capture chose
+    // another. Capture needs no output device.
+    sfx_capture* capture = &microphone;
+
+    // Captures from source from the next recording on; source must outlive
+    // the manager's use of it (until it is set back or the manager goes).
+    void set_capture(sfx_capture& source) { capture = &source; }
 
 private:
     // The steps of process().
@@ -113,7 +121,8 @@ private:
     void release_sources();
     void delete_all_buffers();
 
-    openal_device openal; // what init() opens
+    openal_device openal;       // what init() opens
+    openal_capture microphone;  // the default capture source
 };
 
 } // namespace orvane

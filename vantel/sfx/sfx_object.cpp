@@ -231,4 +231,26 @@ void SFXObject::updateGain()
     manager->device->set_gain(manager->sources[sourceIndex], sourceGain);
 }
 
+// ---- Voice capture ----
+
+bool SFXObject::startRecording()
+{
+    SFXManager* const manager = SFXManager::get_current();
+    return manager && manager->capture->start();
+}
+
+void SFXObject::captureSamples(ref_ptr<byte_buffer> buffer)
+{
+    SFXManager* const manager = SFXManager::get_current();
+    if(manager && buffer.is_valid())
+        manager->capture->read(*buffer);
+}
+
+void SFXObject::stopRecording()
+{
+    if(SFXManager* const manager = SFXManager::get_current())
+        manager->capture->stop();
+}
+
 } // namespace orvane
+

@@ -60,6 +60,16 @@ public:
     // dropped when all 32 stream buffers are in use.
     void queueBuffer(ref_ptr<byte_buffer> samples);
 
+    // ---- Voice capture, through the sound manager's capture source ----
+
+    // Starts capturing 16-bit signed mono samples at 8000 Hz. False (voice
+    // chat stays off) without a sound manager or when capture cannot start.
+    static bool startRecording();
+    // Appends every sample captured since the last call at the end of
+    // buffer, growing its size by 2 bytes a sample.
+    static void captureSamples(ref_ptr<byte_buffer> buffer);
+    static void stopRecording();
+
     // Relative to the listener: its profile says so, or it was started
     // without a position.
     bool is_relative() const { return profile->isRelative || at_listener; }
