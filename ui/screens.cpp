@@ -8,7 +8,8 @@ namespace orvane
 {
 
 Screens::Screens(ScreensHost& host_)
-    : host(host_), gameScreen(*this), mainMenu(*this), optionsMenu(*this), nameEntry(*this), passwordEntry(*this),
+    : host(host_), gameScreen(*this), mainMenu(*this), optionsMenu(*this), gameMenu(*this),
+      adminMenu(*this), levelMenu(*this), playerMenu(*this), instructions(*this), nameEntry(*this), passwordEntry(*this),
       adminPasswordEntry(*this), credits(*this), backstory(*this)
 {
 }
@@ -29,8 +30,10 @@ void Screens::release()
     if(gameServices().screens == this)
         gameServices().screens = nullptr;
     UIGlobals& ui = UIGlobals::get();
-    const UserInterface* const ours[] = {&gameScreen,    &mainMenu,           &optionsMenu, &nameEntry,
-                                         &passwordEntry, &adminPasswordEntry, &credits,     &backstory};
+    const UserInterface* const ours[] = {&gameScreen, &mainMenu,     &optionsMenu,   &gameMenu,
+                                         &adminMenu,  &levelMenu,    &playerMenu,    &instructions,
+                                         &nameEntry,  &passwordEntry, &adminPasswordEntry, &credits,
+                                         &backstory};
     for(const UserInterface* screen : ours)
         if(ui.currentInterface == screen)
             ui.currentInterface = nullptr;
@@ -95,9 +98,19 @@ Move Screens::getCurrentMove()
     return *move;
 }
 
+void Screens::setMOTD(const char* text)
+{
+    mainMenu.setMOTD(text);
+}
+
 void Screens::showGameMenu()
 {
-    leaveGame();
+    gameMenu.activate();
+}
+
+void Screens::showInstructions()
+{
+    instructions.activate();
 }
 
 void Screens::leaveGame()
