@@ -24,7 +24,8 @@ enum OptionsChoice : uint32_t
     DefaultColor = 5,
 };
 
-// The five voices quick chat speaks with.
+// The five voices quick chat speaks with: an American man, an English
+// woman, a Scottish man, an American woman and a synthetic man.
 constexpr const char* voice_pack_names[OptionsMenuUserInterface::voice_pack_count] = {
     "MARLOW", "IVES", "CORRIGAN", "TALLIS", "REN",
 };
@@ -60,7 +61,8 @@ void OptionsMenuUserInterface::setupMenus()
     menuItems.push_back(MenuItem("DEFAULT COLOR:  ", DefaultColor));
     menuItems.push_back(MenuItem(mRelativeControls ? "CONTROLS: RELATIVE" : "CONTROLS: ABSOLUTE", Controls));
     UIGlobals& ui = UIGlobals::get();
-    menuItems.push_back(MenuItem(ui.window.is_fullscreen() ? "VIDEO: FULLSCREEN" : "VIDEO: WINDOW", Video));
+    mListedFullscreen = ui.window.is_fullscreen();
+    menuItems.push_back(MenuItem(mListedFullscreen ? "VIDEO: FULLSCREEN" : "VIDEO: WINDOW", Video));
     if(const Gamepad* const pad = ui.getEnabledGamepad())
     {
         snprintf(text, sizeof text, "INPUT: %s", pad->name.c_str());
@@ -140,6 +142,13 @@ void OptionsMenuUserInterface::drawMenuItem(MenuItem& item, bool selected, unsig
     modelView.scale(preview_scale, preview_scale, 1);
     renderShip(Ship::getDefaultShipColor(mDefaultColor), 1, nullptr, 1, 1, false, false, false);
     modelView.pop();
+}
+
+void OptionsMenuUserInterface::render()
+{
+    if(UIGlobals::get().window.is_fullscreen() != mListedFullscreen)
+        setupMenus();
+    MenuUserInterface::render();
 }
 
 void OptionsMenuUserInterface::onGamepadConnected(unsigned)

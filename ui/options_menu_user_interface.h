@@ -11,7 +11,8 @@
 // 0, VIDEO 1, INPUT 2, VOICE ECHO 3. Choosing one steps its setting (the
 // packs and colours cycle 0..4, the input goes through the connected pads
 // and back to keyboard and mouse, the video switches the window) and the
-// list is rebuilt; it is also rebuilt when a pad comes or goes. Escape
+// list is rebuilt; it is also rebuilt when a pad comes or goes, and when
+// the window changed mode by other means (Alt+Return). Escape
 // leads back to the game while connected, else to the main menu.
 //
 // Member of the screens object, for the whole run. Main thread only.
@@ -35,6 +36,7 @@ public:
     void processSelection(unsigned index) override;
     void onEscape() override;
     void drawMenuItem(MenuItem& item, bool selected, unsigned y) override;
+    void render() override;
     void onGamepadConnected(unsigned id) override;
     void onGamepadDisconnected(unsigned id) override;
 
@@ -51,6 +53,9 @@ public:
 
 private:
     void nextInputDevice();
+
+    // What the video item says.
+    bool mListedFullscreen = false;
 };
 
 } // namespace orvane
