@@ -402,6 +402,14 @@ TEST_F(GameMenus, TheOptionsListTheirSettingsAndCycleThem)
     choose(screens.optionsMenu, "VIDEO: FULLSCREEN");
     EXPECT_FALSE(rig.window.fullscreen);
     EXPECT_EQ(itemsOf(screens.optionsMenu)[3], (Item{"VIDEO: WINDOW", 1}));
+
+    // Switched by other means (Alt+Return): the next frame names the mode.
+    rig.window.set_fullscreen(true);
+    screens.optionsMenu.selectionIndex = 3;
+    orvane::test::gl_recorder gl(false);
+    screens.optionsMenu.render();
+    EXPECT_EQ(itemsOf(screens.optionsMenu)[3], (Item{"VIDEO: FULLSCREEN", 1}));
+    EXPECT_EQ(screens.optionsMenu.selectionIndex, 3u) << "the selection stays";
 }
 
 TEST_F(GameMenus, TheInputItemGoesThroughThePadsAndBackToKeyboardAndMouse)

@@ -38,19 +38,6 @@ namespace
 constexpr int pixels_per_unit = 2;
 const char* const level = "../tests/ui/levels/game_screen.txt";
 
-uint16_t free_port()
-{
-    const int handle = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(handle, reinterpret_cast<sockaddr*>(&where), sizeof where);
-    socklen_t size = sizeof where;
-    getsockname(handle, reinterpret_cast<sockaddr*>(&where), &size);
-    close(handle);
-    return ntohs(where.sin_port);
-}
-
 // Ann's screens: the lines the server shows her.
 class Listener : public e2e::ScreensStandIn
 {
@@ -143,7 +130,7 @@ protected:
     void startGame()
     {
         std::string error;
-        port = free_port();
+        port = test_support::free_port();
         const std::string master = "IP:127.0.0.1:" + std::to_string(silentMaster.port());
         ASSERT_TRUE(server.start({"-master", master, "-levels", level, "-hostname", "screen", "-dedicated",
                                   "IP:127.0.0.1:" + std::to_string(port)},
