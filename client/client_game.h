@@ -88,7 +88,7 @@ public:
     void zoomCommanderMap();
     bool isInCommanderMap() const { return mInCommanderMap; }
     // 0 in the normal view up to 1 with the map fully open.
-    float getCommanderZoomFraction() const { return float(mCommanderZoomDelta) / float(commander_zoom_ms); }
+    float getCommanderZoomFraction() const override { return float(mCommanderZoomDelta) / float(commander_zoom_ms); }
     // Half the width and height of the world area seen around object: a
     // ship's follows its sensor; anything else sees the normal area.
     vec2 computePlayerVisArea(GameObject* object) const;
@@ -97,7 +97,7 @@ public:
     bool getRenderPosExtent(vec2& position, vec2& extent) const;
     // The canvas point of a world point in the current view (the world
     // origin at the centre without a control object).
-    vec2 worldToScreenPoint(const vec2& point) const;
+    vec2 worldToScreenPoint(const vec2& point) const override;
 
     // ---- Walls ----
     // The outlines the server sent go to the drawn walls; the mesh is built

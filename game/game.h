@@ -70,6 +70,13 @@ public:
     // units, as the wall line gave them.
     virtual void addWallOutline(const array<vec2>& points, float width) {}
 
+    // ---- The client's view (a game that draws nothing has none) ----------------
+    // The canvas point of a world point in the current view; the point
+    // itself here.
+    virtual vec2 worldToScreenPoint(const vec2& point) const { return point; }
+    // 0 in the normal view up to 1 with the commander map fully open.
+    virtual float getCommanderZoomFraction() const { return 0; }
+
     uint32_t getCurrentTime() const { return mCurrentTime; }
     float getGridSize() const { return mGridSize; }
     uint32_t getBotsPerTeam() const { return mBotsPerTeam; }

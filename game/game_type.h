@@ -47,6 +47,7 @@ class ForceFieldProjector;
 class GameConnection;
 class GoalZone;
 class Item;
+struct MenuItem;
 class Scoreboard;
 class Ship;
 struct Team;
@@ -271,11 +272,33 @@ public:
     virtual void onLoadoutSelected(uint32_t module, uint32_t weapon, bool last) {}
     virtual void onModuleActivated(uint32_t module, bool active) {}
 
-    // ---- Client side (the server's calls) -----------------------------------------------------------------
-    // The heads-up overlay over the in-game screen (game_type_overlay.cpp):
-    // the client game's full scoreboard while the game is over or the
-    // scoreboard key is held.
+    // ---- Client side: the heads-up overlay and the in-game menu (game_type_overlay.cpp) ---------------------
+    // The id of the in-game menu's "CHANGE TEAMS" item.
+    static constexpr uint32_t change_teams_menu_id = 1000;
+    // Drawn over the in-game screen after everything else, in canvas units:
+    // the waypoint arrows, the level texts after a scoreboard reset, the
+    // full scoreboard (game over or the key held) or the team list, the
+    // clock and the talking players. Modes add their objective arrows.
     virtual void renderInterfaceOverlay(bool scoreboardKey);
+    // An arrow at the edge of the view towards target (world units), fading
+    // near the screen centre and as the commander map opens; label (may be
+    // null) sits on its inner side. Nothing without a controlled object.
+    void renderObjectiveArrow(const vec2& target, const Color& colour, float alpha, const char* label,
+                              uint32_t labelSize);
+    // The same towards the point of object nearest to the player's ship.
+    void renderObjectiveArrow(GameObject* object, const Color& colour, float alpha);
+    // "mm:ss" left in the match at the lower right.
+    void renderTimeLeft();
+    // The names of the players whose voice is playing, in their team colours.
+    void renderTalkingClients();
+    // Appends the mode's rows to the in-game menu: "CHANGE TEAMS" with two
+    // or more teams.
+    virtual void addClientGameMenuOptions(array<MenuItem>& items);
+    // A row of addClientGameMenuOptions was chosen: change teams asks the
+    // server while connected; other ids do nothing.
+    virtual void processClientGameMenuOption(uint32_t id);
+
+    // ---- Client side (the server's calls) -----------------------------------------------------------------
     void setGameOver(bool gameOver) { mGameOver = gameOver; }
     // The match clock restarts at ms (its period too).
     void setTimeRemaining(uint32_t ms);

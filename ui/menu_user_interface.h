@@ -29,6 +29,7 @@
 
 #include "core/array.h"
 #include "core/string.h"
+#include "vantel/menu_item.h"
 #include "vantel/user_interface.h"
 
 #include <cstdint>
@@ -37,16 +38,6 @@ namespace orvane
 {
 
 class Screens;
-
-struct MenuItem
-{
-    MenuItem() = default;
-    MenuItem(const char* text_, uint32_t index_) : text(text_), index(index_) {}
-
-    string text;
-    // What processSelection receives.
-    uint32_t index = 0;
-};
 
 class MenuUserInterface : public UserInterface
 {

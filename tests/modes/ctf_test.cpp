@@ -3,7 +3,7 @@
 // score limit, the level's flag lines, what each client sees of the flags,
 // and what the bots are told.
 #include "modes/ctf_game_type.h"
-#include "modes/flag_sin_table.h"
+#include "game/flag_sin_table.h"
 #include "sim_objects/force_field_projector.h"
 #include "sim_objects/turret.h"
 #include "tests/modes/flag_mode_runner.h"

@@ -1,4 +1,4 @@
-#include "modes/flag_sin_table.h"
+#include "game/flag_sin_table.h"
 
 #include <cmath>
 
