@@ -39,6 +39,8 @@ void GameMenuUserInterface::onActivate()
     menuItems.push_back(MenuItem("INSTRUCTIONS", Instructions));
     const Game* const game = gameServices().clientGame;
     mGameType = game ? game->getGameType() : nullptr;
+    if(GameType* const gameType = mGameType)
+        gameType->addClientGameMenuOptions(menuItems);
     if(GameConnection* const connection = connectionToServer())
     {
         if(connection->isAdmin())
@@ -70,6 +72,8 @@ void GameMenuUserInterface::processSelection(unsigned index)
         break;
     default:
         screens.gameScreen.activate();
+        if(GameType* const gameType = mGameType)
+            gameType->processClientGameMenuOption(index);
         break;
     }
 }

@@ -5,7 +5,7 @@
 
 #include "game/object_drawing.h"
 #include "lumarc/canvas.h"
-#include "sim_objects/teleporter_drawing.h"
+#include "sim_objects/map_object_drawing.h"
 #include "ui/server_connection.h"
 #include "vantel/screen_text.h"
 #include "vantel/ui_globals.h"
@@ -58,6 +58,8 @@ enum Object : uint32_t
 
 constexpr int text_size = 20;
 constexpr float object_scale = 0.7f;
+// The turrets' barrels point straight up.
+constexpr float turret_aim = -1.5707964f;
 } // namespace
 
 vec2 InstructionsUserInterface::objectPosition(uint32_t k)
@@ -108,8 +110,34 @@ void InstructionsUserInterface::renderObject(uint32_t object, uint32_t time)
     case RepairKit:
         renderRepairItem(origin);
         break;
+    case LoadoutArea:
+    {
+        array<vec2> outline;
+        outline.push_back(vec2(-150, -30));
+        outline.push_back(vec2(150, -30));
+        outline.push_back(vec2(150, 30));
+        outline.push_back(vec2(-150, 30));
+        renderLoadoutZone(Color(0, 0, 1), outline, Rect(outline[0], outline[2]));
+        break;
+    }
+    case NeutralTurret:
+        renderTurret(Color(1, 1, 1), vec2(0, 15), vec2(0, -1), false, 0, turret_aim, 15, 1);
+        break;
+    case ActiveTurret:
+        renderTurret(Color(0, 0, 1), vec2(0, 15), vec2(0, -1), true, 1, turret_aim, 15, 1);
+        break;
+    case NeutralEmitter:
+        renderForceFieldProjector(vec2(-7.5f, 0), vec2(1, 0), Color(1, 1, 1), false);
+        break;
+    case ForceFieldEmitter:
+        renderForceFieldProjector(vec2(-50, 0), vec2(1, 0), Color(1, 0, 0), true);
+        renderForceField(vec2(-35, 0), vec2(50, 0), Color(1, 0, 0), true);
+        break;
     case TeleporterPad:
         renderTeleporter(origin, 0, true, int32_t(time), 1, 75, 1);
+        break;
+    case FlagObject:
+        renderFlag(origin, Color(1, 0, 0), 1, true);
         break;
     }
 }

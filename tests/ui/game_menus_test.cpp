@@ -5,7 +5,9 @@
 
 #include "game/client_ref.h"
 #include "game/intern.h"
+#include "game/game_type.h"
 #include "game/scoreboard.h"
+#include "game/team.h"
 #include "tests/lumarc/gl_recorder.h"
 #include "tests/modes/match_runner.h"
 #include "tests/ui/client_game_fixture.h"
@@ -72,6 +74,8 @@ protected:
                 calls.push_back("rpc_c2sAdminPlayerAction(" +
                                 match_test::describeArguments(&GameConnection::rpc_c2sAdminPlayerAction, *call) +
                                 ")");
+            else if(call->_functor_hash == hash_method(&GameConnection::rpc_c2sChangeTeams))
+                calls.push_back("rpc_c2sChangeTeams()");
             else
                 calls.push_back("another call");
         }
@@ -179,6 +183,40 @@ TEST_F(GameMenus, TheGameMenuIsRebuiltForTheGameAndTheAdministrator)
     screens.gameMenu.activate();
     EXPECT_EQ(itemsOf(screens.gameMenu), (std::vector<Item>{{"OPTIONS", 1}, {"INSTRUCTIONS", 2}, {"LEAVE GAME", 3}}))
         << "without a connection";
+}
+
+TEST_F(GameMenus, TheGameTypeAddsChangeTeamsInAGameOfSeveralTeams)
+{
+    connect();
+    GameType* const gameType = new(__FILE__, __LINE__) GameType();
+    gameType->addToGame(client.get());
+    client->getScoreboard().addTeam(Team());
+    screens.gameMenu.activate();
+    EXPECT_EQ(itemsOf(screens.gameMenu), (std::vector<Item>{{"OPTIONS", 1},
+                                                             {"INSTRUCTIONS", 2},
+                                                             {"ENTER ADMIN PASSWORD", 5},
+                                                             {"LEAVE GAME", 3}}))
+        << "one team";
+    client->getScoreboard().addTeam(Team());
+    screens.gameMenu.activate();
+    EXPECT_EQ(itemsOf(screens.gameMenu), (std::vector<Item>{{"OPTIONS", 1},
+                                                             {"INSTRUCTIONS", 2},
+                                                             {"CHANGE TEAMS", 1000},
+                                                             {"ENTER ADMIN PASSWORD", 5},
+                                                             {"LEAVE GAME", 3}}))
+        << "two teams";
+    choose(screens.gameMenu, "CHANGE TEAMS");
+    EXPECT_EQ(current(), &screens.gameScreen);
+    EXPECT_EQ(sent(), std::vector<std::string>{"rpc_c2sChangeTeams()"});
+
+    // A game type gone by the time of the choice is not asked.
+    screens.gameMenu.activate();
+    gameType->deleteObject(0);
+    client->idle(1);
+    server->calls.clear();
+    screens.gameMenu.processSelection(1000);
+    EXPECT_EQ(current(), &screens.gameScreen);
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(GameMenus, TheGameMenusChoicesLeadToTheirScreens)

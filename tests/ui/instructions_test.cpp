@@ -160,8 +160,11 @@ TEST_F(Instructions, ObjectPagesSitInTwoColumnsAndTheLastHoldsTheTeleporterAndTh
     {
         page().mCurPage = p;
         const std::vector<DrawnText> shown = drawn();
-        for(size_t i = 3; i < shown.size(); i += 2)
-            names.push_back(shown[i].text);
+        // The names, centred 55 below each object's row (the drawings may
+        // add labels of their own).
+        for(const DrawnText& text : shown)
+            if(text.size == 20 && (text.y == 135 || text.y == 300 || text.y == 465))
+                names.push_back(text.text);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Phaser", "Bouncer", "Triple", "Burst", "Friendly Mine",
                                                "Opponent Mine", "RepairItem", "Loadout Zone", "Neutral Turret",

@@ -219,12 +219,21 @@ TEST_F(MenusWindow, TheMainMenuOptionsAHostedGameAndItsMenus)
                                [](const rgba_image& frame) { return bool(instructionsTitle(frame, "CONTROLS")); }));
     const char* const titles[] = {"LOADOUT SELECTION", "WEAPON PROJECTILES", "GAME OBJECTS", "GAME OBJECTS",
                                   "CONTROLS"};
-    for(const char* title : titles)
+    for(uint32_t page = 2; page <= 6; page++)
     {
+        const char* const title = titles[page - 2];
         ASSERT_TRUE(x_input::key("Right"));
         ASSERT_TRUE(wait_for_frame(window, 10000,
                                    [&](const rgba_image& frame) { return bool(instructionsTitle(frame, title)); }))
             << title << ": " << instructionsTitle(frame(), title).message();
+        if(page != 5)
+            continue;
+        // Page 5: the teleporter at canvas (200, 90), the flag at (600, 90),
+        // nothing on the rows below.
+        ASSERT_TRUE(wait_for_frame(window, 10000, [](const rgba_image& frame) {
+            return brightPixels(frame, 300, 100, 200, 160) > 100 && brightPixels(frame, 1100, 140, 200, 80) > 10;
+        })) << "the teleporter left, the flag right";
+        EXPECT_EQ(brightPixels(frame(), 0, 400, 1600, 600), 0) << "one row of objects";
     }
 
     // Back to the game, the game menu, and up round to LEAVE GAME.
@@ -276,11 +285,14 @@ TEST_F(MenusWindow, TheAdministratorChangesTheLevelOfADedicatedServer)
         return brightPixels(frame, 760, 560, 80, 80) > 40 && !shows(frame, 280, 20, "ENTER SERVER PASSWORD:");
     })) << "joined: the ship";
 
-    // ENTER ADMIN PASSWORD, the third item.
+    // A game of two teams: the game type's CHANGE TEAMS, then ENTER ADMIN
+    // PASSWORD.
     ASSERT_TRUE(x_input::key("Escape"));
     ASSERT_TRUE(waitTitle(window, "GAME MENU:"));
-    ASSERT_TRUE(x_input::key("Down"));
-    ASSERT_TRUE(x_input::key("Down"));
+    EXPECT_TRUE(shows(frame(), rowY(5, 2), 25, "CHANGE TEAMS"));
+    EXPECT_TRUE(shows(frame(), rowY(5, 3), 25, "ENTER ADMIN PASSWORD"));
+    for(int i = 0; i < 3; i++)
+        ASSERT_TRUE(x_input::key("Down"));
     ASSERT_TRUE(x_input::key("Return"));
     ASSERT_TRUE(waitShows(window, 280, 20, "ENTER ADMIN PASSWORD:"));
     ASSERT_TRUE(x_input::type(adminPassword));
@@ -293,9 +305,9 @@ TEST_F(MenusWindow, TheAdministratorChangesTheLevelOfADedicatedServer)
     // the Flag), its second level.
     ASSERT_TRUE(x_input::key("Escape"));
     ASSERT_TRUE(waitTitle(window, "GAME MENU:"));
-    ASSERT_TRUE(waitShows(window, rowY(4, 2), 25, "ADMIN"));
-    ASSERT_TRUE(x_input::key("Down"));
-    ASSERT_TRUE(x_input::key("Down"));
+    ASSERT_TRUE(waitShows(window, rowY(5, 3), 25, "ADMIN"));
+    for(int i = 0; i < 3; i++)
+        ASSERT_TRUE(x_input::key("Down"));
     ASSERT_TRUE(x_input::key("Return"));
     ASSERT_TRUE(waitTitle(window, "ADMINISTRATOR OPTIONS:"));
     ASSERT_TRUE(x_input::key("Return"));
