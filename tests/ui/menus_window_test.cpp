@@ -63,19 +63,6 @@ bool barOn(const rgba_image& frame, int y)
     return spans(ink, at(3, 25, (std::string("INSTRUCTIONS - ") + title).c_str()));
 }
 
-// The bright pixels (any channel above 160) of a window rectangle.
-int brightPixels(const rgba_image& frame, int x, int y, int width, int height)
-{
-    int count = 0;
-    for(int j = y; j < y + height; j++)
-        for(int i = x; i < x + width; i++)
-        {
-            const uint8_t* p = frame.at(i, j);
-            count += p[0] > 160 || p[1] > 160 || p[2] > 160;
-        }
-    return count;
-}
-
 // Cyan text (a server's notice to its administrator) spans text drawn at
 // the left margin, glyph height 20, on one of the four message rows.
 bool cyanMessage(const rgba_image& frame, const char* text)
@@ -194,11 +181,11 @@ TEST_F(MenusWindow, TheMainMenuOptionsAHostedGameAndItsMenus)
     ASSERT_TRUE(x_input::key("Down"));
     ASSERT_TRUE(x_input::key("Return"));
     ASSERT_TRUE(wait_for_frame(window, 20000, [](const rgba_image& frame) {
-        return brightPixels(frame, 760, 560, 80, 80) > 40 && !titleShows(frame, "ORVANE CORE:");
+        return bright_pixels(frame, 760, 560, 80, 80) > 40 && !titleShows(frame, "ORVANE CORE:");
     })) << "the ship";
     // The world right of the ship and below the menu's rows.
     ASSERT_TRUE(wait_for_frame(window, 10000, [](const rgba_image& frame) {
-        return brightPixels(frame, 760, 560, 80, 80) > 40 && light(frame, 1000, 720, 400, 350) > 0;
+        return bright_pixels(frame, 760, 560, 80, 80) > 40 && light(frame, 1000, 720, 400, 350) > 0;
     }));
     const long gameLight = light(frame(), 1000, 720, 400, 350);
 
@@ -231,9 +218,9 @@ TEST_F(MenusWindow, TheMainMenuOptionsAHostedGameAndItsMenus)
         // Page 5: the teleporter at canvas (200, 90), the flag at (600, 90),
         // nothing on the rows below.
         ASSERT_TRUE(wait_for_frame(window, 10000, [](const rgba_image& frame) {
-            return brightPixels(frame, 300, 100, 200, 160) > 100 && brightPixels(frame, 1100, 140, 200, 80) > 10;
+            return bright_pixels(frame, 300, 100, 200, 160) > 100 && bright_pixels(frame, 1100, 140, 200, 80) > 10;
         })) << "the teleporter left, the flag right";
-        EXPECT_EQ(brightPixels(frame(), 0, 400, 1600, 600), 0) << "one row of objects";
+        EXPECT_EQ(bright_pixels(frame(), 0, 400, 1600, 600), 0) << "one row of objects";
     }
 
     // Back to the game, the game menu, and up round to LEAVE GAME.
@@ -282,7 +269,7 @@ TEST_F(MenusWindow, TheAdministratorChangesTheLevelOfADedicatedServer)
     })) << spans(cell_ink(frame(), 325, 30), centred(30, "******")).message();
     ASSERT_TRUE(x_input::key("Return"));
     ASSERT_TRUE(wait_for_frame(window, 20000, [](const rgba_image& frame) {
-        return brightPixels(frame, 760, 560, 80, 80) > 40 && !shows(frame, 280, 20, "ENTER SERVER PASSWORD:");
+        return bright_pixels(frame, 760, 560, 80, 80) > 40 && !shows(frame, 280, 20, "ENTER SERVER PASSWORD:");
     })) << "joined: the ship";
 
     // A game of two teams: the game type's CHANGE TEAMS, then ENTER ADMIN

@@ -51,6 +51,19 @@ inline ink_box cell_ink(const rgba_image& frame, int y, int size, int threshold 
     return band_ink(frame, (y - 2) * pixels_per_unit, (y + size * 13 / 10 + 2) * pixels_per_unit, threshold);
 }
 
+// The bright pixels (any channel above 160) of a window rectangle.
+inline int bright_pixels(const rgba_image& frame, int x, int y, int width, int height)
+{
+    int count = 0;
+    for(int j = y; j < y + height; j++)
+        for(int i = x; i < x + width; i++)
+        {
+            const uint8_t* p = frame.at(i, j);
+            count += p[0] > 160 || p[1] > 160 || p[2] > 160;
+        }
+    return count;
+}
+
 // A menu's title (at the top margin 15, glyph height 30, capitals only);
 // the subtitle starts 35 units lower.
 inline ink_box title_ink(const rgba_image& frame, int threshold = 64)
