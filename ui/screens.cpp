@@ -8,8 +8,8 @@ namespace orvane
 {
 
 Screens::Screens(ScreensHost& host_)
-    : host(host_), gameScreen(*this), mainMenu(*this), optionsMenu(*this), gameMenu(*this),
-      adminMenu(*this), levelMenu(*this), playerMenu(*this), instructions(*this), nameEntry(*this), passwordEntry(*this),
+    : host(host_), gameScreen(*this), mainMenu(*this), optionsMenu(*this), gameMenu(*this), adminMenu(*this),
+      levelMenu(*this), playerMenu(*this), instructions(*this), nameEntry(*this), passwordEntry(*this),
       adminPasswordEntry(*this), credits(*this), backstory(*this)
 {
 }
@@ -30,10 +30,9 @@ void Screens::release()
     if(gameServices().screens == this)
         gameServices().screens = nullptr;
     UIGlobals& ui = UIGlobals::get();
-    const UserInterface* const ours[] = {&gameScreen, &mainMenu,     &optionsMenu,   &gameMenu,
-                                         &adminMenu,  &levelMenu,    &playerMenu,    &instructions,
-                                         &nameEntry,  &passwordEntry, &adminPasswordEntry, &credits,
-                                         &backstory};
+    const UserInterface* const ours[] = {&gameScreen,   &mainMenu,  &optionsMenu,        &gameMenu, &adminMenu,
+                                         &levelMenu,    &playerMenu, &instructions,      &nameEntry, &passwordEntry,
+                                         &adminPasswordEntry, &credits, &backstory};
     for(const UserInterface* screen : ours)
         if(ui.currentInterface == screen)
             ui.currentInterface = nullptr;

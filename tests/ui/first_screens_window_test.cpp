@@ -167,7 +167,9 @@ TEST_F(ScreensWindow, TheVideoOptionAndAltReturnSwitchTheWindow)
     ASSERT_TRUE(wait_until(fullscreen, 10000, [this] { step(); }));
     ASSERT_TRUE(wait_for_frame(
         window, 10000,
-        [&](const rgba_image& frame) { return bool(spans(cell_ink(frame, 300, 25), centred(25, "VIDEO: FULLSCREEN"))); },
+        [&](const rgba_image& frame) {
+            return bool(spans(cell_ink(frame, 300, 25), centred(25, "VIDEO: FULLSCREEN")));
+        },
         [this] { step(); }));
     ASSERT_TRUE(x_input::key("alt+Return"));
     ASSERT_TRUE(wait_until([&] { return !fullscreen(); }, 10000, [this] { step(); }));

@@ -159,7 +159,8 @@ TEST_F(GameMenus, TheMessageOfTheDayIsDrawnAlongTheBottom)
     orvane::test::gl_recorder gl(false);
     screens.mainMenu.activate();
     screens.mainMenu.render();
-    EXPECT_EQ(spy.find("Welcome to the deep field"), (vantel_test::DrawnText{800, 540, 20, "Welcome to the deep field"}));
+    EXPECT_EQ(spy.find("Welcome to the deep field"),
+              (vantel_test::DrawnText{800, 540, 20, "Welcome to the deep field"}));
 }
 
 // ---- Game menu -----------------------------------------------------------------

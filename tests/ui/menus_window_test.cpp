@@ -113,7 +113,8 @@ protected:
     // Waits for a frame that shows text centred at y.
     bool waitShows(unsigned long window, int y, int size, const char* text)
     {
-        return wait_for_frame(window, 10000, [&](const rgba_image& frame) { return bool(shows(frame, y, size, text)); });
+        return wait_for_frame(window, 10000,
+                              [&](const rgba_image& frame) { return bool(shows(frame, y, size, text)); });
     }
     bool waitTitle(unsigned long window, const char* text)
     {
@@ -263,7 +264,8 @@ TEST_F(MenusWindow, TheAdministratorChangesTheLevelOfADedicatedServer)
     ASSERT_TRUE(wait_for_frame(window, 10000, [](const rgba_image& frame) {
         // With the blinking cursor after the asterisks, or without it.
         const Span stars = centred(30, "******");
-        const Span cursor = at(centredX(30, "******") + int(orvane::UserInterface::getStringWidth(30, "******")), 30, "_");
+        const int end = centredX(30, "******") + int(orvane::UserInterface::getStringWidth(30, "******"));
+        const Span cursor = at(end, 30, "_");
         const ink_box ink = cell_ink(frame, 325, 30);
         return spans(ink, stars) || spans(ink, Span{stars.low, cursor.high});
     })) << spans(cell_ink(frame(), 325, 30), centred(30, "******")).message();
