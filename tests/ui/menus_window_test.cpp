@@ -89,14 +89,15 @@ bool cyanMessage(const rgba_image& frame, const char* text)
     return false;
 }
 
-// The sum of every channel of a window rectangle.
-long light(const rgba_image& frame, int x, int y, int width, int height)
+// The brightest channel value of a window rectangle.
+int brightest(const rgba_image& frame, int x, int y, int width, int height)
 {
-    long sum = 0;
+    int most = 0;
     for(int j = y; j < y + height; j++)
         for(int i = x; i < x + width; i++)
-            sum += frame.at(i, j)[0] + frame.at(i, j)[1] + frame.at(i, j)[2];
-    return sum;
+            for(int c = 0; c < 3; c++)
+                most = std::max(most, int(frame.at(i, j)[c]));
+    return most;
 }
 
 std::string fileText(const std::string& path)
@@ -186,9 +187,8 @@ TEST_F(MenusWindow, TheMainMenuOptionsAHostedGameAndItsMenus)
     })) << "the ship";
     // The world right of the ship and below the menu's rows.
     ASSERT_TRUE(wait_for_frame(window, 10000, [](const rgba_image& frame) {
-        return bright_pixels(frame, 760, 560, 80, 80) > 40 && light(frame, 1000, 720, 400, 350) > 0;
+        return bright_pixels(frame, 760, 560, 80, 80) > 40 && brightest(frame, 1000, 720, 400, 350) > 0;
     }));
-    const long gameLight = light(frame(), 1000, 720, 400, 350);
 
     // Escape: the game menu over the darkened game.
     ASSERT_TRUE(x_input::key("Escape"));
@@ -196,7 +196,9 @@ TEST_F(MenusWindow, TheMainMenuOptionsAHostedGameAndItsMenus)
     EXPECT_TRUE(shows(frame(), rowY(4, 0), 25, "OPTIONS"));
     EXPECT_TRUE(shows(frame(), rowY(4, 2), 25, "ENTER ADMIN PASSWORD"));
     EXPECT_TRUE(shows(frame(), rowY(4, 3), 25, "LEAVE GAME"));
-    EXPECT_LT(light(frame(), 1000, 720, 400, 350), gameLight * 6 / 10) << "the game darkened behind the menu";
+    // Darkened by 0.6: nothing of the game behind is brighter than 0.4.
+    EXPECT_GT(brightest(frame(), 1000, 720, 400, 350), 0) << "the game drawn behind the menu";
+    EXPECT_LE(brightest(frame(), 1000, 720, 400, 350), 103) << "and darkened";
 
     // F1 in the game: page 1; Right five times comes round to page 1.
     ASSERT_TRUE(x_input::key("Escape"));
