@@ -171,6 +171,8 @@ void ClientGame::setMOTD(const char* text)
 {
     strncpy(mMOTD, text ? text : "", max_motd_length);
     mMOTD[max_motd_length] = 0;
+    if(ClientScreens* const screens = gameServices().screens)
+        screens->setMOTD(mMOTD);
 }
 
 bool ClientGame::isConnectedToServer() const

@@ -72,6 +72,8 @@ public:
     // (the gamepad's when a pad is the chosen device); its duration is the
     // client game's to set. The neutral move while the screen takes none.
     virtual Move getCurrentMove() { return Move(); }
+    // The master server's message of the day, for the main menu.
+    virtual void setMOTD(const char* text) {}
 };
 
 } // namespace orvane

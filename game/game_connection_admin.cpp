@@ -111,6 +111,7 @@ void GameConnection::rpc_c2sRequestLevelChange(int32_t index)
     array<indexed_string> names;
     names.push_back(mClientName);
     names.push_back(server->getCurrentLevelName());
+    ORVANE_LOG("orvane_game", "%s changed the level to %s", mClientName.c_str(), names[1].c_str());
     sendToEveryClient(level_change_color, level_change_sound, "%e0 changed the level to %e1.", names);
 }
 

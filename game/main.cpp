@@ -33,7 +33,15 @@ bool hostGame(bool dedicated, const address& bind_address)
     services.serverGame = game;
     game->setLevelList(settings.levelList);
     if(!dedicated)
-        joinGame(game->getNetInterface()->get_socket()->get_first_bound_interface_address(), 0, false);
+    {
+        // Bound to any address on a machine whose only interface is the
+        // loopback, the host joins over the loopback: the server answers
+        // from 127.0.0.1, never from host 0.
+        address own = game->getNetInterface()->get_socket()->get_first_bound_interface_address();
+        if(own.get_host() == 0)
+            own = address(named_address::localhost, own.get_port());
+        joinGame(own, 0, false);
+    }
     return true;
 }
 

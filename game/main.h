@@ -28,7 +28,8 @@ constexpr const char* default_player_name = "Playa";
 // be bound, logs it, leaves no server game and returns false. Hosting while
 // a game is hosted is a programming error. A game that is not dedicated is
 // for its host to play in: the host joins it through the server's first
-// bound interface address, which needs the client game.
+// bound interface address (127.0.0.1 on a machine without another
+// interface), which needs the client game.
 bool hostGame(bool dedicated, const address& bind_address);
 
 // Joins a game, which needs the client game and its session. Through the

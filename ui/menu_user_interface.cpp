@@ -1,10 +1,9 @@
 #include "ui/menu_user_interface.h"
 
-#include "game/client_session.h"
-#include "game/game_services.h"
 #include "lumarc/canvas.h"
 #include "ui/dim_canvas.h"
 #include "ui/screens.h"
+#include "ui/server_connection.h"
 #include "vantel/key_codes.h"
 #include "vantel/sfx/sfx_object.h"
 #include "vantel/ui_globals.h"
@@ -97,8 +96,7 @@ void MenuUserInterface::render()
 
 void MenuUserInterface::renderGameBehind()
 {
-    ClientSession* const session = gameServices().clientSession;
-    if(!session || !session->getConnectionToServer())
+    if(!connectionToServer())
         return;
     screens.gameScreen.render();
     dimCanvas(dimming);

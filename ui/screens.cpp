@@ -8,7 +8,8 @@ namespace orvane
 {
 
 Screens::Screens(ScreensHost& host_)
-    : host(host_), gameScreen(*this), mainMenu(*this), optionsMenu(*this), nameEntry(*this), passwordEntry(*this),
+    : host(host_), gameScreen(*this), mainMenu(*this), optionsMenu(*this), gameMenu(*this), adminMenu(*this),
+      levelMenu(*this), playerMenu(*this), instructions(*this), nameEntry(*this), passwordEntry(*this),
       adminPasswordEntry(*this), credits(*this), backstory(*this), serverBrowser(*this)
 {
 }
@@ -34,9 +35,9 @@ void Screens::release()
     if(gameServices().serverBrowser == &serverBrowser)
         gameServices().serverBrowser = nullptr;
     UIGlobals& ui = UIGlobals::get();
-    const UserInterface* const ours[] = {&gameScreen,    &mainMenu,           &optionsMenu, &nameEntry,
-                                         &passwordEntry, &adminPasswordEntry, &credits,     &backstory,
-                                         &serverBrowser};
+    const UserInterface* const ours[] = {&gameScreen,   &mainMenu,   &optionsMenu,        &gameMenu, &adminMenu,
+                                         &levelMenu,    &playerMenu, &instructions,       &nameEntry, &passwordEntry,
+                                         &adminPasswordEntry, &credits, &backstory, &serverBrowser};
     for(const UserInterface* screen : ours)
         if(ui.currentInterface == screen)
             ui.currentInterface = nullptr;
@@ -106,9 +107,19 @@ Move Screens::getCurrentMove()
     return *move;
 }
 
+void Screens::setMOTD(const char* text)
+{
+    mainMenu.setMOTD(text);
+}
+
 void Screens::showGameMenu()
 {
-    leaveGame();
+    gameMenu.activate();
+}
+
+void Screens::showInstructions()
+{
+    instructions.activate();
 }
 
 void Screens::leaveGame()

@@ -12,7 +12,9 @@
 // only.
 
 #include "game/client_screens.h"
+#include "ui/game_menu_user_interface.h"
 #include "ui/game_user_interface.h"
+#include "ui/instructions_user_interface.h"
 #include "ui/main_menu_user_interface.h"
 #include "ui/options_menu_user_interface.h"
 #include "ui/query_servers_user_interface.h"
@@ -64,15 +66,16 @@ public:
     void showGameScreen() override;
     void showMainMenu() override;
     void showPasswordEntry(const address& server) override;
+    // The main menu's message of the day.
+    void setMOTD(const char* text) override;
 
     // ---- Where the in-game screen leads ----
-    // Escape while connected. The game menu arrives with the menus; until
-    // then the game is left as by leaveGame.
+    // Escape while connected.
     void showGameMenu();
     // The game ends (or the attempt to join one) and the main menu shows.
     void leaveGame();
-    // F1. The instructions arrive with the menus; until then nothing.
-    void showInstructions() {}
+    // F1.
+    void showInstructions();
     // The server browser (the main menu's JOIN); a new search each time.
     void showServerBrowser();
 
@@ -80,6 +83,11 @@ public:
     GameUserInterface gameScreen;
     MainMenuUserInterface mainMenu;
     OptionsMenuUserInterface optionsMenu;
+    GameMenuUserInterface gameMenu;
+    AdminMenuUserInterface adminMenu;
+    LevelMenuUserInterface levelMenu;
+    PlayerMenuUserInterface playerMenu;
+    InstructionsUserInterface instructions;
     NameEntryUserInterface nameEntry;
     PasswordEntryUserInterface passwordEntry;
     AdminPasswordEntryUserInterface adminPasswordEntry;

@@ -2,12 +2,12 @@
 
 #include "core/hash.h"
 #include "core/string.h"
-#include "game/client_session.h"
 #include "game/game_connection.h"
 #include "game/game_services.h"
 #include "game/main.h"
 #include "ui/dim_canvas.h"
 #include "ui/screens.h"
+#include "ui/server_connection.h"
 
 #include <cstring>
 
@@ -18,12 +18,6 @@ namespace
 {
 // Ship colours and voice packs a name can stand for.
 constexpr uint32_t name_choices = 5;
-
-GameConnection* connectionToServer()
-{
-    ClientSession* const session = gameServices().clientSession;
-    return session ? session->getConnectionToServer() : nullptr;
-}
 } // namespace
 
 NameEntryUserInterface::NameEntryUserInterface(Screens& screens_)

@@ -73,6 +73,35 @@ void add_leak_check_preload(std::vector<std::string>& changes)
 bool program_run::start(const std::vector<std::string>& arguments, std::string& error,
                         const std::vector<std::string>& environment, const std::vector<std::string>& launcher)
 {
+    std::vector<std::string> command = launcher;
+    command.push_back(program_path());
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run(command, error, environment);
+}
+
+namespace
+{
+// Brings the namespace's loopback up, then becomes the program ($0) with its
+// arguments, keeping the process id the window is found by.
+constexpr const char* own_network_shell = "PATH=$PATH:/usr/sbin:/sbin; ip link set lo up && exec \"$0\" \"$@\"";
+} // namespace
+
+bool program_run::start_in_own_network(const std::vector<std::string>& arguments, std::string& error)
+{
+    std::vector<std::string> command = {"/usr/bin/unshare", "-rn", "/bin/sh", "-c", own_network_shell, program_path()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run(command, error, {});
+}
+
+bool program_run::own_network_available()
+{
+    return system("/usr/bin/unshare -rn /bin/sh -c 'PATH=$PATH:/usr/sbin:/sbin; ip link set lo up' >/dev/null 2>&1") ==
+           0;
+}
+
+bool program_run::run(std::vector<std::string> command, std::string& error,
+                      const std::vector<std::string>& environment)
+{
     if(!x_screen::get())
     {
         error = "no private X server: " + x_screen::start_error();
@@ -85,9 +114,6 @@ bool program_run::start(const std::vector<std::string>& arguments, std::string& 
         return false;
     }
     scratch = pattern;
-    std::vector<std::string> command = launcher;
-    command.push_back(program_path());
-    command.insert(command.end(), arguments.begin(), arguments.end());
     // SDL drops a click that comes within 10 ms of the window's focus; a
     // harness clicks on purpose, whenever the program reads it.
     std::vector<std::string> changes = {"ALSOFT_DRIVERS=null", "SDL_MOUSE_FOCUS_CLICKTHROUGH=1"};
@@ -95,7 +121,7 @@ bool program_run::start(const std::vector<std::string>& arguments, std::string& 
     changes.insert(changes.end(), environment.begin(), environment.end());
     if(!child.start(command, changes, scratch))
     {
-        error = "cannot start " + program_path();
+        error = "cannot start " + command[0];
         return false;
     }
     return true;

@@ -39,6 +39,13 @@ public:
     bool start(const std::vector<std::string>& arguments, std::string& error,
                const std::vector<std::string>& environment = {}, const std::vector<std::string>& launcher = {});
 
+    // As start, with the program in a network namespace of its own (unshare
+    // -rn, its loopback up): whatever it binds or sends stays there. For a
+    // program that hosts a game on the fixed port, or broadcasts.
+    bool start_in_own_network(const std::vector<std::string>& arguments, std::string& error);
+    // Whether this machine lets a test make a network namespace.
+    static bool own_network_available();
+
     // Waits until orvane.log has a line containing text; the line in found
     // when given.
     bool wait_for_log(const std::string& text, int timeout_ms, std::string* found = nullptr);
@@ -64,6 +71,8 @@ public:
     const std::string& folder() const { return scratch; }
 
 private:
+    bool run(std::vector<std::string> command, std::string& error, const std::vector<std::string>& environment);
+
     e2e::child_process child;
     std::string scratch;
     unsigned long the_window = 0;

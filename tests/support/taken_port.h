@@ -42,4 +42,11 @@ private:
     uint16_t port_number = 0;
 };
 
+// A UDP port on 127.0.0.1 that was free a moment ago: for a program the test
+// starts to bind.
+inline uint16_t free_port()
+{
+    return taken_port().port();
+}
+
 } // namespace test_support

@@ -10,7 +10,7 @@
 #include "platform/orvane_core.h"
 #include "tests/harness/program_harness.h"
 #include "tests/lumarc/private_xvfb.h"
-#include "tests/lumarc/stroke_ink.h"
+#include "tests/ui/screen_ink.h"
 #include "tests/platform/platform_test_support.h"
 #include "vantel/user_interface.h"
 
@@ -24,68 +24,10 @@
 
 using namespace orvane;
 using namespace orvane::test;
+using namespace ui_test;
 
 namespace
 {
-
-constexpr int pixels_per_unit = 2;
-
-// The white ink (text; the bar is blue) of the rows top..bottom (window
-// pixels) of a frame.
-ink_box band_ink(const rgba_image& frame, int top, int bottom)
-{
-    ink_box box;
-    for(int y = top; y <= bottom && y < frame.height; y++)
-        for(int x = 0; x < frame.width; x++)
-            if(frame.at(x, y)[0] > 64)
-            {
-                if(box.empty)
-                    box = {false, x, y, x, y};
-                box.min_x = std::min(box.min_x, x);
-                box.max_x = std::max(box.max_x, x);
-                box.min_y = std::min(box.min_y, y);
-                box.max_y = std::max(box.max_y, y);
-            }
-    return box;
-}
-
-// The rows of a text cell at canvas y with glyph height size, with room for
-// descenders.
-ink_box cell_ink(const rgba_image& frame, int y, int size)
-{
-    return band_ink(frame, (y - 2) * pixels_per_unit, (y + size * 13 / 10 + 2) * pixels_per_unit);
-}
-
-// Where text's strokes reach on the canvas, drawn at x or centred.
-struct Span
-{
-    float low, high;
-};
-Span at(int x, int size, const char* text)
-{
-    Span span;
-    stroke_extent(float(x), size, text, span.low, span.high);
-    return span;
-}
-int centredX(int size, const char* text)
-{
-    return (800 - int(UserInterface::getStringWidth(size, text))) / 2;
-}
-Span centred(int size, const char* text)
-{
-    return at(centredX(size, text), size, text);
-}
-
-// Ink edges in canvas units match the strokes' within a unit (two pixels).
-::testing::AssertionResult spans(const ink_box& ink, Span expected)
-{
-    const float low = float(ink.min_x) / pixels_per_unit;
-    const float high = float(ink.max_x) / pixels_per_unit;
-    if(!ink.empty && std::abs(low - expected.low) <= 1 && std::abs(high - expected.high) <= 1)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "ink from " << low << " to " << high << ", strokes from " << expected.low
-                                         << " to " << expected.high << (ink.empty ? " (no ink)" : "");
-}
 
 class FirstScreens : public window_test
 {
@@ -117,9 +59,8 @@ TEST_F(FirstScreens, TheNameIsAskedForTypedAndKept)
 
     ASSERT_TRUE(x_input::key("Return"));
     ASSERT_TRUE(wait_for_frame(game.window(), 10000, [&](const rgba_image& frame) {
-        return cell_ink(frame, 280, 20).empty && !cell_ink(frame, 15, 30).empty;
-    })) << "the main menu's title";
-    EXPECT_TRUE(spans(cell_ink(frame(), 15, 30), centred(30, "ORVANE CORE:")));
+        return bool(spans(title_ink(frame), centred(30, "ORVANE CORE:")));
+    })) << "the main menu's title: " << spans(title_ink(frame()), centred(30, "ORVANE CORE:")).message();
 
     ASSERT_TRUE(x_input::key("Escape"));
     ASSERT_TRUE(wait_for_frame(game.window(), 10000, [&](const rgba_image& frame) {
@@ -208,6 +149,35 @@ TEST_F(ScreensWindow, ANamedRunOpensOnTheMainMenuAndTheSelectedRowIsOnTheBar)
     EXPECT_EQ(gameServices().screens, nullptr) << "quit takes the screens out of the game's door";
     EXPECT_EQ(core->ui.currentInterface, nullptr);
     core.reset();
+}
+
+// The options' video item switches SDL's window to fullscreen; Alt+Return
+// switches it back and the item follows. (Without a window manager the
+// window's size on the private screen does not tell.)
+TEST_F(ScreensWindow, TheVideoOptionAndAltReturnSwitchTheWindow)
+{
+    ASSERT_TRUE(start({"-name", "Ann"}));
+    auto fullscreen = [&] { return (SDL_GetWindowFlags(core->platform.get_window()) & SDL_WINDOW_FULLSCREEN) != 0; };
+    OptionsMenuUserInterface& options = core->screens.optionsMenu;
+    options.activate();
+    ASSERT_EQ(std::string(options.menuItems[3].text.c_str()), "VIDEO: WINDOW");
+    options.selectionIndex = 3;
+    ASSERT_FALSE(fullscreen());
+    ASSERT_TRUE(x_input::key("Return"));
+    ASSERT_TRUE(wait_until(fullscreen, 10000, [this] { step(); }));
+    ASSERT_TRUE(wait_for_frame(
+        window, 10000,
+        [&](const rgba_image& frame) {
+            return bool(spans(cell_ink(frame, 300, 25), centred(25, "VIDEO: FULLSCREEN")));
+        },
+        [this] { step(); }));
+    ASSERT_TRUE(x_input::key("alt+Return"));
+    ASSERT_TRUE(wait_until([&] { return !fullscreen(); }, 10000, [this] { step(); }));
+    ASSERT_TRUE(wait_for_frame(
+        window, 10000,
+        [&](const rgba_image& frame) { return bool(spans(cell_ink(frame, 300, 25), centred(25, "VIDEO: WINDOW"))); },
+        [this] { step(); }));
+    core->screens.mainMenu.activate();
 }
 
 // The credits and the backstory as they scroll: the title centred over the

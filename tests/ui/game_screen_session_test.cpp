@@ -176,11 +176,11 @@ TEST_F(GameScreenSession, HoldingRSendsVoiceThatTheServerEchoes)
     EXPECT_FALSE(microphone.capturing);
 }
 
-TEST_F(GameScreenSession, EscapeWhileConnectedLeavesThePlayScreen)
+TEST_F(GameScreenSession, EscapeWhileConnectedOpensTheGameMenu)
 {
     game.onKeyDown(key_escape);
-    EXPECT_NE(current(), &game);
-    EXPECT_EQ(gameServices().serverGame, nullptr) << "until the game menu exists the game is left";
+    EXPECT_EQ(current(), &screens.gameMenu);
+    EXPECT_NE(gameServices().serverGame, nullptr) << "the game goes on";
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "tests/e2e/test_client.h"
 #include "tests/harness/program_harness.h"
 #include "tests/lumarc/stroke_ink.h"
+#include "tests/ui/screen_ink.h"
 #include "tests/support/taken_port.h"
 
 #include <arpa/inet.h>
@@ -31,25 +32,13 @@
 
 using namespace orvane;
 using namespace orvane::test;
+using ui_test::bright_pixels;
 
 namespace
 {
 
 constexpr int pixels_per_unit = 2;
 const char* const level = "../tests/ui/levels/game_screen.txt";
-
-uint16_t free_port()
-{
-    const int handle = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(handle, reinterpret_cast<sockaddr*>(&where), sizeof where);
-    socklen_t size = sizeof where;
-    getsockname(handle, reinterpret_cast<sockaddr*>(&where), &size);
-    close(handle);
-    return ntohs(where.sin_port);
-}
 
 // Ann's screens: the lines the server shows her.
 class Listener : public e2e::ScreensStandIn
@@ -65,19 +54,6 @@ public:
     }
     std::vector<std::string> lines;
 };
-
-// The bright pixels (any channel above 160) of a window rectangle.
-int brightPixels(const rgba_image& frame, int x, int y, int width, int height)
-{
-    int count = 0;
-    for(int j = y; j < y + height; j++)
-        for(int i = x; i < x + width; i++)
-        {
-            const uint8_t* p = frame.at(i, j);
-            count += p[0] > 160 || p[1] > 160 || p[2] > 160;
-        }
-    return count;
-}
 
 // Pixels that differ between two frames in a window rectangle.
 int changedPixels(const rgba_image& a, const rgba_image& b, int x, int y, int width, int height)
@@ -143,7 +119,7 @@ protected:
     void startGame()
     {
         std::string error;
-        port = free_port();
+        port = test_support::free_port();
         const std::string master = "IP:127.0.0.1:" + std::to_string(silentMaster.port());
         ASSERT_TRUE(server.start({"-master", master, "-levels", level, "-hostname", "screen", "-dedicated",
                                   "IP:127.0.0.1:" + std::to_string(port)},
@@ -156,7 +132,7 @@ protected:
         ASSERT_TRUE(bob.wait_for_window(20000));
         // The ship warps in at the centre.
         ASSERT_TRUE(wait_for_frame(bob.window(), 20000, [](const rgba_image& frame) {
-            return energyBarEnd(frame) > 0 && brightPixels(frame, 760, 560, 80, 80) > 40;
+            return energyBarEnd(frame) > 0 && bright_pixels(frame, 760, 560, 80, 80) > 40;
         }));
     }
 
@@ -236,7 +212,7 @@ TEST_F(GameScreenWindow, BobFliesFiresSeesTheScoreboardAndChats)
     ASSERT_TRUE(x_input::key("e"));
     ASSERT_TRUE(x_input::mouse_down(1));
     ASSERT_TRUE(wait_for_frame(window, 10000, [&](const rgba_image& frame) {
-        return brightPixels(frame, 900, 560, 500, 80) > brightPixels(still, 900, 560, 500, 80) + 20 &&
+        return bright_pixels(frame, 900, 560, 500, 80) > bright_pixels(still, 900, 560, 500, 80) + 20 &&
                energyBarEnd(frame) < fullBar - 4;
     })) << "shots ahead of the ship; the bar was " << fullBar << ", is " << energyBarEnd(frame());
     ASSERT_TRUE(x_input::mouse_up(1));
@@ -248,7 +224,7 @@ TEST_F(GameScreenWindow, BobFliesFiresSeesTheScoreboardAndChats)
     ASSERT_TRUE(wait_for_frame(window, 5000, [&](const rgba_image&) { return e2e::now_ms() - start > 1000; }));
     ASSERT_TRUE(x_input::key_up("w"));
     EXPECT_GT(changedPixels(before, frame(), 1000, 100, 500, 300), 500) << "the world moved";
-    EXPECT_GT(brightPixels(frame(), 760, 560, 80, 80), 40) << "the ship stays at the centre";
+    EXPECT_GT(bright_pixels(frame(), 760, 560, 80, 80), 40) << "the ship stays at the centre";
 
     // Tab held: the scoreboard's blue panel across the middle.
     auto panelBlue = [](const rgba_image& frame) {

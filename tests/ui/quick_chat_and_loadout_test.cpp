@@ -14,7 +14,7 @@
 #include "tests/lumarc/gl_recorder.h"
 #include "tests/lumarc/gl_test_rig.h"
 #include "tests/modes/match_runner.h"
-#include "tests/ui/screens_fixture.h"
+#include "tests/ui/client_game_fixture.h"
 #include "ui/loadout_helper.h"
 #include "ui/vchat_helper.h"
 
@@ -36,29 +36,9 @@ using Node = VChatHelper::VChatNode;
 
 // A client game on 127.0.0.1 whose connection to the server keeps every call
 // instead of sending it; the menus under test close through closeMenu.
-class MenuTest : public ScreensTest
+class MenuTest : public ClientGameScreensTest
 {
 protected:
-    MenuTest()
-    {
-        engine.set_current_on_thread();
-        register_orvane_net_classes(db);
-        gameServices().typeDatabase = &db;
-        screens.install();
-        client = std::make_unique<ClientGame>(address(named_address::localhost, 0), nullptr, nullptr);
-        gameServices().clientGame = client.get();
-        server = new(__FILE__, __LINE__) RecordingConnection();
-        client->setConnectionToServer(server);
-    }
-    ~MenuTest() override
-    {
-        client = nullptr;
-        server = nullptr;
-        screens.release();
-        gameServices() = GameServices();
-    }
-
-    void connect() { server->set_connection_state(connection_established); }
     void enablePad() { rig.ui.enabledGamepad = 0; }
 
     // The calls kept since the last look, as text: "rpc_c2sSendChatSTE(true,
@@ -87,10 +67,6 @@ protected:
             menu.processKey(key);
     }
 
-    context engine;
-    type_database db{&engine};
-    std::unique_ptr<ClientGame> client;
-    ref_ptr<RecordingConnection> server;
     int closes = 0;
     VChatHelper quickChat{[this] { closes++; }};
     LoadoutHelper loadout{[this] { closes++; }};
