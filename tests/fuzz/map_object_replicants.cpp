@@ -27,7 +27,9 @@
 #include "tests/fuzz/fuzz_game.h"
 #include "tests/fuzz/fuzz_replicants.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/lumarc/gl_recorder.h"
 #include "tests/support/replication_parts.h"
+#include "tests/vantel/screen_rig.h"
 
 using namespace orvane;
 
@@ -80,19 +82,26 @@ std::vector<fuzz::bytes> make_seeds()
     return {recorder.input()};
 }
 
-// The client's tick, then the drawing of the map objects it holds.
+// The client's tick, then the drawing of every object it holds, in both
+// layers, with the values it received (GL calls counted, not executed).
 void runClient()
 {
     fuzz::run_client_tick(*client);
     for(GameObject* object : client->getGameObjectList())
-        if(dynamic_cast<EngineeredObject*>(object))
-            object->render();
+    {
+        object->render(0);
+        object->render(1);
+    }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    // The drawing goes through UI globals of its own into a counting GL
+    // table, for the whole run.
+    static test::gl_recorder gl(false);
+    static vantel_test::ScreenRig screen;
     client = fuzz::start_replicant_target(*argc, *argv, registerSimObjectClasses, db, make_seeds);
     return 0;
 }
