@@ -442,15 +442,19 @@ int check_replay(const std::string& program, const std::string& folder)
 
 // ---- Bots through every game type -----------------------------------------------------------
 
-// A match time of a few seconds, in minutes as the game-type line reads it.
+// Match times of a few seconds, in minutes as the game-type line reads them:
+// the rotation's, and the replay's, long enough for a client to join and fly
+// between the level changes (each stalls the server while the level's graph
+// is built, seconds under the sanitizers on a loaded machine).
 const char* const short_match_minutes = "0.03";
+const char* const replay_match_minutes = "0.15";
 
 // A folder under the working one that the program keeps as its working
 // folder (it stays in a folder whose path holds "orvane/exe" instead of
 // moving to its own): one short level of each game type, named after its
 // type, and links to the program's art. Its absolute path, or empty when it
 // cannot be made.
-std::string rotation_folder(const std::string& program, std::string& level_list)
+std::string rotation_folder(const std::string& program, const char* minutes, std::string& level_list)
 {
     char here[PATH_MAX];
     if(!getcwd(here, sizeof here))
@@ -466,7 +470,7 @@ std::string rotation_folder(const std::string& program, std::string& level_list)
     level_list.clear();
     for(const orvane::test::game_type_level& level : orvane::test::game_type_levels())
     {
-        const std::string text = orvane::test::shipped_level_copy(level.file, short_match_minutes);
+        const std::string text = orvane::test::shipped_level_copy(level.file, minutes);
         std::ofstream out(folder + "/levels/" + level.name + ".txt");
         if(text.empty() || !(out << text))
             return "";
@@ -528,7 +532,7 @@ long resident_kb(pid_t pid)
 int check_rotation(const std::string& program)
 {
     std::string levels;
-    const std::string folder = rotation_folder(program, levels);
+    const std::string folder = rotation_folder(program, short_match_minutes, levels);
     if(folder.empty())
         return fail("cannot lay out the levels");
     const std::string log_path = folder + "/orvane.log";
@@ -603,7 +607,7 @@ void pilot_client(e2e::TestClient& client, int64_t started_ms, bool& asked)
 int check_bot_replay(const std::string& program, const std::string& scratch)
 {
     std::string levels;
-    const std::string folder = rotation_folder(program, levels);
+    const std::string folder = rotation_folder(program, replay_match_minutes, levels);
     if(folder.empty())
         return fail("cannot lay out the levels");
     const std::string log_path = folder + "/orvane.log";
@@ -619,7 +623,16 @@ int check_bot_replay(const std::string& program, const std::string& scratch)
         if(!wait_for_count(server, log_path, "Dedicated server", 1, e2e::now_ms() + 30000))
             return fail("the recording server did not start");
         e2e::TestClient client("E2E Player");
-        if(!join_and_spawn(client, server, orvane::address(orvane::named_address::localhost, port)))
+        // A join the server could not answer while it built a level's graph
+        // is tried again.
+        bool spawned = false;
+        for(int attempt = 0; attempt < 3 && !spawned; attempt++)
+        {
+            spawned = join_and_spawn(client, server, orvane::address(orvane::named_address::localhost, port));
+            if(!spawned)
+                leave(client, server);
+        }
+        if(!spawned)
             return fail("the test client got no ship");
         const int64_t started = e2e::now_ms();
         bool asked = false;
