@@ -87,6 +87,22 @@ protected:
     void addPlayer(const char* name) { client->getScoreboard().addClient()->name = intern(name); }
 };
 
+// A browser link that sends nothing: the menus' tests run outside a network
+// namespace of their own.
+class QuietBrowserLink : public ServerBrowserLink
+{
+public:
+    orvane::time now() override { return orvane::time(0); }
+    uint64_t newNonce() override { return ++nonces; }
+    void sendPing(const address&, uint64_t) override { pings++; }
+    void sendQuery(const address&, uint64_t, uint32_t) override {}
+    bool queryMaster() override { return false; }
+    void joinServer(const address&, uint32_t, bool) override {}
+
+    uint64_t nonces = 0;
+    int pings = 0;
+};
+
 // ---- Main menu -----------------------------------------------------------------
 
 TEST_F(GameMenus, TheMainMenuListsSixItemsOpensOnJoinAndLeadsToEachScreen)
@@ -108,17 +124,23 @@ TEST_F(GameMenus, TheMainMenuListsSixItemsOpensOnJoinAndLeadsToEachScreen)
     } choices[] = {
         {"BACKSTORY", &screens.backstory},   {"INSTRUCTIONS", &screens.instructions},
         {"OPTIONS", &screens.optionsMenu},    {"QUIT", &screens.credits},
-        {"JOIN LAN/INTERNET GAME", &screens.mainMenu},
+        {"JOIN LAN/INTERNET GAME", &screens.serverBrowser},
     };
+    // The browser pings the broadcast address when it opens: here its pings
+    // are only counted.
+    QuietBrowserLink quiet;
+    screens.serverBrowser.setLink(&quiet);
     for(const auto& choice : choices)
     {
         screens.mainMenu.activate();
         choose(screens.mainMenu, choice.item);
         EXPECT_EQ(current(), choice.leadsTo) << choice.item;
     }
+    EXPECT_EQ(quiet.pings, 1) << "JOIN opened the browser once";
     screens.mainMenu.activate();
     screens.mainMenu.onSpecialKeyDown(key_down);
     EXPECT_EQ(screens.mainMenu.selectionIndex, 3u) << "from JOIN to HOST";
+    screens.serverBrowser.setLink(nullptr);
 }
 
 TEST_F(GameMenus, TheMessageOfTheDayIsCutTo255AndScrollsInUnsignedArithmetic)
