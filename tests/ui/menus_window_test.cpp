@@ -219,11 +219,13 @@ TEST_F(MenusWindow, TheMainMenuOptionsAHostedGameAndItsMenus)
         if(page != 5)
             continue;
         // Page 5: the teleporter at canvas (200, 90), the flag at (600, 90),
-        // nothing on the rows below.
-        ASSERT_TRUE(wait_for_frame(window, 10000, [](const rgba_image& frame) {
-            return bright_pixels(frame, 300, 100, 200, 160) > 100 && bright_pixels(frame, 1100, 140, 200, 80) > 10;
-        })) << "the teleporter left, the flag right";
-        EXPECT_EQ(bright_pixels(frame(), 0, 400, 1600, 600), 0) << "one row of objects";
+        // nothing on the rows below. Pages 4 and 5 share their title, so a
+        // frame of page 4 drawn late is told apart by its lower rows.
+        EXPECT_TRUE(wait_for_frame(window, 10000, [](const rgba_image& frame) {
+            return bright_pixels(frame, 300, 100, 200, 160) > 100 && bright_pixels(frame, 1100, 140, 200, 80) > 10 &&
+                   bright_pixels(frame, 0, 400, 1600, 600) == 0;
+        })) << "the teleporter left, the flag right, one row of objects; below the row: "
+            << bright_pixels(frame(), 0, 400, 1600, 600) << " bright pixels";
     }
 
     // Back to the game, the game menu, and up round to LEAVE GAME.
@@ -278,9 +280,23 @@ TEST_F(MenusWindow, TheAdministratorChangesTheLevelOfADedicatedServer)
 
     // A game of two teams: the game type's CHANGE TEAMS, then ENTER ADMIN
     // PASSWORD.
-    ASSERT_TRUE(x_input::key("Escape"));
-    ASSERT_TRUE(waitTitle(window, "GAME MENU:"));
-    EXPECT_TRUE(shows(frame(), rowY(5, 2), 25, "CHANGE TEAMS"));
+    // The game menu is built when it opens, and CHANGE TEAMS is there once
+    // the client holds the game type and its two teams: on a loaded machine
+    // that can come a little after the ship shows, so the menu is opened
+    // again until it has five rows (a bounded number of times).
+    bool fiveRows = false;
+    for(int attempt = 0; attempt < 20 && !fiveRows; attempt++)
+    {
+        ASSERT_TRUE(x_input::key("Escape"));
+        ASSERT_TRUE(waitTitle(window, "GAME MENU:"));
+        fiveRows = shows(frame(), rowY(5, 2), 25, "CHANGE TEAMS");
+        if(fiveRows)
+            break;
+        ASSERT_TRUE(x_input::key("Escape"));
+        ASSERT_TRUE(
+            wait_for_frame(window, 10000, [](const rgba_image& frame) { return !titleShows(frame, "GAME MENU:"); }));
+    }
+    ASSERT_TRUE(fiveRows) << "CHANGE TEAMS in the game menu";
     EXPECT_TRUE(shows(frame(), rowY(5, 3), 25, "ENTER ADMIN PASSWORD"));
     for(int i = 0; i < 3; i++)
         ASSERT_TRUE(x_input::key("Down"));
