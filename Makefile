@@ -1,4 +1,5 @@
-# Front door of the build. `make` builds, `make test` builds and runs every test
+# Front door of the build. `make` builds, `make run` builds and plays the game,
+# `make server` runs a dedicated server, `make test` builds and runs every test
 # (plain and under AddressSanitizer + UndefinedBehaviorSanitizer), `make bench`
 # runs the benchmarks. Each target installs missing Debian packages first.
 
@@ -11,7 +12,7 @@ FUZZ_BUILD  ?= build-fuzz
 FUZZ_RUNS   ?= 20000
 FUZZ_TIME   ?= 20
 
-.PHONY: all deps build test test-release test-asan bench clean fuzz fuzz-smoke server
+.PHONY: all deps build test test-release test-asan bench clean fuzz fuzz-smoke server run
 
 all: build
 
@@ -28,6 +29,13 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: test-release test-asan fuzz-smoke
+
+# The game on this machine's display: the program opens its window on the
+# name entry. Options go in ARGS, e.g. ARGS='-name Bob' (straight to the main
+# menu) or ARGS='-name Bob -connect IP:127.0.0.1:28000'.
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target orvane
+	$(BUILD)/orvane $(ARGS)
 
 # A dedicated server on port 28000 with the default levels, until Ctrl-C.
 # More options go in ARGS, e.g. ARGS='-hostname "My server" -maxplayers 16';

@@ -26,6 +26,7 @@
 #include "lumarc/surface_deformer.h"
 #include "lumarc/texture_binding.h"
 #include "lumarc/texture_manager.h"
+#include "vantel/frame_observer.h"
 #include "vantel/ui_globals.h"
 #include "vantel/user_interface.h"
 
@@ -205,6 +206,8 @@ void ClientGame::renderNormal()
         C.colorf(1, 1, 1, 1);
         bindTexture(scene, GL_CLAMP_TO_EDGE, GL_MODULATE);
         ui.surfaceDeformer.render(C);
+        if(FrameObserver* const observer = frameObserver())
+            observer->sceneShown();
         gl().glDisable(scene.getTarget());
         C.modelView.pop();
         C.set_blend_mode(blend_mode_off);

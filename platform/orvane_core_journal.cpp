@@ -14,6 +14,7 @@
 #include "lumarc/gl_api.h"
 #include "platform/command_line.h"
 #include "platform/orvane_core.h"
+#include "vantel/frame_observer.h"
 #include "vantel/sfx/game_sounds.h"
 #include "vantel/user_interface.h"
 
@@ -67,6 +68,8 @@ void OrvaneCoreJournal::drawFrame(unsigned int milliseconds)
     gl().glFlush();
     UserInterface::renderCurrent(milliseconds);
     drawMasterServerStatus();
+    if(FrameObserver* const observer = frameObserver())
+        observer->frameDrawn();
     app.platform.present();
 }
 

@@ -1,53 +1,14 @@
-// The program: one application object, and the SDL3 application callbacks
-// that drive it.
+// The program: one application object, run by the SDL3 application callbacks.
 
 #include "platform/orvane_core.h"
-#include "platform/sdl_app.h"
+#include "platform/program_main.h"
 
 using namespace orvane;
 
 // Built before main runs, destroyed at exit.
 OrvaneCore A;
 
-namespace
-{
-
-SDL_AppResult SDL_AppInit(void** appstate, int argc, char* argv[])
-{
-    if(!SDL_SetAppMetadata("Orvane Core", "0.42a", "orvane.core"))
-        return SDL_APP_FAILURE;
-    // The project has no web site.
-    if(!SDL_SetAppMetadataProperty(SDL_PROP_APP_METADATA_URL_STRING, "") ||
-       !SDL_SetAppMetadataProperty(SDL_PROP_APP_METADATA_CREATOR_STRING, "The Orvane Core developers") ||
-       !SDL_SetAppMetadataProperty(SDL_PROP_APP_METADATA_COPYRIGHT_STRING, "Copyright the Orvane Core developers") ||
-       !SDL_SetAppMetadataProperty(SDL_PROP_APP_METADATA_TYPE_STRING, "game"))
-        return SDL_APP_FAILURE;
-    return A.init(argc, argv) ? SDL_APP_CONTINUE : SDL_APP_FAILURE;
-}
-
-SDL_AppResult SDL_AppIterate(void* appstate)
-{
-    return A.idle();
-}
-
-SDL_AppResult SDL_AppEvent(void* appstate, SDL_Event* event)
-{
-    return A.process_event(event);
-}
-
-void SDL_AppQuit(void* appstate, SDL_AppResult result)
-{
-    A.quit();
-}
-
-int SDL_main(int argc, char* argv[])
-{
-    return SDL_EnterAppMainCallbacks(argc, argv, SDL_AppInit, SDL_AppIterate, SDL_AppEvent, SDL_AppQuit);
-}
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
-    return SDL_RunApp(argc, argv, SDL_main, nullptr);
+    return runProgram(A, argc, argv);
 }

@@ -29,6 +29,7 @@
 #include "game/scoreboard.h"
 #include "lpc10/lpc10.h"
 #include "tests/e2e/dedicated_server.h"
+#include "tests/e2e/wave_writer.h"
 #include "tests/lumarc/gl_recorder.h"
 #include "tests/vantel/fake_capture.h"
 #include "tests/vantel/screen_rig.h"
@@ -48,6 +49,8 @@
 #include <string>
 #include <vector>
 
+using e2e::wave_writer;
+
 namespace
 {
 
@@ -59,22 +62,6 @@ int fail(const std::string& what)
 {
     printf("FAIL: %s\n", what.c_str());
     return 1;
-}
-
-// Points OpenAL Soft of a process at its wave writer, writing to output.
-// Returns the environment entries for a child; sets them here when self.
-std::vector<std::string> wave_writer(const std::string& folder, const std::string& name, const std::string& output,
-                                     bool self)
-{
-    const std::string config = folder + "/" + name + ".conf";
-    std::ofstream(config) << "[general]\nchannels = stereo\nsample-type = int16\nperiod_size = 256\nhrtf = false\n"
-                          << "[wave]\nfile = " << output << "\n";
-    if(self)
-    {
-        setenv("ALSOFT_DRIVERS", "wave", 1);
-        setenv("ALSOFT_CONF", config.c_str(), 1);
-    }
-    return {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + config};
 }
 
 // The record of name in the client's scoreboard, or null.

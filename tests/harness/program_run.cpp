@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace orvane::test
 {
@@ -31,7 +32,7 @@ const std::string& program_run::program_path()
     return path;
 }
 
-program_run::program_run() : child("orvane") {}
+program_run::program_run(std::string program) : program(std::move(program)), child("orvane") {}
 
 program_run::~program_run()
 {
@@ -74,7 +75,7 @@ bool program_run::start(const std::vector<std::string>& arguments, std::string& 
                         const std::vector<std::string>& environment, const std::vector<std::string>& launcher)
 {
     std::vector<std::string> command = launcher;
-    command.push_back(program_path());
+    command.push_back(program);
     command.insert(command.end(), arguments.begin(), arguments.end());
     return run(command, error, environment);
 }
@@ -88,7 +89,7 @@ constexpr const char* own_network_shell = "PATH=$PATH:/usr/sbin:/sbin; ip link s
 
 bool program_run::start_in_own_network(const std::vector<std::string>& arguments, std::string& error)
 {
-    std::vector<std::string> command = {"/usr/bin/unshare", "-rn", "/bin/sh", "-c", own_network_shell, program_path()};
+    std::vector<std::string> command = {"/usr/bin/unshare", "-rn", "/bin/sh", "-c", own_network_shell, program};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return run(command, error, {});
 }

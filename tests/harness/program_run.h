@@ -24,7 +24,8 @@ public:
     // with.
     static const std::string& program_path();
 
-    program_run();
+    // program: the program to run, build/orvane unless given.
+    explicit program_run(std::string program = program_path());
     ~program_run();
     program_run(const program_run&) = delete;
     program_run& operator=(const program_run&) = delete;
@@ -73,6 +74,7 @@ public:
 private:
     bool run(std::vector<std::string> command, std::string& error, const std::vector<std::string>& environment);
 
+    const std::string program;
     e2e::child_process child;
     std::string scratch;
     unsigned long the_window = 0;

@@ -32,12 +32,11 @@
 
 using namespace orvane;
 using namespace orvane::test;
-using ui_test::bright_pixels;
+using namespace ui_test;
 
 namespace
 {
 
-constexpr int pixels_per_unit = 2;
 const char* const level = "../tests/ui/levels/game_screen.txt";
 
 // Ann's screens: the lines the server shows her.
@@ -54,62 +53,6 @@ public:
     }
     std::vector<std::string> lines;
 };
-
-// Pixels that differ between two frames in a window rectangle.
-int changedPixels(const rgba_image& a, const rgba_image& b, int x, int y, int width, int height)
-{
-    int count = 0;
-    for(int j = y; j < y + height; j++)
-        for(int i = x; i < x + width; i++)
-            count += memcmp(a.at(i, j), b.at(i, j), 3) != 0;
-    return count;
-}
-
-// The energy bar's right end in window pixels: the last bar pixel (blue to
-// cyan, no red) on a row through it; -1 without one.
-int energyBarEnd(const rgba_image& frame)
-{
-    const int y = (600 - 15 - 4) * pixels_per_unit;
-    int end = -1;
-    for(int x = 15 * pixels_per_unit + 4; x < 400 * pixels_per_unit; x++)
-    {
-        const uint8_t* p = frame.at(x, y);
-        if(p[0] < 60 && p[2] > 200)
-            end = x;
-    }
-    return end;
-}
-
-// A pixel of the global chat colour (0.9, 0.9, 0.9): text drawn in it is
-// 230 grey, which nothing else on the screen is.
-bool isChatInk(const uint8_t* p)
-{
-    return std::abs(p[0] - 230) <= 2 && std::abs(p[1] - 230) <= 2 && std::abs(p[2] - 230) <= 2;
-}
-
-// The message-area row (0 to 3) whose chat-coloured ink spans text drawn at
-// the left margin, glyph height 20; -1 when none does.
-int messageRowWith(const rgba_image& frame, const char* text)
-{
-    float low, high;
-    stroke_extent(15, 20, text, low, high);
-    for(int row = 0; row < 4; row++)
-    {
-        const int top = (15 + 24 * row) * pixels_per_unit;
-        int min_x = -1, max_x = -1;
-        for(int y = top; y < top + 20 * pixels_per_unit; y++)
-            for(int x = 0; x < 780 * pixels_per_unit; x++)
-                if(isChatInk(frame.at(x, y)))
-                {
-                    min_x = min_x < 0 ? x : std::min(min_x, x);
-                    max_x = std::max(max_x, x);
-                }
-        if(min_x >= 0 && std::abs(float(min_x) / pixels_per_unit - low) <= 1.5f &&
-           std::abs(float(max_x) / pixels_per_unit - high) <= 1.5f)
-            return row;
-    }
-    return -1;
-}
 
 class GameScreenWindow : public window_test
 {
@@ -231,12 +174,7 @@ TEST_F(GameScreenWindow, BobFliesFiresSeesTheScoreboardAndChats)
     EXPECT_GT(bright_pixels(frame(), 760, 560, 80, 80), 40) << "the ship stays at the centre";
 
     // Tab held: the scoreboard's blue panel across the middle.
-    auto panelBlue = [](const rgba_image& frame) {
-        int count = 0;
-        for(int x = 200; x < 600; x += 4)
-            count += frame.at(x, 620)[2] > 100 && frame.at(x, 620)[0] < 60;
-        return count;
-    };
+    auto panelBlue = [](const rgba_image& frame) { return scoreboardBlue(frame); };
     const int blueBefore = panelBlue(frame());
     ASSERT_TRUE(x_input::key_down("Tab"));
     EXPECT_TRUE(wait_for_frame(window, 5000, [&](const rgba_image& frame) { return panelBlue(frame) > 80; }))

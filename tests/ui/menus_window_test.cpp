@@ -26,34 +26,6 @@ using namespace ui_test;
 namespace
 {
 
-constexpr rgb bar_blue{0, 0, 102};
-// Menu text is white; the game behind a menu is darkened well below this.
-constexpr int white_ink = 200;
-
-// The canvas y of row `row` of a menu of `count` items (at most 7 shown).
-int rowY(int count, int row)
-{
-    return (600 - count * 45) / 2 + row * 45;
-}
-
-// The selection bar lies on that row: dark blue left of any text.
-bool barOn(const rgba_image& frame, int y)
-{
-    return pixel_is(frame, 10, (y + 10) * pixels_per_unit, bar_blue, 12);
-}
-
-// Text drawn centred at canvas y (glyph height size) reads as text.
-::testing::AssertionResult shows(const rgba_image& frame, int y, int size, const char* text)
-{
-    return spans(cell_ink(frame, y, size, white_ink), centred(size, text));
-}
-
-// A menu's title reads as text.
-::testing::AssertionResult titleShows(const rgba_image& frame, const char* text)
-{
-    return spans(title_ink(frame, white_ink), centred(30, text));
-}
-
 // The instructions' title at (3, 3), height 25, left of the page number
 // and above the rule at y 31 (bright white: the game's messages behind are
 // darkened).
@@ -87,17 +59,6 @@ bool cyanMessage(const rgba_image& frame, const char* text)
             return true;
     }
     return false;
-}
-
-// The brightest channel value of a window rectangle.
-int brightest(const rgba_image& frame, int x, int y, int width, int height)
-{
-    int most = 0;
-    for(int j = y; j < y + height; j++)
-        for(int i = x; i < x + width; i++)
-            for(int c = 0; c < 3; c++)
-                most = std::max(most, int(frame.at(i, j)[c]));
-    return most;
 }
 
 std::string fileText(const std::string& path)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ui_test
 {
@@ -100,6 +101,115 @@ inline ::testing::AssertionResult spans(const ink_box& ink, Span expected)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "ink from " << low << " to " << high << ", strokes from " << expected.low
                                          << " to " << expected.high << (ink.empty ? " (no ink)" : "");
+}
+
+// ---- Menus -------------------------------------------------------------------
+
+// The menus' selection bar and their text: white ink.
+constexpr orvane::test::rgb bar_blue{0, 0, 102};
+constexpr int white_ink = 200;
+
+// The canvas y of row `row` of a menu of `count` items (at most 7 shown).
+inline int rowY(int count, int row)
+{
+    return (600 - count * 45) / 2 + row * 45;
+}
+
+// The selection bar lies on that row: dark blue left of any text.
+inline bool barOn(const rgba_image& frame, int y)
+{
+    return orvane::test::pixel_is(frame, 10, (y + 10) * pixels_per_unit, bar_blue, 12);
+}
+
+// Text drawn centred at canvas y (glyph height size) reads as text.
+inline ::testing::AssertionResult shows(const rgba_image& frame, int y, int size, const char* text)
+{
+    return spans(cell_ink(frame, y, size, white_ink), centred(size, text));
+}
+
+// A menu's title reads as text.
+inline ::testing::AssertionResult titleShows(const rgba_image& frame, const char* text)
+{
+    return spans(title_ink(frame, white_ink), centred(30, text));
+}
+
+// The brightest channel value of a window rectangle.
+inline int brightest(const rgba_image& frame, int x, int y, int width, int height)
+{
+    int most = 0;
+    for(int j = y; j < y + height; j++)
+        for(int i = x; i < x + width; i++)
+            for(int c = 0; c < 3; c++)
+                most = std::max(most, int(frame.at(i, j)[c]));
+    return most;
+}
+
+// ---- The in-game screen ------------------------------------------------------
+
+// Pixels that differ between two frames in a window rectangle.
+inline int changedPixels(const rgba_image& a, const rgba_image& b, int x, int y, int width, int height)
+{
+    int count = 0;
+    for(int j = y; j < y + height; j++)
+        for(int i = x; i < x + width; i++)
+            count += memcmp(a.at(i, j), b.at(i, j), 3) != 0;
+    return count;
+}
+
+// The energy bar's right end in window pixels: the last bar pixel (blue to
+// cyan, no red) on a row through it; -1 without one.
+inline int energyBarEnd(const rgba_image& frame)
+{
+    const int y = (600 - 15 - 4) * pixels_per_unit;
+    int end = -1;
+    for(int x = 15 * pixels_per_unit + 4; x < 400 * pixels_per_unit; x++)
+    {
+        const uint8_t* p = frame.at(x, y);
+        if(p[0] < 60 && p[2] > 200)
+            end = x;
+    }
+    return end;
+}
+
+// A pixel of the global chat colour (0.9, 0.9, 0.9): text drawn in it is
+// 230 grey, which nothing else on the screen is.
+inline bool isChatInk(const uint8_t* p)
+{
+    return std::abs(p[0] - 230) <= 2 && std::abs(p[1] - 230) <= 2 && std::abs(p[2] - 230) <= 2;
+}
+
+// The message-area row (0 to 3) whose chat-coloured ink spans text drawn at
+// the left margin, glyph height 20; -1 when none does.
+inline int messageRowWith(const rgba_image& frame, const char* text)
+{
+    float low, high;
+    orvane::test::stroke_extent(15, 20, text, low, high);
+    for(int row = 0; row < 4; row++)
+    {
+        const int top = (15 + 24 * row) * pixels_per_unit;
+        int min_x = -1, max_x = -1;
+        for(int y = top; y < top + 20 * pixels_per_unit; y++)
+            for(int x = 0; x < 780 * pixels_per_unit; x++)
+                if(isChatInk(frame.at(x, y)))
+                {
+                    min_x = min_x < 0 ? x : std::min(min_x, x);
+                    max_x = std::max(max_x, x);
+                }
+        if(min_x >= 0 && std::abs(float(min_x) / pixels_per_unit - low) <= 1.5f &&
+           std::abs(float(max_x) / pixels_per_unit - high) <= 1.5f)
+            return row;
+    }
+    return -1;
+}
+
+// Samples across the scoreboard's panel (blue, the one team's colour) on a
+// row through its middle.
+inline int scoreboardBlue(const rgba_image& frame)
+{
+    int count = 0;
+    for(int x = 200; x < 600; x += 4)
+        count += frame.at(x, 620)[2] > 100 && frame.at(x, 620)[0] < 60;
+    return count;
 }
 
 } // namespace ui_test
