@@ -153,16 +153,16 @@ std::string fileBytes(const std::string& path)
     return bytes.str();
 }
 
-// Light grey text ink (a pilot's name: white at 0.8 over the dark field) in
-// a window rectangle.
-ink_box nameInk(const rgba_image& frame, int left, int top, int right, int bottom)
+// Grey to white ink (text) in a window rectangle: every channel above
+// threshold, and the three close to each other.
+ink_box greyInk(const rgba_image& frame, int left, int top, int right, int bottom, int threshold)
 {
     ink_box box;
     for(int y = std::max(top, 0); y <= bottom && y < frame.height; y++)
         for(int x = std::max(left, 0); x <= right && x < frame.width; x++)
         {
             const uint8_t* p = frame.at(x, y);
-            if(p[0] > 120 && std::abs(p[0] - p[1]) < 24 && std::abs(p[1] - p[2]) < 24)
+            if(p[0] > threshold && std::abs(p[0] - p[1]) < 24 && std::abs(p[1] - p[2]) < 24)
             {
                 if(box.empty)
                     box = {false, x, y, x, y};
@@ -196,8 +196,10 @@ ink_box nameInk(const rgba_image& frame, int left, int top, int right, int botto
             return ::testing::AssertionFailure()
                    << "panel " << team << " is " << int(colour[0]) << ", " << int(colour[1]) << ", " << int(colour[2]);
         const int y = panelTop + 33;
-        const ink_box ink = ink_in(frame, 62 * pixels_per_unit, 500 * pixels_per_unit, y * pixels_per_unit,
-                                   (y + h - 3) * pixels_per_unit, white_ink);
+        // White in every channel: the teams' glows on the grid show through
+        // the panels.
+        const ink_box ink = greyInk(frame, 62 * pixels_per_unit, y * pixels_per_unit, 500 * pixels_per_unit,
+                                    (y + h - 3) * pixels_per_unit, 160);
         const char* const found = spans(ink, at(65, size, "Bob"))     ? "Bob"
                                   : spans(ink, at(65, size, "Alice")) ? "Alice"
                                                                       : "?";
@@ -244,6 +246,12 @@ protected:
                     int timeout_ms = 20000)
     {
         return wait_for_frame(window, timeout_ms, accept, [this] { tick(); });
+    }
+    // The same with a step of the caller's between looks.
+    bool frameWhere(unsigned long window, const std::function<bool(const rgba_image&)>& accept,
+                    const std::function<void()>& step)
+    {
+        return wait_for_frame(window, 20000, accept, step);
     }
     void tick()
     {
@@ -434,8 +442,15 @@ TEST_F(Road, ThePlayersRoadFromTheNameToTheCreditsAndItsReplay)
         << error;
     ASSERT_TRUE(alice.wait_for_window(30000));
     // There is no window manager: her window moves off the screen, where it
-    // keeps drawing and taking keys.
-    ASSERT_TRUE(x_input::xdotool({"windowmove", "--sync", std::to_string(alice.window()), "1600", "0"}));
+    // keeps drawing and taking keys (and back off it, should her program
+    // place it again while it settles).
+    const auto aliceAside = [&] {
+        tick();
+        window_geometry where;
+        if(screen->geometry(alice.window(), where) && where.x < 1600)
+            x_input::xdotool({"windowmove", "--sync", std::to_string(alice.window()), "1600", "0"});
+    };
+    aliceAside();
     // Her ship one grid step left or right of Bob's, her name under it.
     const int aside = int(std::lround(grid * pixels_per_world_unit));
     float nameLow, nameHigh;
@@ -445,18 +460,19 @@ TEST_F(Road, ThePlayersRoadFromTheNameToTheCreditsAndItsReplay)
         for(const int side : {-1, 1})
         {
             const int x = 800 + side * aside;
-            const ink_box name = nameInk(shown, x - 60, 600 + 30, x + 60, 600 + 70);
+            // A pilot's name: white at 0.8 over the dark field.
+            const ink_box name = greyInk(shown, x - 60, 600 + 30, x + 60, 600 + 70, 120);
             if(bright_pixels(shown, x - 40, 560, 80, 80) > 40 && !name.empty &&
                std::abs(float(name.width()) - nameWidth) <= 4)
                 return true;
         }
         return false;
-    })) << "Alice's ship with her name";
+    }, aliceAside)) << "Alice's ship with her name";
     // Both on Bob's scoreboard (Tab held): a panel per team in its colour,
     // one name in each.
     ASSERT_TRUE(x_input::focus(window));
     ASSERT_TRUE(x_input::key_down("Tab"));
-    EXPECT_TRUE(frameWhere(window, [](const rgba_image& frame) { return bool(scoreboardLists(frame)); }, 10000))
+    EXPECT_TRUE(frameWhere(window, [](const rgba_image& frame) { return bool(scoreboardLists(frame)); }, aliceAside))
         << scoreboardLists(frame()).message();
     ASSERT_TRUE(x_input::key_up("Tab"));
     // Alice says hello; it reaches Bob's message area.
@@ -464,7 +480,8 @@ TEST_F(Road, ThePlayersRoadFromTheNameToTheCreditsAndItsReplay)
     ASSERT_TRUE(x_input::key("g"));
     ASSERT_TRUE(x_input::type("hi Bob"));
     ASSERT_TRUE(x_input::key("Return"));
-    EXPECT_TRUE(frameWhere(window, [](const rgba_image& frame) { return messageRowWith(frame, "Alice: hi Bob") >= 0; }))
+    EXPECT_TRUE(frameWhere(
+        window, [](const rgba_image& frame) { return messageRowWith(frame, "Alice: hi Bob") >= 0; }, aliceAside))
         << "her chat in his message area";
     EXPECT_EQ(alice.stop(20000), 0);
     ASSERT_TRUE(x_input::focus(window));
