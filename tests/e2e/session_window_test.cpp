@@ -153,6 +153,39 @@ std::string fileBytes(const std::string& path)
     return bytes.str();
 }
 
+// The centres of the vertical grid lines that cross window row y between
+// columns left and right: runs of columns whose blue stands out from the
+// darkest of the row by more than half its range, and whose red does not
+// (a star is white).
+std::vector<float> gridLinesAcross(const rgba_image& frame, int y, int left, int right)
+{
+    int low = 255, high = 0;
+    for(int x = left; x <= right; x++)
+    {
+        low = std::min(low, int(frame.at(x, y)[2]));
+        high = std::max(high, int(frame.at(x, y)[2]));
+    }
+    std::vector<float> centres;
+    if(high - low < 40)
+        return centres;
+    const int threshold = (low + high) / 2;
+    for(int x = left; x <= right;)
+    {
+        if(frame.at(x, y)[2] <= threshold || frame.at(x, y)[0] > 100)
+        {
+            x++;
+            continue;
+        }
+        const int start = x;
+        while(x <= right && frame.at(x, y)[2] > threshold && frame.at(x, y)[0] <= 100)
+            x++;
+        // A run cut by the range's ends is no whole line.
+        if(start > left && x <= right)
+            centres.push_back(float(start + x - 1) / 2);
+    }
+    return centres;
+}
+
 // Grey to white ink (text) in a window rectangle: every channel above
 // threshold, and the three close to each other.
 ink_box greyInk(const rgba_image& frame, int left, int top, int right, int bottom, int threshold)
@@ -431,6 +464,29 @@ TEST_F(Road, ThePlayersRoadFromTheNameToTheCreditsAndItsReplay)
             wallInk += still.is_ink(800, y, 40);
         EXPECT_GT(wallInk, 20) << "the wall at window y " << wallY;
         EXPECT_LT(bright_pixels(still, 600, wallY + 60, 400, 100), 60) << "open field below the wall (stars)";
+    }
+
+    // The grid: the ship's glow lights the level's grid lines, every 16
+    // world units, on rows above the ship between two horizontal lines
+    // (three rows 5 pixels apart: a star may sit on one).
+    {
+        std::string seen;
+        bool even = false;
+        for(const int y : {500, 505, 510})
+        {
+            const std::vector<float> lines = gridLinesAcross(still, y, 620, 980);
+            even = lines.size() >= 8;
+            seen += "row " + std::to_string(y) + ":";
+            for(size_t i = 0; i < lines.size(); i++)
+            {
+                seen += " " + std::to_string(int(lines[i]));
+                even = even && (i == 0 || std::abs(lines[i] - lines[i - 1] - 16 * pixels_per_world_unit) <= 2);
+            }
+            seen += "; ";
+            if(even)
+                break;
+        }
+        EXPECT_TRUE(even) << "grid lines every 16 world units round the ship: " << seen;
     }
 
     // Alice joins by address; her window opens over Bob's, which comes back
