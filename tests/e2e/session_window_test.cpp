@@ -61,15 +61,6 @@ const char* const server_name = "Session Arena";
 constexpr float pixels_per_world_unit = 800.0f / 600.0f;
 constexpr float grid = 256;
 
-// Whether this process is in a namespace of its own, and why not.
-bool inOwnNetwork(std::string& why)
-{
-    static std::string refusal;
-    static const bool entered = net_namespace::enter_new_network(refusal);
-    why = refusal;
-    return entered;
-}
-
 std::string binaryFolder()
 {
     const std::string& program = program_run::program_path();
@@ -190,22 +181,9 @@ std::vector<float> gridLinesAcross(const rgba_image& frame, int y, int left, int
 // threshold, and the three close to each other.
 ink_box greyInk(const rgba_image& frame, int left, int top, int right, int bottom, int threshold)
 {
-    ink_box box;
-    for(int y = std::max(top, 0); y <= bottom && y < frame.height; y++)
-        for(int x = std::max(left, 0); x <= right && x < frame.width; x++)
-        {
-            const uint8_t* p = frame.at(x, y);
-            if(p[0] > threshold && std::abs(p[0] - p[1]) < 24 && std::abs(p[1] - p[2]) < 24)
-            {
-                if(box.empty)
-                    box = {false, x, y, x, y};
-                box.min_x = std::min(box.min_x, x);
-                box.max_x = std::max(box.max_x, x);
-                box.min_y = std::min(box.min_y, y);
-                box.max_y = std::max(box.max_y, y);
-            }
-        }
-    return box;
+    return ink_where(frame, left, right, top, bottom, [&](const uint8_t* p) {
+        return p[0] > threshold && std::abs(p[0] - p[1]) < 24 && std::abs(p[1] - p[2]) < 24;
+    });
 }
 
 // The scoreboard of two teams of one player each: a panel per team, centred
@@ -253,7 +231,7 @@ protected:
     {
         window_test::SetUp();
         std::string why;
-        if(!inOwnNetwork(why))
+        if(!net_namespace::in_own_network(why))
             GTEST_SKIP() << "no network namespace could be made here (" << why
                          << "); the browser broadcasts, so the session runs only inside one";
         char pattern[] = "/tmp/orvane_session_XXXXXX";

@@ -11,6 +11,8 @@
 //                               where the kernel refuses: the caller skips
 //                               and says why, and never runs the test outside
 //                               one.
+//   in_own_network(why)         the same, once per process: whether this
+//                               process is in its own namespace now.
 //   run_command(argv, ms)       runs a program (ip, nsenter) to its end,
 //                               at most ms; its exit status, -1 otherwise.
 //   wait_for_own_network(pid)   waits until the process pid (started through
@@ -94,6 +96,17 @@ inline bool enter_new_network(std::string& why)
         return false;
     }
     return true;
+}
+
+// Moves this process into a new network namespace on the first call
+// (enter_new_network); every call answers whether it is in one, and why
+// not.
+inline bool in_own_network(std::string& why)
+{
+    static std::string refusal;
+    static const bool entered = enter_new_network(refusal);
+    why = refusal;
+    return entered;
 }
 
 inline int run_command(const std::vector<std::string>& command, int timeout_ms = 5000)

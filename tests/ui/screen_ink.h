@@ -19,15 +19,15 @@ using orvane::test::rgba_image;
 
 constexpr int pixels_per_unit = 2;
 
-// The white ink (text; the bar is blue) of the columns left..right and rows
-// top..bottom (window pixels) of a frame: pixels whose red is above
-// threshold.
-inline ink_box ink_in(const rgba_image& frame, int left, int right, int top, int bottom, int threshold = 64)
+// The ink of the columns left..right and rows top..bottom (window pixels)
+// of a frame: the pixels is_ink picks.
+template <typename Pick>
+ink_box ink_where(const rgba_image& frame, int left, int right, int top, int bottom, Pick is_ink)
 {
     ink_box box;
-    for(int y = top; y <= bottom && y < frame.height; y++)
-        for(int x = left; x <= right && x < frame.width; x++)
-            if(frame.at(x, y)[0] > threshold)
+    for(int y = std::max(top, 0); y <= bottom && y < frame.height; y++)
+        for(int x = std::max(left, 0); x <= right && x < frame.width; x++)
+            if(is_ink(frame.at(x, y)))
             {
                 if(box.empty)
                     box = {false, x, y, x, y};
@@ -37,6 +37,13 @@ inline ink_box ink_in(const rgba_image& frame, int left, int right, int top, int
                 box.max_y = std::max(box.max_y, y);
             }
     return box;
+}
+
+// The white ink (text; the bar is blue) there: pixels whose red is above
+// threshold.
+inline ink_box ink_in(const rgba_image& frame, int left, int right, int top, int bottom, int threshold = 64)
+{
+    return ink_where(frame, left, right, top, bottom, [&](const uint8_t* p) { return p[0] > threshold; });
 }
 
 // The same across the whole width.

@@ -51,15 +51,6 @@ constexpr int pixels_per_unit = 2;
 // Canvas y of the table's first row.
 constexpr int first_row_y = 90;
 
-// Whether this process is in a namespace of its own, and why not.
-bool inOwnNetwork(std::string& why)
-{
-    static std::string refusal;
-    static const bool entered = net_namespace::enter_new_network(refusal);
-    why = refusal;
-    return entered;
-}
-
 // Pixels of a canvas rectangle whose colour is near colour.
 int pixelsOf(const rgba_image& frame, int x, int y, int width, int height, rgb colour)
 {
@@ -92,7 +83,7 @@ protected:
     {
         window_test::SetUp();
         std::string why;
-        if(!inOwnNetwork(why))
+        if(!net_namespace::in_own_network(why))
             GTEST_SKIP() << "no network namespace could be made here (" << why
                          << "); the browser broadcasts, so it runs only inside one";
         setenv("ALSOFT_DRIVERS", "null", 1);
