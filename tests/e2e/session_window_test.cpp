@@ -4,11 +4,11 @@
 // browser's broadcast stays in it); every process is the test's own and
 // every wait has a bound.
 //   - `make run ARGS='-name Bob'` on the built tree opens on the main menu.
-//   - The road: a dedicated server (build/orvane) on a level of two spawns
-//     registers with the test master; Bob's program, given only the master,
-//     is driven through XTEST: his name, the main menu, the browser (the
-//     server's row), the game (his ship, the reticle, the energy bar, the
-//     wall where the level puts it), a second player, Alice, joining
+//   - The road: a dedicated server (build/orvane) on a level of two teams
+//     of one spawn each registers with the test master; Bob's program, given
+//     only the master, is driven through XTEST: his name, the main menu, the
+//     browser (the server's row), the game (his ship, the energy bar, the
+//     wall where the level puts it, the grid), a second player, Alice, joining
 //     (her ship and name on his screen, both on his scoreboard, her chat in
 //     his message area), flight, fire (shots, a shorter bar, their sound),
 //     chat, the game menu over the darkened game, LEAVE GAME, QUIT, the
@@ -56,7 +56,7 @@ namespace
 
 const char* const level = "../tests/e2e/levels/session.txt";
 const char* const server_name = "Session Arena";
-// World units per window pixel in the normal view: 600 world units either
+// Window pixels per world unit in the normal view: 600 world units either
 // side of the ship across 800 pixels.
 constexpr float pixels_per_world_unit = 800.0f / 600.0f;
 constexpr float grid = 256;
