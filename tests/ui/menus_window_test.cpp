@@ -138,17 +138,20 @@ TEST_F(MenusWindow, TheMainMenuOptionsAHostedGameAndItsMenus)
     ASSERT_TRUE(x_input::key("alt+Return"));
     ASSERT_TRUE(waitShows(window, rowY(6, 3), 25, "VIDEO: WINDOW")) << "Alt+Return: the item follows";
 
-    // HOST GAME: the ship at the centre.
+    // HOST GAME: the ship at the centre, with its energy bar (the text of
+    // "Connecting to server..." lies there too, and Escape would abort it).
     ASSERT_TRUE(x_input::key("Escape"));
     ASSERT_TRUE(waitTitle(window, "ORVANE CORE:"));
     ASSERT_TRUE(x_input::key("Down"));
     ASSERT_TRUE(x_input::key("Return"));
     ASSERT_TRUE(wait_for_frame(window, 20000, [](const rgba_image& frame) {
-        return bright_pixels(frame, 760, 560, 80, 80) > 40 && !titleShows(frame, "ORVANE CORE:");
+        return energyBarEnd(frame) > 0 && bright_pixels(frame, 760, 560, 80, 80) > 40 &&
+               !titleShows(frame, "ORVANE CORE:");
     })) << "the ship";
     // The world right of the ship and below the menu's rows.
     ASSERT_TRUE(wait_for_frame(window, 10000, [](const rgba_image& frame) {
-        return bright_pixels(frame, 760, 560, 80, 80) > 40 && brightest(frame, 1000, 720, 400, 350) > 0;
+        return energyBarEnd(frame) > 0 && bright_pixels(frame, 760, 560, 80, 80) > 40 &&
+               brightest(frame, 1000, 720, 400, 350) > 0;
     }));
 
     // Escape: the game menu over the darkened game.
