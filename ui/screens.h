@@ -12,6 +12,8 @@
 // only.
 
 #include "game/client_screens.h"
+#include "ui/editor_menu_user_interface.h"
+#include "ui/editor_user_interface.h"
 #include "ui/game_menu_user_interface.h"
 #include "ui/game_user_interface.h"
 #include "ui/instructions_user_interface.h"
@@ -72,7 +74,8 @@ public:
     // ---- Where the in-game screen leads ----
     // Escape while connected.
     void showGameMenu();
-    // The game ends (or the attempt to join one) and the main menu shows.
+    // The game ends (or the attempt to join one) and the main menu shows,
+    // or the level editor in a run that has shown it.
     void leaveGame();
     // F1.
     void showInstructions();
@@ -94,6 +97,8 @@ public:
     CreditsUserInterface credits;
     BackstoryUserInterface backstory;
     QueryServersUserInterface serverBrowser;
+    EditorUserInterface editor;
+    EditorMenuUserInterface editorMenu;
 };
 
 } // namespace orvane
