@@ -84,7 +84,8 @@ void EditorUserInterface::computeSelectionMinMax(vec2& min, vec2& max) const
             }
 }
 
-void EditorUserInterface::flipSelectionHorizontal()
+// Each selected vertex mirrored within the selection's bounds, along x or y.
+void EditorUserInterface::mirrorSelection(bool horizontal)
 {
     saveUndoState();
     vec2 min, max;
@@ -92,18 +93,22 @@ void EditorUserInterface::flipSelectionHorizontal()
     for(WorldItem& item : items)
         if(item.selected)
             for(vec2& v : item.vertices)
-                v.x = min.x + (max.x - v.x);
+            {
+                if(horizontal)
+                    v.x = min.x + (max.x - v.x);
+                else
+                    v.y = min.y + (max.y - v.y);
+            }
+}
+
+void EditorUserInterface::flipSelectionHorizontal()
+{
+    mirrorSelection(true);
 }
 
 void EditorUserInterface::flipSelectionVertical()
 {
-    saveUndoState();
-    vec2 min, max;
-    computeSelectionMinMax(min, max);
-    for(WorldItem& item : items)
-        if(item.selected)
-            for(vec2& v : item.vertices)
-                v.y = min.y + (max.y - v.y);
+    mirrorSelection(false);
 }
 
 // About the level origin, not about the selection.

@@ -168,6 +168,7 @@ public:
 
 private:
     void setMouse(int x, int y);
+    void mirrorSelection(bool horizontal);
     // Saves to "levels/<name>"; overLoadedFile: name is the file that was
     // loaded, which a cut or unreadable load protects.
     bool saveLevelAs(const char* name, bool overLoadedFile);
