@@ -8,7 +8,7 @@ namespace orvane
 {
 
 Screens::Screens(ScreensHost& host_)
-    : host(host_), gameScreen(*this), mainMenu(*this), optionsMenu(*this), gameMenu(*this), adminMenu(*this),
+    : host(host_), optionsMenu(*this), gameScreen(*this), mainMenu(*this), gameMenu(*this), adminMenu(*this),
       levelMenu(*this), playerMenu(*this), instructions(*this), nameEntry(*this), passwordEntry(*this),
       adminPasswordEntry(*this), credits(*this), backstory(*this), serverBrowser(*this),
       editor(*this), editorMenu(*this)

@@ -83,9 +83,11 @@ public:
     void showServerBrowser();
 
     ScreensHost& host;
+    // Made before the in-game screen, whose voice recorder keeps a
+    // reference to its voice-echo setting.
+    OptionsMenuUserInterface optionsMenu;
     GameUserInterface gameScreen;
     MainMenuUserInterface mainMenu;
-    OptionsMenuUserInterface optionsMenu;
     GameMenuUserInterface gameMenu;
     AdminMenuUserInterface adminMenu;
     LevelMenuUserInterface levelMenu;
