@@ -2,7 +2,9 @@
 // A program started by an end-to-end driver, with its standard output on a
 // pipe that the driver reads line by line under a deadline. Every line read is
 // echoed to the driver's own output with the child's name in front, so a
-// failing run shows the whole conversation. The destructor kills (SIGKILL) and
+// failing run shows the whole conversation; the type table's registration
+// lines, the same in every run, are left out so that the conversation and the
+// failure come first. The destructor kills (SIGKILL) and
 // reaps a child that is still running, and a child is killed when its driver
 // dies (a driver stopped by its time-out may leave a stopped child behind
 // otherwise): a driver never leaves a process behind.
@@ -29,6 +31,12 @@ inline int64_t now_ms()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// What the type table prints as classes and fields are registered at start-up.
+inline bool is_registration_line(const std::string& line)
+{
+    return line.rfind("beginning class ", 0) == 0 || line.rfind("  -adding field ", 0) == 0;
 }
 
 class child_process
@@ -97,8 +105,11 @@ public:
             {
                 line = _buffer.substr(0, end);
                 _buffer.erase(0, end + 1);
-                printf("[%s] %s\n", _name.c_str(), line.c_str());
-                fflush(stdout);
+                if(!is_registration_line(line))
+                {
+                    printf("[%s] %s\n", _name.c_str(), line.c_str());
+                    fflush(stdout);
+                }
                 return true;
             }
             const int64_t left = deadline_ms - now_ms();

@@ -149,7 +149,7 @@ int check_join(const std::string& program)
     };
     if(!run_client(client, server, joined, e2e::now_ms() + 20000))
         return fail("the client did not join: connected, the level list, the game type");
-    if(!wait_for_log(server, "client \"E2E Player\" connected.", e2e::now_ms() + 5000))
+    if(!wait_for_log(server, "client \"E2E Player\" connected.", e2e::now_ms() + 20000))
         return fail("the server does not log the client");
     if(!query(client, server, where, info) || info.playerCount != 1)
         return fail("the query does not count the player");

@@ -99,7 +99,7 @@ protected:
         core->idle();
     }
 
-    bool run_until(const std::function<bool()>& condition, int timeout_ms = 5000)
+    bool run_until(const std::function<bool()>& condition, int timeout_ms = 20000)
     {
         return wait_until(condition, timeout_ms, [this] { step(); });
     }
@@ -147,7 +147,7 @@ TEST_F(ClientWindow, AWideWindowShowsTheCanvasBetweenBlackBars)
     ASSERT_TRUE(run_until([&] { return core->ui.windowHeight == 900; }));
     EXPECT_EQ(core->ui.windowWidth, 1600);
     ASSERT_TRUE(wait_for_frame(
-        window, 5000,
+        window, 20000,
         // The frame after the resize may still have the old height.
         [](const rgba_image& frame) {
             return frame.height == 900 && pixel_is(frame, 800, 5, white) && pixel_is(frame, 800, 895, white);

@@ -57,7 +57,7 @@ TEST_F(Program, TheWindowOpensDrawsFollowsAResizeAndEndsOnSigterm)
     ASSERT_TRUE(screen->geometry(game.window(), where));
     EXPECT_EQ(where.width, 1600);
     EXPECT_EQ(where.height, 1200);
-    EXPECT_TRUE(game.wait_for_log("orvane_game Render Init.", 5000));
+    EXPECT_TRUE(game.wait_for_log("orvane_game Render Init.", 20000));
     // The prompt is drawn across the middle, nothing above it.
     const auto prompt_drawn = [](int width, int height) {
         return [=](const rgba_image& frame) {

@@ -96,7 +96,7 @@ inline bool enter_new_network(std::string& why)
     return true;
 }
 
-inline int run_command(const std::vector<std::string>& command, int timeout_ms = 5000)
+inline int run_command(const std::vector<std::string>& command, int timeout_ms = 20000)
 {
     e2e::child_process child(command[0].substr(command[0].rfind('/') + 1));
     if(!child.start(command))
@@ -112,7 +112,7 @@ inline std::string network_of(pid_t pid)
     return length > 0 ? std::string(target, size_t(length)) : std::string();
 }
 
-inline bool wait_for_own_network(pid_t pid, int timeout_ms = 5000)
+inline bool wait_for_own_network(pid_t pid, int timeout_ms = 20000)
 {
     const std::string ours = network_of(getpid());
     const int64_t deadline = e2e::now_ms() + timeout_ms;

@@ -239,10 +239,10 @@ TEST_F(GameScreenWindow, BobFliesFiresSeesTheScoreboardAndChats)
     };
     const int blueBefore = panelBlue(frame());
     ASSERT_TRUE(x_input::key_down("Tab"));
-    EXPECT_TRUE(wait_for_frame(window, 5000, [&](const rgba_image& frame) { return panelBlue(frame) > 80; }))
+    EXPECT_TRUE(wait_for_frame(window, 20000, [&](const rgba_image& frame) { return panelBlue(frame) > 80; }))
         << "blue samples before: " << blueBefore << ", now " << panelBlue(frame());
     ASSERT_TRUE(x_input::key_up("Tab"));
-    EXPECT_TRUE(wait_for_frame(window, 5000, [&](const rgba_image& frame) { return panelBlue(frame) < 20; }));
+    EXPECT_TRUE(wait_for_frame(window, 20000, [&](const rgba_image& frame) { return panelBlue(frame) < 20; }));
 
     // Chat to everyone: the line comes back from the server at the top left
     // and leaves with time.

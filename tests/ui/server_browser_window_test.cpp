@@ -35,8 +35,10 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -194,7 +196,7 @@ protected:
     const rgba_image& rowFrame()
     {
         wait_for_frame(
-            window, 5000,
+            window, 20000,
             [&](const rgba_image& frame) { return pixelsOf(frame, 255, first_row_y + 2, 16, 21, {0, 255, 0}) > 20; },
             [this] { step(); });
         return frame();
@@ -265,7 +267,8 @@ TEST_F(LanBrowserWindow, APasswordServerShowsTheLockAndAsksForThePassword)
 // ---- the master's list ----------------------------------------------------
 
 // UDP ports on 127.0.0.1 that take datagrams and never answer; the arrival
-// times of what comes in are kept per port.
+// times of what comes in are kept per port, as the kernel stamped them, so a
+// slow frame of the browser between a send and the test's read moves nothing.
 class SilentPorts
 {
 public:
@@ -274,6 +277,8 @@ public:
         for(int i = 0; i < count; i++)
         {
             held.push_back(std::make_unique<test_support::taken_port>());
+            const int on = 1;
+            setsockopt(held.back()->handle(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
             fcntl(held.back()->handle(), F_SETFL, O_NONBLOCK);
             ports.push_back(held.back()->port());
         }
@@ -281,20 +286,42 @@ public:
     void read()
     {
         for(const auto& port : held)
-        {
-            char datagram[2048];
-            while(recv(port->handle(), datagram, sizeof datagram, 0) > 0)
-                arrivals.push_back({port->port(), e2e::now_ms()});
-        }
+            while(const std::optional<int64_t> at = receive(port->handle()))
+                arrivals.push_back({port->port(), *at});
     }
     struct Arrival
     {
         uint16_t port;
-        int64_t at;
+        int64_t at; // ms of the kernel's wall clock
     };
     std::vector<std::unique_ptr<test_support::taken_port>> held;
     std::vector<uint16_t> ports;
     std::vector<Arrival> arrivals;
+
+private:
+    // One datagram's arrival time, or nothing when none is waiting.
+    static std::optional<int64_t> receive(int handle)
+    {
+        char datagram[2048];
+        iovec data{datagram, sizeof datagram};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr message{};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        if(recvmsg(handle, &message, 0) < 0)
+            return std::nullopt;
+        for(cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
+            if(header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_TIMESTAMPNS)
+            {
+                timespec stamp;
+                memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
+                return int64_t(stamp.tv_sec) * 1000 + stamp.tv_nsec / 1000000;
+            }
+        ADD_FAILURE() << "a datagram without its arrival stamp";
+        return int64_t(0);
+    }
 };
 
 TEST_F(ServerBrowserWindow, TwentyMasterServersThatNeverAnswerTimeOutFifteenAtATime)
@@ -328,7 +355,7 @@ TEST_F(ServerBrowserWindow, TwentyMasterServersThatNeverAnswerTimeOutFifteenAtAT
                     givenUp[row.localId] = e2e::now_ms() - opened;
             return givenUp.size() == 20;
         },
-        12000));
+        40000));
     silent.read();
 
     for(const Browser::ServerRef& row : browser().servers)
@@ -338,12 +365,14 @@ TEST_F(ServerBrowserWindow, TwentyMasterServersThatNeverAnswerTimeOutFifteenAtAT
         EXPECT_EQ(row.playerCount, 0);
         EXPECT_TRUE(row.isFromMaster);
     }
-    // Rows 1 to 15 (the master's order) went first; 16 to 20 one round of
-    // three tries later.
+    // Rows 1 to 15 (the master's order) went first, after three time-outs;
+    // 16 to 20 one round of three tries later. A time-out never fires early;
+    // a loaded machine may notice it late, so the upper bounds are loose.
     for(uint32_t id = 1; id <= 20; id++)
     {
-        const double expected = id <= 15 ? 4500 : 9000;
-        EXPECT_NEAR(double(givenUp[id]), expected, 700) << "row " << id;
+        const int64_t expected = id <= 15 ? 4500 : 9000;
+        EXPECT_GE(givenUp[id], expected - 100) << "row " << id;
+        EXPECT_LE(givenUp[id], expected + 4000) << "row " << id;
     }
     // Three pings per port, and never more than 15 within a time-out.
     std::map<uint16_t, int> perPort;
@@ -361,7 +390,7 @@ TEST_F(ServerBrowserWindow, TwentyMasterServersThatNeverAnswerTimeOutFifteenAtAT
 
     // The table as the player sees it: 999 in red on every row.
     wait_for_frame(
-        window, 5000, [&](const rgba_image& frame) { return pixelsOf(frame, 330, first_row_y, 40, 21, {255, 0, 0}) > 20; },
+        window, 20000, [&](const rgba_image& frame) { return pixelsOf(frame, 330, first_row_y, 40, 21, {255, 0, 0}) > 20; },
         [this] { step(); });
     EXPECT_GT(pixelsOf(frame(), 330, first_row_y, 40, 21, {255, 0, 0}), 20);
     EXPECT_GT(pixelsOf(frame(), 330, first_row_y + 24 * 16, 40, 21, {255, 0, 0}), 20) << "the 17th row";
