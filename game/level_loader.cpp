@@ -2,24 +2,35 @@
 
 #include "core/log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace orvane
 {
 
-void LevelLoader::initLevelFromFile(const char* path)
+LevelLoader::FileStatus LevelLoader::initLevelFromFile(const char* path)
 {
+    mCut = false;
     FILE* const file = fopen(path, "rb");
     if(!file)
     {
+        const bool missing = errno == ENOENT;
         ORVANE_LOG("orvane_game", "Unable to open level file %s!!", path);
-        return;
+        return missing ? FileStatus::Missing : FileStatus::Unreadable;
     }
-    char text[max_file_size + 1];
-    const size_t length = fread(text, 1, max_file_size, file);
+    // One byte past the limit tells a longer file.
+    char text[max_file_size + 2];
+    const size_t length = fread(text, 1, max_file_size + 1, file);
+    const bool failed = ferror(file) != 0;
     fclose(file);
-    text[length] = 0;
+    if(failed)
+        ORVANE_LOG("orvane_game", "Unable to read level file %s: %s", path, strerror(errno));
+    const bool too_long = length > max_file_size;
+    text[too_long ? max_file_size : length] = 0;
     parseArgs(text);
+    mCut = mCut || too_long || strlen(text) < (too_long ? max_file_size : length);
+    return failed ? FileStatus::Unreadable : FileStatus::Read;
 }
 
 char LevelLoader::getNextChar()
@@ -36,10 +47,14 @@ void LevelLoader::addCharToArg(char c)
 {
     if(mArgc < max_args && mArgLen < max_arg_length)
         mArgBuffer[mArgc][mArgLen++] = c;
+    else
+        mCut = true;
 }
 
 void LevelLoader::addArg()
 {
+    if(mArgc >= max_args)
+        mCut = true;
     if(mArgc < max_args)
     {
         mArgBuffer[mArgc][mArgLen] = 0;
@@ -104,6 +119,7 @@ LevelLoader::State LevelLoader::step(State state, char c)
 
 int32_t LevelLoader::parseArgs(const char* text)
 {
+    mCut = false;
     mArgc = 0;
     mArgLen = 0;
     mChar = text;

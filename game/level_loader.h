@@ -18,8 +18,8 @@
 // - A '#' where an argument could start makes the rest of the line a comment;
 //   inside an unquoted argument it is an ordinary character.
 // - An argument keeps at most 99 characters and a line at most 128
-//   arguments; the rest is dropped without a word. Lines without arguments
-//   are skipped.
+//   arguments; the rest is dropped, and levelWasCut() tells afterwards.
+//   Lines without arguments are skipped.
 //
 // No allocation per line or argument: the arguments live in fixed buffers,
 // valid only during the processLevelLoadLine call.
@@ -36,16 +36,30 @@ public:
     static constexpr uint32_t max_arg_length = 99;
     static constexpr uint32_t max_file_size = 32768;
 
+    enum class FileStatus
+    {
+        Read,
+        // There is no such file.
+        Missing,
+        // The file exists but could not be opened or read whole.
+        Unreadable,
+    };
+
     virtual ~LevelLoader() = default;
 
     // One line with at least one argument.
     virtual void processLevelLoadLine(int32_t argc, const char** argv) = 0;
 
     // Reads and parses the file; a file that cannot be opened is logged
-    // ("Unable to open level file %s!!") and gives no lines.
-    void initLevelFromFile(const char* path);
+    // ("Unable to open level file %s!!") and gives no lines. A read that
+    // fails part way gives the lines read so far and Unreadable.
+    FileStatus initLevelFromFile(const char* path);
     // Parses NUL-terminated text line by line; returns 0.
     int32_t parseArgs(const char* text);
+    // Whether the last file or text parsed lost something to the limits:
+    // text past max_file_size or a NUL, an argument past max_arg_length, or
+    // an argument past max_args on a line.
+    bool levelWasCut() const { return mCut; }
 
 private:
     enum class State
@@ -71,6 +85,7 @@ private:
     uint32_t mArgc = 0;
     uint32_t mArgLen = 0;
     const char* mChar = nullptr;
+    bool mCut = false;
 };
 
 } // namespace orvane

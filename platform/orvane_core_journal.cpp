@@ -132,6 +132,11 @@ void OrvaneCoreJournal::startClient(const StartupFlags& flags)
     }
     gameServices().art = &app.art;
     app.screens.install();
+    if(flags.edit)
+    {
+        app.screens.editor.setEditName(flags.editName.c_str());
+        return app.screens.editor.activate();
+    }
     if(flags.hosting)
     {
         if(!hostGame(false, settings.bindAddress))

@@ -103,7 +103,7 @@ public:
     void shutdown();
     // SDL2's relative mouse mode; false without a window or when SDL
     // refuses.
-    bool set_mouse_lock(bool on);
+    bool set_mouse_lock(bool on) override;
 
     bool is_fullscreen() const override { return mFullscreen; }
     bool set_fullscreen(bool on) override;

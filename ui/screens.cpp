@@ -8,9 +8,10 @@ namespace orvane
 {
 
 Screens::Screens(ScreensHost& host_)
-    : host(host_), gameScreen(*this), mainMenu(*this), optionsMenu(*this), gameMenu(*this), adminMenu(*this),
+    : host(host_), optionsMenu(*this), gameScreen(*this), mainMenu(*this), gameMenu(*this), adminMenu(*this),
       levelMenu(*this), playerMenu(*this), instructions(*this), nameEntry(*this), passwordEntry(*this),
-      adminPasswordEntry(*this), credits(*this), backstory(*this), serverBrowser(*this)
+      adminPasswordEntry(*this), credits(*this), backstory(*this), serverBrowser(*this),
+      editor(*this), editorMenu(*this)
 {
 }
 
@@ -37,7 +38,8 @@ void Screens::release()
     UIGlobals& ui = UIGlobals::get();
     const UserInterface* const ours[] = {&gameScreen,   &mainMenu,   &optionsMenu,        &gameMenu, &adminMenu,
                                          &levelMenu,    &playerMenu, &instructions,       &nameEntry, &passwordEntry,
-                                         &adminPasswordEntry, &credits, &backstory, &serverBrowser};
+                                         &adminPasswordEntry, &credits, &backstory, &serverBrowser,
+                                         &editor, &editorMenu};
     for(const UserInterface* screen : ours)
         if(ui.currentInterface == screen)
             ui.currentInterface = nullptr;
@@ -125,7 +127,10 @@ void Screens::showInstructions()
 void Screens::leaveGame()
 {
     endGame();
-    mainMenu.activate();
+    if(editor.hasBeenActive)
+        editor.activate();
+    else
+        mainMenu.activate();
 }
 
 } // namespace orvane

@@ -12,6 +12,8 @@
 // only.
 
 #include "game/client_screens.h"
+#include "ui/editor_menu_user_interface.h"
+#include "ui/editor_user_interface.h"
 #include "ui/game_menu_user_interface.h"
 #include "ui/game_user_interface.h"
 #include "ui/instructions_user_interface.h"
@@ -72,7 +74,8 @@ public:
     // ---- Where the in-game screen leads ----
     // Escape while connected.
     void showGameMenu();
-    // The game ends (or the attempt to join one) and the main menu shows.
+    // The game ends (or the attempt to join one) and the main menu shows,
+    // or the level editor in a run that has shown it.
     void leaveGame();
     // F1.
     void showInstructions();
@@ -80,9 +83,11 @@ public:
     void showServerBrowser();
 
     ScreensHost& host;
+    // Made before the in-game screen, whose voice recorder keeps a
+    // reference to its voice-echo setting.
+    OptionsMenuUserInterface optionsMenu;
     GameUserInterface gameScreen;
     MainMenuUserInterface mainMenu;
-    OptionsMenuUserInterface optionsMenu;
     GameMenuUserInterface gameMenu;
     AdminMenuUserInterface adminMenu;
     LevelMenuUserInterface levelMenu;
@@ -94,6 +99,8 @@ public:
     CreditsUserInterface credits;
     BackstoryUserInterface backstory;
     QueryServersUserInterface serverBrowser;
+    EditorUserInterface editor;
+    EditorMenuUserInterface editorMenu;
 };
 
 } // namespace orvane

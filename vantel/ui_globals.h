@@ -55,6 +55,9 @@ public:
     virtual bool set_fullscreen(bool on) = 0;
     // The window's size in pixels; 0 by 0 without a window.
     virtual void get_canvas_size(int& width, int& height) const = 0;
+    // Locks the pointer to the window (relative motion only) or frees it;
+    // false without a window.
+    virtual bool set_mouse_lock(bool on) = 0;
 
 protected:
     ~UIWindow() = default;

@@ -112,3 +112,59 @@ TEST_F(LevelFile, MissingFileIsLogged)
 }
 
 } // namespace
+
+namespace
+{
+
+using orvane::LevelLoader;
+
+TEST_F(LevelFile, TheReaderTellsAFileItCutFromOneItReadWhole)
+{
+    const std::string token99(99, 'x');
+    std::string words128 = "W";
+    for(int i = 1; i < 128; i++)
+        words128 += " w";
+    std::string at_limit;
+    while(at_limit.size() + 7 <= LevelLoader::max_file_size)
+        at_limit += "L 1234\n";
+    at_limit += std::string(LevelLoader::max_file_size - at_limit.size(), '#');
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"plain", "Spawn 0 1 1\n# comment\n", false},
+        {"a word of 99", "A " + token99 + "\n", false},
+        {"a word of 100", "A " + token99 + "y\n", true},
+        {"a quoted word of 100", "A \"" + token99 + "y\"\n", true},
+        {"128 words", words128 + "\n", false},
+        {"129 words", words128 + " w\n", true},
+        {"129 words, the last empty", words128 + " \"\"\n", true},
+        {"exactly the limit", at_limit, false},
+        {"one byte past the limit", at_limit + "\n", true},
+        {"a NUL inside", std::string("A 1\n\0B 2\n", 9), true},
+    };
+    for(const Case& c : cases)
+    {
+        write_file(c.text);
+        RecordingLoader loader;
+        EXPECT_EQ(loader.initLevelFromFile(path), LevelLoader::FileStatus::Read) << c.name;
+        EXPECT_EQ(loader.levelWasCut(), c.cut) << c.name;
+        loader.parseArgs(c.text.c_str());
+        EXPECT_EQ(loader.levelWasCut(), c.cut && c.text.size() <= LevelLoader::max_file_size &&
+                                            c.text.find('\0') == std::string::npos)
+            << c.name;
+    }
+}
+
+TEST_F(LevelFile, AMissingFileIsToldFromOneThatCannotBeRead)
+{
+    RecordingLoader loader;
+    EXPECT_EQ(loader.initLevelFromFile("/nonexistent/levels/x.txt"), LevelLoader::FileStatus::Missing);
+    EXPECT_EQ(loader.initLevelFromFile("/tmp"), LevelLoader::FileStatus::Unreadable);
+    EXPECT_FALSE(loader.levelWasCut());
+}
+
+} // namespace

@@ -31,7 +31,13 @@ public:
         w = width;
         h = height;
     }
+    bool set_mouse_lock(bool on) override
+    {
+        mouseLocked = on;
+        return true;
+    }
     bool fullscreen = false;
+    bool mouseLocked = false;
     int width = 1600;
     int height = 1200;
 };

@@ -1,0 +1,266 @@
+// The level editor's file: which lines become items, teams and the game
+// type, what is written back and in which order, that every saved line
+// reads back as it was, and that a save never loses the file it replaces.
+
+#include "core/string.h"
+#include "game/game_services.h"
+#include "tests/ui/editor_fixture.h"
+#include "tests/ui/level_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace orvane;
+using namespace ui_test;
+
+namespace
+{
+
+class EditorLevelFile : public EditorTest
+{
+protected:
+    // Loads text as levels/<name> and saves it back; the saved text.
+    std::string roundTrip(const std::string& text, const char* name = "t1.txt")
+    {
+        LevelFolder::write(name, text);
+        editor.setEditName(name);
+        EXPECT_TRUE(editor.saveLevel()) << editor.message.c_str();
+        return LevelFolder::read(name);
+    }
+    bool showsMessage() const { return editor.messageTimeLeft > 0 && editor.message.length() > 0; }
+
+    LevelFolder folder;
+};
+
+TEST_F(EditorLevelFile, EachLineIsWrittenBackAsItWasRead)
+{
+    const std::string blue = "Team Blue 0 0 1\n";
+    struct Case
+    {
+        std::string line;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"CTFGameType 8 5", "CTFGameType 8 5\n" + blue},
+        {"Team Red 1 0 0", "GameType\nTeam Red 1 0 0\n"},
+        {"Team Red 1 0", "GameType\n" + blue + "Team Red 1 0\n"},
+        {"GridSize 128", "GameType\n" + blue + "GridSize 128\n"},
+        {"BarrierMaker 40 0 0 10 0", "GameType\n" + blue + "BarrierMaker 40 0 0 10 0\n"},
+        {"Spawn 1 2.5 -4", "GameType\n" + blue + "Spawn 1 2.5 -4\n"},
+        {"Turret $t1 0 3 4", "GameType\n" + blue + "Turret $t1 0 3 4\n"},
+        {"BarrierMaker $a $b 40 0 0 10 0", "GameType\n" + blue + "BarrierMaker $a $b 40 0 0 10 0\n"},
+        {"FlagHomePoint 1 2", "GameType\n" + blue + "FlagHomePoint 1 2\n"},
+        {"LevelName \"two words\"", "GameType\n" + blue + "LevelName \"two words\"\n"},
+        {"spawn 0 1 1", "GameType\n" + blue + "spawn 0 1 1\n"},
+        {"Spawn 0 1 1 # home", "GameType\n" + blue + "Spawn 0 1 1\n"},
+        // Names and words with blanks, quotes and backslashes.
+        {"Team \"Red Team\" 1 0.5 0", "GameType\nTeam \"Red Team\" 1 0.5 0\n"},
+        {"LevelDescription \"say \\\"hi\\\" a\\\\b\"", "GameType\n" + blue + "LevelDescription \"say \\\"hi\\\" a\\\\b\"\n"},
+        {"Note a\\b", "GameType\n" + blue + "Note a\\b\n"},
+        {"LevelName \"\"", "GameType\n" + blue + "LevelName \"\"\n"},
+        {"\"Hunt BigGameType\" \"8 min\" 5", "\"Hunt BigGameType\" \"8 min\" 5\n" + blue},
+        // Every digit of a number survives.
+        {"Spawn 0 1234567 -0.1", "GameType\n" + blue + "Spawn 0 1234567 -0.1\n"},
+        {"BarrierMaker 40.125 0.333333343 1e-07 3 1", "GameType\n" + blue + "BarrierMaker 40.125 0.33333334 1e-07 3 1\n"},
+        // Too few vertices for the kind: kept as a line.
+        {"BarrierMaker 40 0 0 10", "GameType\n" + blue + "BarrierMaker 40 0 0 10\n"},
+        {"Teleporter 1 1 2", "GameType\n" + blue + "Teleporter 1 1 2\n"},
+        {"GoalZone 0 0 0 1 0 1 1", "GameType\n" + blue + "GoalZone 0 0 0 1 0 1 1\n"},
+    };
+    for(const Case& c : cases)
+    {
+        EXPECT_EQ(roundTrip(c.line + "\n"), c.saved) << c.line;
+        // Saved once more, the text stays.
+        EXPECT_EQ(roundTrip(c.saved), c.saved) << c.line;
+    }
+}
+
+TEST_F(EditorLevelFile, LinesBecomeItemsTeamsAndTheGameType)
+{
+    LevelFolder::write("t1.txt", "CTFGameType 8 5\nTeam Red 1 0 0\nGridSize 128\nBarrierMaker 40 0 0 10 0\n"
+                                 "Spawn 1 2.5 -4\nTurret $t1 0 3 4\nFlagHomePoint 1 2\nTeam Red 1 0\n");
+    editor.setEditName("t1.txt");
+    EXPECT_STREQ(editor.gameTypeName.c_str(), "CTF");
+    ASSERT_EQ(editor.gameTypeArgs.size(), 2u);
+    ASSERT_EQ(editor.teams.size(), 1u);
+    EXPECT_STREQ(editor.teams[0].name.c_str(), "Red");
+    EXPECT_EQ(editor.gridSize, 128);
+    EXPECT_EQ(editor.extraLines.size(), 3u);
+    ASSERT_EQ(editor.items.size(), 3u);
+    EXPECT_EQ(editor.items[0].kind, ItemBarrierMaker);
+    EXPECT_EQ(editor.items[0].width, 40);
+    EXPECT_EQ(editor.items[0].vertices.size(), 2u);
+    EXPECT_EQ(editor.items[1].kind, ItemSpawn);
+    EXPECT_EQ(editor.items[1].team, 1);
+    EXPECT_EQ(editor.items[1].vertices[0], vec2(2.5f, -4));
+    EXPECT_EQ(editor.items[2].kind, ItemTurret);
+    ASSERT_EQ(editor.items[2].extraArgs.size(), 1u);
+    EXPECT_STREQ(editor.items[2].extraArgs[0].c_str(), "$t1");
+    EXPECT_EQ(editor.items[2].vertices[0], vec2(3, 4));
+    EXPECT_EQ(editor.undoItems.size(), 3u);
+    EXPECT_EQ(editor.zoom, 100);
+    EXPECT_EQ(editor.currentTeam, 0);
+    EXPECT_STREQ(editor.editName.c_str(), "t1.txt");
+}
+
+TEST_F(EditorLevelFile, AHandWrittenLevelIsSavedInTheFixedOrderAndThenStaysAsItIs)
+{
+    const std::string written = "# A hand-written level\n"
+                                "Spawn 0 -3 0   # the first spawn\n"
+                                "Team Blue 0 0 1\n"
+                                "\n"
+                                "BarrierMaker 40 -5 -5 5 -5 5 5\n"
+                                "CTFGameType 8 5\n"
+                                "GridSize 128\n"
+                                "LevelName \"Two words\"\n"
+                                "Team Red 1 0 0\n"
+                                "FlagItem 1 3 0\n"
+                                "Spawn 1 3 0.25\n"
+                                "FlagItem 0 -3 0\n";
+    const std::string normalised = "CTFGameType 8 5\n"
+                                   "Team Blue 0 0 1\n"
+                                   "Team Red 1 0 0\n"
+                                   "GridSize 128\n"
+                                   "LevelName \"Two words\"\n"
+                                   "Spawn 0 -3 0\n"
+                                   "BarrierMaker 40 -5 -5 5 -5 5 5\n"
+                                   "FlagItem 1 3 0\n"
+                                   "Spawn 1 3 0.25\n"
+                                   "FlagItem 0 -3 0\n";
+    EXPECT_EQ(roundTrip(written), normalised);
+    EXPECT_EQ(LevelFolder::read("t1.txt.bak"), written);
+    const uint32_t items = editor.items.size();
+    EXPECT_EQ(roundTrip(normalised), normalised);
+    EXPECT_EQ(editor.items.size(), items);
+    // Only the first overwrite of the run keeps a backup.
+    EXPECT_EQ(LevelFolder::read("t1.txt.bak"), written);
+    EXPECT_FALSE(LevelFolder::exists("t1.txt.tmp"));
+}
+
+TEST_F(EditorLevelFile, AMissingFileStartsANewLevel)
+{
+    editor.setEditName("new.txt");
+    EXPECT_TRUE(editor.items.is_empty());
+    ASSERT_EQ(editor.teams.size(), 1u);
+    EXPECT_STREQ(editor.teams[0].name.c_str(), "Blue");
+    EXPECT_TRUE(editor.saveLevel());
+    EXPECT_EQ(LevelFolder::read("new.txt"), "GameType\nTeam Blue 0 0 1\n");
+    EXPECT_FALSE(LevelFolder::exists("new.txt.bak"));
+}
+
+TEST_F(EditorLevelFile, AFileCutOrUnreadableOnLoadIsNeverSavedOver)
+{
+    std::string long_level = "GameType\n";
+    while(long_level.size() <= LevelLoader::max_file_size)
+        long_level += "Spawn 0 1 1\n";
+    std::string many_words = "LevelDescription";
+    for(int i = 0; i < 130; i++)
+        many_words += " w";
+    const std::string cases[] = {long_level, "Note " + std::string(120, 'x') + "\n", many_words + "\n"};
+    for(const std::string& text : cases)
+    {
+        LevelFolder::write("cut.txt", text);
+        editor.setEditName("cut.txt");
+        EXPECT_TRUE(showsMessage());
+        EXPECT_FALSE(editor.saveLevel());
+        EXPECT_TRUE(showsMessage());
+        EXPECT_EQ(LevelFolder::read("cut.txt"), text);
+    }
+    // A directory where the file should be cannot be read; neither can a
+    // file without read permission (where permissions hold).
+    mkdir("levels/dir.txt", 0700);
+    editor.setEditName("dir.txt");
+    EXPECT_FALSE(editor.saveLevel());
+    EXPECT_TRUE(showsMessage());
+    LevelFolder::write("locked.txt", "Spawn 0 1 1\n");
+    chmod("levels/locked.txt", 0);
+    if(access("levels/locked.txt", R_OK) != 0)
+    {
+        editor.setEditName("locked.txt");
+        EXPECT_FALSE(editor.saveLevel());
+        chmod("levels/locked.txt", 0600);
+        EXPECT_EQ(LevelFolder::read("locked.txt"), "Spawn 0 1 1\n");
+    }
+}
+
+TEST_F(EditorLevelFile, ALineTheReaderWouldCutIsRefused)
+{
+    LevelFolder::write("t1.txt", "Spawn 0 1 1\n");
+    editor.setEditName("t1.txt");
+    WorldItem wall;
+    wall.kind = ItemBarrierMaker;
+    wall.width = 50;
+    for(int i = 0; i < 64; i++)
+        wall.addVertex(vec2(float(i), 0));
+    editor.items.push_back(wall);
+    EXPECT_FALSE(editor.saveLevel());
+    EXPECT_TRUE(showsMessage());
+    EXPECT_EQ(LevelFolder::read("t1.txt"), "Spawn 0 1 1\n");
+    // 63 vertices fit one line.
+    editor.items.last().removeVertex(63);
+    EXPECT_TRUE(editor.saveLevel());
+}
+
+TEST_F(EditorLevelFile, AFailedWriteLeavesTheOriginalAndSaysSo)
+{
+    const std::string original = "GameType\nTeam Blue 0 0 1\nSpawn 0 1 1\n";
+    LevelFolder::write("t1.txt", original);
+    editor.setEditName("t1.txt");
+    for(int i = 0; i < 40; i++)
+        editor.onKeyDown('g');
+
+    // The file size limit stops the write part way.
+    rlimit held;
+    getrlimit(RLIMIT_FSIZE, &held);
+    const sighandler_t signal_held = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = held;
+    small.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool saved = editor.saveLevel();
+    setrlimit(RLIMIT_FSIZE, &held);
+    signal(SIGXFSZ, signal_held);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(showsMessage());
+    EXPECT_EQ(LevelFolder::read("t1.txt"), original);
+    EXPECT_FALSE(LevelFolder::exists("t1.txt.tmp"));
+
+    // Something in the way of the temporary file.
+    mkdir("levels/t1.txt.tmp", 0700);
+    EXPECT_FALSE(editor.saveLevel());
+    EXPECT_EQ(LevelFolder::read("t1.txt"), original);
+    rmdir("levels/t1.txt.tmp");
+
+    // A folder that cannot be written (where permissions hold).
+    chmod("levels", 0500);
+    if(access("levels", W_OK) != 0)
+    {
+        EXPECT_FALSE(editor.saveLevel());
+        EXPECT_EQ(LevelFolder::read("t1.txt"), original);
+    }
+    chmod("levels", 0700);
+    EXPECT_TRUE(editor.saveLevel());
+    EXPECT_NE(LevelFolder::read("t1.txt"), original);
+    EXPECT_EQ(LevelFolder::read("t1.txt.bak"), original);
+}
+
+TEST_F(EditorLevelFile, ATestRunThatCannotSaveHostsNothingAndChangesNothing)
+{
+    LevelFolder::write("t1.txt", "Spawn 0 1 1\n");
+    editor.setEditName("t1.txt");
+    gameServices().settings.levelList = "a.txt b.txt";
+    mkdir("levels/editor.tmp.tmp", 0700);
+    editor.testLevel();
+    EXPECT_TRUE(showsMessage());
+    EXPECT_EQ(gameServices().serverGame, nullptr);
+    EXPECT_STREQ(gameServices().settings.levelList, "a.txt b.txt");
+    EXPECT_STREQ(editor.editName.c_str(), "t1.txt");
+    EXPECT_FALSE(LevelFolder::exists("editor.tmp"));
+    gameServices().settings.levelList = "";
+}
+
+} // namespace
