@@ -9,6 +9,8 @@
 #include "ai/ai_task_manager.h"
 #include "core/memory_functions.h"
 #include "game/game.h"
+#include "game/game_type.h"
+#include "game/scoreboard.h"
 #include "game/grid_database.h"
 #include "sim_objects/engineered_object.h"
 
@@ -24,12 +26,31 @@ void AISystem::tick(float milliseconds)
 {
     if(AINavGraph* const graph = aiServices().navGraph)
         graph->tick(milliseconds);
+    if(mTaskOfferTimer.update(uint32_t(milliseconds)))
+    {
+        mTaskOfferTimer.reset();
+        if(botsEnabled())
+            offerTeamTasks();
+    }
+}
+
+void AISystem::offerTeamTasks()
+{
+    Game* const game = gameServices().serverGame;
+    GameType* const gameType = game ? game->getGameType() : nullptr;
+    if(!gameType)
+        return;
+    const int32_t teams = int32_t(game->getScoreboard().teamCount());
+    for(int32_t team = 0; team < teams; team++)
+        if(AITaskManager* const manager = gameType->getAITaskManager(team))
+            manager->offerOpenTasks(mAIShips);
 }
 
 void AISystem::initialize(Game* game)
 {
     if(!game || !gameServices().serverGame)
         return;
+    mTaskOfferTimer.reset();
     AINavGraph* const graph = aiServices().navGraph;
     if(graph && botsEnabled())
         graph->generateNavGraph();

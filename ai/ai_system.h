@@ -17,6 +17,7 @@
 #include "ai/ai_frame_data.h"
 #include "core/array.h"
 #include "game/game_services.h"
+#include "game/timer.h"
 
 #include <cstdint>
 
@@ -28,12 +29,18 @@ class AIShip;
 class AISystem : public BotSystem
 {
 public:
+    // Every few hundred milliseconds each team's task manager offers its
+    // open tasks to the team's bots.
+    static constexpr uint32_t task_offer_period_ms = 400;
+
     bool botsEnabled() override;
-    // Forwards to the navigation graph.
+    // Forwards to the navigation graph; offers the open team tasks on their
+    // period while the bots are on.
     void tick(float milliseconds) override;
     // Level start: with bots on the navigation graph is built; always, the
     // hint paths are collected and every engineered object is handed the
-    // positions of the level's attack points.
+    // positions of the level's attack points. The offers' period starts
+    // afresh.
     void initialize(Game* game) override;
 
     // ---- The live bot ships ------------------------------------------------------------------
@@ -92,9 +99,12 @@ private:
     // isFree.
     AIShip* findFreeBot(Ship* asker, bool (*isFree)(AIShip*));
     void setupAttackPoints(Game* game);
+    // Every team's task manager of the server game offers its open tasks.
+    void offerTeamTasks();
 
     array<AIShip*> mAIShips;
     AIFrameData mFrameData;
+    Timer mTaskOfferTimer{task_offer_period_ms};
 };
 
 } // namespace orvane

@@ -71,6 +71,9 @@ public:
     // The object a team task is about (its flag, turret or projector); null
     // for the others.
     virtual GameObject* getObjective() { return nullptr; }
+    // When a team's task manager offers tasks of this kind to its bots: rank
+    // 0 first; -1 for a kind it never offers.
+    virtual int32_t getOfferRank() { return -1; }
 
     void setOwner(AIShip* owner) { mTaskOwner = owner; }
     AIShip* getOwner() const { return mTaskOwner; }
@@ -104,6 +107,10 @@ protected:
 class AITeamPlayTask : public AITask
 {
 public:
+    // The offer ranks: the capture-the-flag tasks, then the zone-control
+    // flag, then the tasks about engineered objects.
+    static constexpr int32_t offer_ranks = 3;
+
     AITeamPlayTask(uint32_t taskType, float priority) : AITask(taskType, priority) {}
 
     bool isAssignable() override { return false; }

@@ -119,6 +119,34 @@ void AITaskManager::updateRepairableTasks()
             observedObject(object);
 }
 
+void AITaskManager::offerOpenTasks(const array<AIShip*>& bots)
+{
+    for(int32_t rank = 0; rank < AITeamPlayTask::offer_ranks; rank++)
+        for(const AITeamTaskHeader& header : mTeamTasks)
+            if(header.task->getOfferRank() == rank && header.task->isAssignable())
+                offer(header.task, bots);
+}
+
+void AITaskManager::offer(AITask* task, const array<AIShip*>& bots)
+{
+    array<AIShip*> candidates;
+    for(AIShip* bot : bots)
+        if(bot->getTeam() == mTeamIndex && !bot->isDestroyed() && bot->getHealth() > 0 &&
+           !bot->assignedReturnFlagTask())
+            candidates.push_back(bot);
+    if(!task->findCandidate(candidates))
+        return;
+    AIShip* const chosen = candidates[0];
+    if(aiDebugLog())
+        ORVANE_LOG("orvane_ai", "TaskManager(%d): %s offered %s", mTeamIndex, chosen->getPlayerName().c_str(),
+                   task->getTaskString());
+    task->assigned(true);
+    if(task->getType() & AIFlagReturnTaskBit)
+        chosen->receiveFlagReturnAssignment(task);
+    else
+        chosen->receiveTeamAssignment(task);
+}
+
 void AITaskManager::shipTookFlag(Ship* ship)
 {
     AIShip* const bot = asBot(ship);

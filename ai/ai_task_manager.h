@@ -5,10 +5,11 @@
 // bot deaths; bots report through their team's manager when they give up or
 // finish a task.
 //
-// Only a flag pickup in retrieve or bust-in hands a task to a bot: the bot
-// that took the flag gets that flag's task (and gives up what it held, as
-// does the task's previous holder). The other tasks are kept and answer
-// their assignment queries, but nothing offers them to bots.
+// A flag pickup in retrieve or bust-in hands a task to a bot: the bot that
+// took the flag gets that flag's task (and gives up what it held, as does the
+// task's previous holder). The other kinds of task are offered to the team's
+// bots every few hundred milliseconds (offerOpenTasks): each open one goes to
+// the bot its own candidate search picks.
 //
 // Trace lines go to "orvane_ai" while the bots' debug log is on.
 //
@@ -60,6 +61,12 @@ public:
     void observedObject(GameObject* object);
     // Reports every engineered object of the world to observedObject.
     void updateRepairableTasks();
+    // Offers the open tasks, kind by kind in the order of their offer rank,
+    // to the live bots of the team among bots: a task that can be assigned
+    // now goes to the bot its candidate search picks (a flag-return task as
+    // that bot's flag-return assignment). A bot holding a flag-return task
+    // is offered nothing.
+    void offerOpenTasks(const array<AIShip*>& bots);
 
     // ---- Flag and death events of the team's ships --------------------------------
     // Retrieve and bust-in: the bot that took a flag gets that flag's task.
@@ -83,6 +90,7 @@ private:
     // Every task of the list with a type bit of mask and owned by the ship's
     // bot finishes.
     void completeOwnedTasks(Ship* ship, uint32_t mask);
+    void offer(AITask* task, const array<AIShip*>& bots);
 
     array<AITeamTaskHeader> mTeamTasks;
     int32_t mTeamIndex;

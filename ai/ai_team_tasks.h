@@ -7,8 +7,8 @@
 //
 // The game type makes them from its level's objects (AISystem::addTeamTask)
 // and hands each to its team's task manager. In retrieve and bust-in the bot
-// that picks up a flag is given that flag's task; the others are kept and
-// answer their assignment queries, but nothing hands them out.
+// that picks up a flag is given that flag's task; the manager offers the
+// kinds with an offer rank to its bots while they are open.
 //
 // Each process decides the goal, finishes the assignment itself when the
 // objective is met (and then returns false), and otherwise steps the task's
@@ -119,6 +119,7 @@ public:
     bool findCandidate(array<AIShip*>& candidates) override;
     bool process(vec2& goal) override;
     const char* getTaskString() override { return "ZoneFlagTask"; }
+    int32_t getOfferRank() override { return 1; }
 
 private:
     bool nearestZoneToTake(vec2& centre);
@@ -134,6 +135,7 @@ public:
     bool findCandidate(array<AIShip*>& candidates) override;
     bool process(vec2& goal) override;
     const char* getTaskString() override { return "CTFFlagTask"; }
+    int32_t getOfferRank() override { return 0; }
 };
 
 // Capture the flag: fly to the own flag lying away from home to return it.
@@ -148,6 +150,7 @@ public:
     bool findCandidate(array<AIShip*>& candidates) override;
     bool process(vec2& goal) override;
     const char* getTaskString() override { return "CTFFlagReturnTask"; }
+    int32_t getOfferRank() override { return 0; }
 };
 
 // A team task about a turret or a force-field projector; its team's bots

@@ -2,8 +2,10 @@
 // turrets and projectors, their priorities and assignment queries, and what
 // each task's process makes its bot do: the zone a carrier heads for (and
 // when it holds), giving up and finishing, the capture-the-flag runs with
-// and without the designer's routes, and repairs in and out of range.
+// and without the designer's routes, repairs in and out of range, and the
+// managers handing their open tasks out on their period.
 #include "ai/ai_team_tasks.h"
+#include "ai/ai_system.h"
 #include "ai/ai_task_manager.h"
 #include "modes/ctf_game_type.h"
 #include "modes/flag_item.h"
@@ -358,6 +360,19 @@ TEST_F(ZoneControlTasks, ABotHoldsNearATeamMateCarryingTheFlag)
     EXPECT_EQ(task->getGoalPosition(), enemy->getActualPos());
 }
 
+// The zone-control flag's task goes to a bot of each team.
+TEST_F(ZoneControlTasks, TheManagersHandTheFlagTaskOut)
+{
+    hostField();
+    AIShip* const blue = addBot(0, vec2(0, 0));
+    AIShip* const red = addBot(1, vec2(300, 0));
+    bots.addShip(blue);
+    bots.addShip(red);
+    bots.tick(float(AISystem::task_offer_period_ms));
+    EXPECT_EQ(blue->assignedTeamTask(), task);
+    EXPECT_EQ(red->assignedTeamTask(), taskOf<AIZoneFlagTask>(1, mode->getFlag()));
+}
+
 // ---- Capture the flag --------------------------------------------------------------------------
 
 class CTFTasks : public TeamTasks
@@ -462,6 +477,47 @@ TEST_F(CTFTasks, TheReturnTaskFetchesTheOwnFlagAndChoosesTheNearestCandidate)
     EXPECT_FALSE(task->process(goal));
     EXPECT_EQ(near->assignedReturnFlagTask(), nullptr);
     EXPECT_EQ(task->getOwner(), nullptr);
+}
+
+// Every offer period each manager hands its open capture-the-flag tasks out:
+// the enemy flag to the bot nearest its home, the own flag lying away to the
+// bot nearest it (as its flag-return task), and nothing to a bot that holds a
+// flag-return task.
+TEST_F(CTFTasks, TheManagersHandTheirOpenTasksOutOnTheirPeriod)
+{
+    hostBases();
+    AICTFFlagTask* const stealRed = taskOf<AICTFFlagTask>(0, redFlag);
+    AICTFFlagTask* const stealBlue = taskOf<AICTFFlagTask>(1, blueFlag);
+    AICTFFlagReturnTask* const returnBlue = taskOf<AICTFFlagReturnTask>(0, blueFlag);
+    AIShip* const raider = addBot(0, vec2(400, 0));
+    AIShip* const guard = addBot(0, vec2(-400, 0));
+    AIShip* const red = addBot(1, vec2(-300, 200));
+    for(AIShip* bot : {raider, guard, red})
+        bots.addShip(bot);
+    const uint32_t period = AISystem::task_offer_period_ms;
+
+    bots.tick(float(period - 10));
+    EXPECT_EQ(raider->assignedTeamTask(), nullptr) << "not before the period is up";
+    bots.tick(10);
+    EXPECT_EQ(raider->assignedTeamTask(), stealRed);
+    EXPECT_TRUE(stealRed->isAssigned());
+    EXPECT_EQ(guard->assignedTeamTask(), nullptr);
+    EXPECT_EQ(red->assignedTeamTask(), stealBlue);
+    EXPECT_TRUE(traced("TaskManager(0): " + std::string(raider->getPlayerName().c_str()) + " offered CTFFlagTask"));
+
+    blueFlag->setActualPos(vec2(-500, 300));
+    bots.tick(float(period));
+    EXPECT_EQ(guard->assignedReturnFlagTask(), returnBlue) << "the nearest to the flag";
+    EXPECT_EQ(guard->assignedTeamTask(), nullptr);
+    EXPECT_EQ(raider->assignedReturnFlagTask(), nullptr);
+
+    // The guard is now nearest the red flag's home, but busy.
+    raider->cantCompleteAssignment();
+    raider->setActualPos(vec2(-900, 0), false);
+    guard->setActualPos(vec2(600, 0), false);
+    bots.tick(float(period));
+    EXPECT_EQ(raider->assignedTeamTask(), stealRed);
+    EXPECT_EQ(guard->assignedTeamTask(), nullptr);
 }
 
 // ---- Turrets and projectors --------------------------------------------------------------------------
