@@ -76,8 +76,10 @@ public:
     // now, starts a force-field attack on an enemy field ahead, and chooses
     // the target ship.
     void collectFrameData();
-    // A ship (not a wreck) with health left that is not cloaked; cloaked
-    // too while it carries a flag in the flag and zone modes.
+    // A ship (not a wreck) with health left that is not cloaked (cloaked
+    // too while it carries a flag in the flag and zone modes), and that this
+    // bot's shots can damage: in rabbit nobody hurts anybody while the
+    // carrot lies loose.
     bool canHunt(GameObject* object);
     // In capture the flag: the bot's team task may be left for its target,
     // which carries a flag. The think does not ask.

@@ -191,10 +191,12 @@ bool AIShip::canHunt(GameObject* object)
     // A wreck keeps its health until it is freed.
     if(ship->getHealth() == 0 || ship->isDestroyed())
         return false;
+    GameType* const gameType = mGame ? mGame->getGameType() : nullptr;
+    if(!gameType || !gameType->objectCanDamageObject(this, ship))
+        return false;
     if(!ship->isCloakActive())
         return true;
-    GameType* const gameType = mGame ? mGame->getGameType() : nullptr;
-    return gameType && (gameType->getGameTypeMask() & carrier_modes) && gameType->shipHasFlag(ship);
+    return (gameType->getGameTypeMask() & carrier_modes) && gameType->shipHasFlag(ship);
 }
 
 bool AIShip::checkDiversions()

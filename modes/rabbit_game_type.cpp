@@ -12,6 +12,7 @@
 #include "game/ship.h"
 #include "modes/flag_item.h"
 #include "modes/flag_mode_rules.h"
+#include "modes/mode_bots.h"
 #include "modes/mode_messages.h"
 #include "sim_objects/level_words.h"
 
@@ -186,7 +187,21 @@ Color RabbitGameType::getShipColor(Ship* ship)
     return Color(1, 0, 0);
 }
 
-// ---- The flag -------------------------------------------------------------------------------
+// ---- Bots ------------------------------------------------------------------------------------
+
+void RabbitGameType::registerGameTasks(Ship* botShip)
+{
+    GameType::registerGameTasks(botShip);
+    addShipTask(botShip, AIShipTask::OffensiveGamePoint);
+}
+
+void RabbitGameType::getAIGoalPoints(Ship*, array<vec2>& goals, array<vec2>&)
+{
+    if(mFlag && !mFlag->isMounted())
+        goals.push_back(mFlag->getActualPos());
+}
+
+// ---- The flag --------------------------------------------------------------------------------
 
 void RabbitGameType::addFlag(FlagItem* flag)
 {

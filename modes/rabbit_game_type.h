@@ -53,6 +53,12 @@ public:
     // red for the others; white without a connection to a server.
     Color getShipColor(Ship* ship) override;
 
+    // ---- Bots --------------------------------------------------------------------------------
+    // The base tasks and the flight to the game's goal points.
+    void registerGameTasks(Ship* botShip) override;
+    // The carrot while nobody carries it; nothing while someone does.
+    void getAIGoalPoints(Ship* ship, array<vec2>& goals, array<vec2>& others) override;
+
     // ---- The flag ---------------------------------------------------------------------
     // The last flag to join is the mode's; every client always sees it.
     void addFlag(FlagItem* flag) override;
