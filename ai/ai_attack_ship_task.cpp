@@ -16,8 +16,7 @@ namespace
 // it close.
 constexpr float far_distance_squared = 250000;
 constexpr float near_distance_squared = 62500;
-// Within 120 units the bot holds its place and fights.
-constexpr float hold_distance_squared = 14400;
+constexpr float hold_distance_squared = AIAttackShipTask::hold_distance * AIAttackShipTask::hold_distance;
 
 // The flag count of the last hunters flag item the ship carries; 0 without
 // one.

@@ -5,10 +5,12 @@
 
 #include "ai/ai_profile.h"
 #include "ai/ai_services.h"
+#include "ai/ai_ship_tasks.h"
 #include "ai/ai_system.h"
 #include "core/random_generator.h"
 #include "game/game.h"
 #include "game/game_services.h"
+#include "game/grenade_projectile.h"
 #include "game/projectile.h"
 #include "game/weapons.h"
 #include "sim_objects/force_field_projector.h"
@@ -56,6 +58,13 @@ uint32_t draw(uint32_t lo, uint32_t hi)
 {
     random_generator* const random = gameServices().random;
     return random ? random->random_in_range(lo, hi) : lo;
+}
+
+// How far from where its shot bursts a weapon still does damage; 0 for a
+// weapon whose shots do not burst.
+float blastReach(uint32_t weapon)
+{
+    return weapon == WeaponBurst || weapon == WeaponMine ? GrenadeProjectile::outer_radius : 0.0f;
 }
 
 bool failAim(vec2& dir1, float& time1, vec2& dir2, float& time2)
@@ -131,13 +140,21 @@ void AIShip::aiUpdateShipAttack(Move& move)
     const float range = fire_range * aim;
     if(distanceSquared > range * range)
         return;
-    const uint32_t slot = getEnergy() > close_weapon_energy && distanceSquared < close_range * close_range
-                              ? close_weapon_slot
-                              : 0;
+    const float distance = std::sqrt(distanceSquared);
+    // The close weapon only where its burst, if it has one, stays clear of
+    // the bot both at the target's distance and at the distance the bot
+    // closes to.
+    const bool closeIn = getEnergy() > close_weapon_energy && distanceSquared < close_range * close_range;
+    const float closeReach = blastReach(getWeapon(close_weapon_slot));
+    const bool closeIsSafe = closeReach < distance && closeReach < AIAttackShipTask::hold_distance;
+    const uint32_t slot = closeIn && closeIsSafe ? close_weapon_slot : 0;
     if(getActiveWeaponSlot() != slot)
         selectWeapon(slot);
 
     const uint32_t weapon = getActiveWeapon();
+    // A grenade goes only from outside its own burst.
+    if(blastReach(weapon) >= distance)
+        return;
     vec2 direction = aimPoint - position;
     if(weapon == WeaponPhaser || (weapon == WeaponTriple && aim > triple_lead_skill))
     {

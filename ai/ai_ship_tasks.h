@@ -74,6 +74,9 @@ private:
 class AIAttackShipTask : public AITask
 {
 public:
+    // Within this distance of its target the bot holds its place and fights.
+    static constexpr float hold_distance = 120.0f;
+
     AIAttackShipTask() : AITask(AIAttackShipTaskType, 0) {}
     void calculatePriority() override;
     bool process(vec2& goal) override;

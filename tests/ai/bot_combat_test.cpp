@@ -166,13 +166,16 @@ TEST_F(BotCombat, ReachTheFullFireRangeOnATrackedTarget)
     }
 }
 
-// Close in with energy to spare the third weapon (not led); the Phaser
-// otherwise. Nothing fires through a wall, and the aim stays on the error
-// point.
+// Close in with energy to spare the third weapon; the Phaser otherwise, and
+// whenever the third is a grenade, whose burst would reach the bot. Nothing
+// fires through a wall, and the aim stays on the error point.
 TEST_F(BotCombat, ChooseTheWeaponAndHoldFireBehindWalls)
 {
     start({.aim = 1.0f, .aggression = 1.0f}, free_for_all + "BarrierMaker 10 200 -100 200 100\n");
     Ship* const near = addShip(server, 0, vec2(0, 140));
+    EXPECT_TRUE(attack({0, 0}).fire);
+    EXPECT_EQ(bot->getActiveWeaponSlot(), 0u) << "the default third weapon is the grenade";
+    bot->setLoadout(ModuleShield, ModuleBoost, WeaponPhaser, WeaponMine, WeaponTriple);
     EXPECT_TRUE(attack({0, 0}).fire);
     EXPECT_EQ(bot->getActiveWeaponSlot(), 2u);
     near->setActualPos(vec2(0, 160), false);
@@ -183,6 +186,22 @@ TEST_F(BotCombat, ChooseTheWeaponAndHoldFireBehindWalls)
     const Move blocked = attack({0});
     EXPECT_FALSE(blocked.fire);
     EXPECT_NEAR(sideways(blocked, vec2(400, 0)), 0.0f, 1e-3f) << "aimed all the same";
+}
+
+// A grenade as the first weapon goes only at a target beyond its burst.
+TEST_F(BotCombat, ThrowAGrenadeOnlyFromOutsideItsBurst)
+{
+    start({.aim = 1.0f, .aggression = 1.0f});
+    bot->setLoadout(ModuleShield, ModuleBoost, WeaponBurst, WeaponMine, WeaponBurst);
+    Ship* const target = addShip(server, 0, vec2(0, 100));
+    for(const float distance : {100.0f, 240.0f, 250.0f})
+    {
+        target->setActualPos(vec2(0, distance), false);
+        EXPECT_FALSE(attack({0}).fire) << distance;
+        EXPECT_EQ(bot->getActiveWeaponSlot(), 0u) << distance;
+    }
+    target->setActualPos(vec2(0, 260), false);
+    EXPECT_TRUE(attack({0, 0}).fire);
 }
 
 // A target the lead cannot catch (receding faster than the shot) is not
