@@ -162,6 +162,9 @@ private:
     array<indexed_string> mLevelNames;
     array<indexed_string> mLevelTypes;
     int32_t mCurrentLevelIndex = 0;
+    // The file loadLevel is reading, for its log lines; empty between loads.
+    // Points into mLevelList.
+    const char* mLevelFileLoading = "";
     Timer mLevelSwitchTimer{0};
     Timer mScoreboardTimer{scoreboard_period};
 };

@@ -77,14 +77,21 @@ void ServerGame::setGridSize(const char* text)
     mGridSize = float(size);
 }
 
+// The number the text starts with, as it always has been read (0 for none),
+// kept within 0..max_bots_per_team; text that is not all a whole number in
+// range is said so.
 void ServerGame::setBotsPerTeam(const char* text)
 {
     errno = 0;
-    const long asked = strtol(text, nullptr, 10);
+    char* end = nullptr;
+    const long asked = strtol(text, &end, 10);
     const long kept = asked < 0 ? 0 : (asked > long(max_bots_per_team) ? long(max_bots_per_team) : asked);
-    if(kept != asked || errno == ERANGE)
-        ORVANE_LOG("orvane_game", "BotsPerTeam %s is out of range 0..%u; using %ld", text, max_bots_per_team,
-                   kept);
+    if(end == text || *end != '\0')
+        ORVANE_LOG("orvane_game", "BotsPerTeam %s in level %s is not a whole number; using %ld", text,
+                   mLevelFileLoading, kept);
+    else if(kept != asked || errno == ERANGE)
+        ORVANE_LOG("orvane_game", "BotsPerTeam %s in level %s is out of range 0..%u; using %ld", text,
+                   mLevelFileLoading, max_bots_per_team, kept);
     mBotsPerTeam = uint32_t(kept);
 }
 
@@ -124,7 +131,9 @@ void ServerGame::loadLevel(const char* file_name)
     mGridSize = default_grid_size;
     char path[256];
     snprintf(path, sizeof path, "levels/%s", file_name);
+    mLevelFileLoading = file_name;
     initLevelFromFile(path);
+    mLevelFileLoading = "";
     if(!getGameType())
         addDefaultGameType();
     getGameType()->validateLevel(file_name);

@@ -34,17 +34,20 @@ TEST_F(Levels, GridSizeAndBotsPerTeamLines)
         {"GridSize 1e999", 256, 3, "GridSize 1e999 is not a finite number; the line is ignored"},
         {"GridSize inf", 256, 3, "GridSize inf is not a finite number; the line is ignored"},
         {"BOTSPERTEAM 5", 256, 5, nullptr},
-        {"BotsPerTeam -1", 256, 0, "BotsPerTeam -1 is out of range 0..16; using 0"},
-        {"BotsPerTeam 4294967295", 256, 16, "BotsPerTeam 4294967295 is out of range 0..16; using 16"},
+        {"BotsPerTeam -1", 256, 0, "BotsPerTeam -1 in level line.txt is out of range 0..16; using 0"},
+        {"BotsPerTeam 4294967295", 256, 16, "BotsPerTeam 4294967295 in level line.txt is out of range 0..16; using 16"},
         {"BotsPerTeam 99999999999999999999", 256, 16,
-         "BotsPerTeam 99999999999999999999 is out of range 0..16; using 16"},
+         "BotsPerTeam 99999999999999999999 in level line.txt is out of range 0..16; using 16"},
+        // Read as it always was (the number it starts with, else 0), and said.
+        {"BotsPerTeam x", 256, 0, "BotsPerTeam x in level line.txt is not a whole number; using 0"},
+        {"BotsPerTeam 2.5", 256, 2, "BotsPerTeam 2.5 in level line.txt is not a whole number; using 2"},
     };
     host();
     for(const Case& c : cases)
     {
         log.lines.clear();
-        server->loadLevel("none.txt");
-        server->parseArgs(c.text.c_str());
+        write_level("line.txt", c.text + "\n");
+        server->loadLevel("line.txt");
         EXPECT_EQ(server->getGridSize(), c.grid_size) << c.text;
         EXPECT_EQ(server->getBotsPerTeam(), c.bots) << c.text;
         if(c.logged)
