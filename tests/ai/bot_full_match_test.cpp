@@ -1,12 +1,16 @@
-// Whole matches of bots on the shipped levels, one per game type: each
-// level is copied with a three-minute match and three bots a team, and
-// played from its start through game over to the next level. Every bot keeps
-// flying (1000 units a minute, never parked for 10 s outside a pause unless
-// it carries a flag its team has nowhere to put), the guarded heap stays
-// whole, the plain match has kills, the flag modes without handed-out flag
-// tasks show no flag play of the bots' own choosing, and the next level
-// comes 5 s after game over. Pickups, captures and scores are reported as
-// figures (RecordProperty), not asserted.
+// Whole matches of bots on the shipped levels: each level is copied with a
+// three-minute match and three bots a team, and played from its start through
+// game over to the next level, once for each seed. Every match keeps its bots
+// flying (1000 units a minute, never parked for 10 s outside a pause unless a
+// bot carries a flag its team has nowhere to put), the guarded heap whole and
+// the next level 5 s after game over. On top, per game type:
+// - the plain match has kills, and a bot seldom kills itself (a tenth of the
+//   deaths at most);
+// - every capture-the-flag level has kills and a flag taken by a bot over
+//   the seeds, and some level a capture;
+// - in rabbit the bots kill and someone carries the carrot a third of the
+//   match.
+// Every match's figures are printed and kept (RecordProperty).
 #include "core/memory_functions.h"
 #include "modes/flag_item.h"
 #include "modes/goal_zone.h"
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 
 namespace
 {
@@ -42,13 +47,6 @@ bool seededEntropy(uint8_t* out, uint32_t size)
         out[i] = uint8_t((entropySeed >> (8 * (i % 4))) + i);
     return true;
 }
-
-struct Case
-{
-    const char* name;
-    const char* level;
-    uint32_t seed;
-};
 
 // The flag the ship carries, or null.
 FlagItem* carriedFlag(Ship* ship)
@@ -89,6 +87,7 @@ struct BotTrack
 {
     float flown = 0;
     bool placed = false;
+    bool carrying = false;
     vec2 last;
     vec2 anchor;
     uint32_t anchorTime = 0;
@@ -97,20 +96,104 @@ struct BotTrack
     uint32_t parkedUntil = 0;
 };
 
-class BotFullMatch : public MatchRunner, public testing::WithParamInterface<Case>
+// The figures of one match.
+struct MatchFigures
+{
+    std::string type;
+    uint32_t playedMs = 0;
+    int kills = 0;
+    int deaths = 0;
+    // Bots killed by their own shots.
+    int suicides = 0;
+    int score = 0;
+    // Flags a bot took (picked up, not handed over).
+    uint32_t pickups = 0;
+    uint32_t captures = 0;
+    // Game time in which some bot carried a flag.
+    uint32_t carriedMs = 0;
+    float leastFlown = 0;
+    uint32_t longestParkedMs = 0;
+};
+
+// One match of a level, from its start through game over to the next level,
+// with the runner's generator seeded by seed. Not a test of its own: a test
+// plays several, one after another.
+class WholeMatch : public MatchRunner
 {
 public:
-    BotFullMatch()
+    explicit WholeMatch(uint32_t seed)
     {
-        entropySeed = GetParam().seed;
+        entropySeed = seed;
         previousEntropy = random_generator::set_entropy_source(seededEntropy);
         random.reseed();
     }
-    ~BotFullMatch() override { random_generator::set_entropy_source(previousEntropy); }
+    ~WholeMatch() override { random_generator::set_entropy_source(previousEntropy); }
+    void TestBody() override {}
+
+    // Plays the level of that name and text, checks what holds for every
+    // match and returns its figures (those of a match cut short by a failure
+    // are partial).
+    MatchFigures play(const std::string& level, const std::string& text)
+    {
+        MatchFigures figures;
+        playInto(level, text, figures);
+        return figures;
+    }
+
+private:
+    void playInto(const std::string& level, const std::string& text, MatchFigures& figures)
+    {
+        writeLevel(level, text);
+        useBots(0);
+        // Bots taunt after a kill: a taunt for a kill followed by one for a
+        // death of the same bot is a bot that killed itself.
+        gameServices().settings.botChat = true;
+        host(level.c_str());
+        ASSERT_NE(gameType(), nullptr);
+        figures.type = gameType()->getGameTypeString().c_str();
+        const size_t botCount = size_t(scoreboard().teamCount()) * bots_per_team;
+        ASSERT_EQ(botsOf().size(), botCount);
+
+        const uint32_t start = now();
+        const uint32_t limit = match_minutes * 60000 + 1000;
+        uint32_t nextHeapCheck = heap_check_period_ms;
+        while(!gameType()->isGameOver() && now() - start < limit)
+        {
+            tick();
+            track(figures);
+            if(testing::Test::HasFatalFailure())
+                return;
+            if(now() - start >= nextHeapCheck)
+            {
+                mem_check_heap();
+                nextHeapCheck += heap_check_period_ms;
+            }
+        }
+        ASSERT_TRUE(gameType()->isGameOver()) << level << ": no game over after " << limit << " ms";
+        figures.playedMs = now() - start;
+        const uint32_t over = now();
+        sumUp(figures);
+
+        // The next level: the same file again, with its bots.
+        ASSERT_TRUE(runUntil([&] { return !gameType()->isGameOver(); }, ServerGame::level_change_delay + 1000));
+        // Within a tick of the delay: game over falls inside a tick.
+        EXPECT_NEAR(double(now() - over), double(ServerGame::level_change_delay), double(tick_ms));
+        runFor(200);
+        EXPECT_EQ(botsOf().size(), botCount);
+        mem_check_heap();
+
+        for(const auto& [name, t] : tracks)
+        {
+            EXPECT_GE(t.flown, 1000.0f * float(figures.playedMs) / 60000.0f) << level << ": " << name << " flew too little";
+            EXPECT_LE(t.longestParkedMs, parked_limit_ms) << level << ": " << name << " stayed at (" << t.parkedAt.x << ", "
+                                                      << t.parkedAt.y << ") until " << t.parkedUntil << " ms";
+        }
+    }
 
     // One tick of bookkeeping for every bot with a ship.
-    void track()
+    void track(MatchFigures& figures)
     {
+        bool someoneCarries = false;
         for(AIConnection* robo : botsOf())
         {
             Ship* const ship = shipOf(robo);
@@ -118,6 +201,7 @@ public:
             if(!ship || ship->isDestroyed())
             {
                 t.placed = false;
+                t.carrying = false;
                 continue;
             }
             const vec2 at = ship->getActualPos();
@@ -141,122 +225,140 @@ public:
                 t.parkedAt = at;
                 t.parkedUntil = now();
             }
-            if(pilot && flagTasksStayHome)
-            {
-                EXPECT_EQ(pilot->assignedTeamTask(), nullptr) << nameOf(robo) << " was handed a flag task";
-            }
+            const bool carrying = carriedFlag(ship) != nullptr;
+            if(carrying && !t.carrying)
+                figures.pickups++;
+            t.carrying = carrying;
+            someoneCarries = someoneCarries || carrying;
+        }
+        if(someoneCarries)
+            figures.carriedMs += tick_ms;
+    }
+
+    void sumUp(MatchFigures& figures)
+    {
+        for(AIConnection* robo : botsOf())
+        {
+            figures.kills += robo->getClientRef()->kills;
+            figures.deaths += robo->getClientRef()->deaths;
+            figures.score += robo->getClientRef()->score;
+        }
+        const std::vector<std::string>& asked = bots.asked;
+        for(size_t i = 0; i + 1 < asked.size(); i++)
+            if(asked[i].rfind("taunt kill ", 0) == 0 && asked[i + 1] == "taunt death " + asked[i].substr(11))
+                figures.suicides++;
+        figures.captures = uint32_t(std::count_if(asked.begin(), asked.end(), [](const std::string& line) {
+            return line.rfind("captured ", 0) == 0;
+        }));
+        figures.leastFlown = tracks.empty() ? 0 : tracks.begin()->second.flown;
+        for(const auto& [name, t] : tracks)
+        {
+            figures.leastFlown = std::min(figures.leastFlown, t.flown);
+            figures.longestParkedMs = std::max(figures.longestParkedMs, t.longestParkedMs);
         }
     }
 
     std::map<std::string, BotTrack> tracks;
-    bool flagTasksStayHome = false;
     random_generator::entropy_source previousEntropy = nullptr;
 };
 
-uint32_t countAsked(const std::vector<std::string>& asked, const std::string& prefix)
+void report(const std::string& level, uint32_t seed, const MatchFigures& f)
 {
-    return uint32_t(std::count_if(asked.begin(), asked.end(),
-                                  [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+    const std::string key = level.substr(0, level.find('.')) + "_seed" + std::to_string(seed) + "_";
+    testing::Test::RecordProperty(key + "kills", f.kills);
+    testing::Test::RecordProperty(key + "deaths", f.deaths);
+    testing::Test::RecordProperty(key + "suicides", f.suicides);
+    testing::Test::RecordProperty(key + "pickups", int(f.pickups));
+    testing::Test::RecordProperty(key + "captures", int(f.captures));
+    testing::Test::RecordProperty(key + "carried_ms", int(f.carriedMs));
+    testing::Test::RecordProperty(key + "longest_parked_ms", int(f.longestParkedMs));
+    printf("%s seed %u (%s): %u ms, %d kills, %d deaths, %d suicides, score %d, %u pickups, %u captures, "
+           "carried %u ms, least flown %.0f, longest parked %u ms\n",
+           level.c_str(), seed, f.type.c_str(), f.playedMs, f.kills, f.deaths, f.suicides, f.score, f.pickups,
+           f.captures, f.carriedMs, double(f.leastFlown), f.longestParkedMs);
 }
 
-TEST_P(BotFullMatch, PlaysFromStartToTheNextLevel)
+// The matches of one level, one per seed.
+std::vector<MatchFigures> playSeeds(const std::string& level, const std::vector<uint32_t>& seeds)
 {
-    const std::string level = GetParam().level;
+    // Read before a runner moves into its own folder.
     const std::string text = orvane::test::shipped_level_copy(level, std::to_string(match_minutes), bots_per_team);
-    ASSERT_FALSE(text.empty()) << level << " cannot be read or has no game-type line";
-    writeLevel(level, text);
-    useBots(0);
-    host(level.c_str());
-    ASSERT_NE(gameType(), nullptr);
-    const std::string type = gameType()->getGameTypeString().c_str();
-    flagTasksStayHome = type == "Capture the Flag" || type == "Zone Control";
-    const size_t botCount = size_t(scoreboard().teamCount()) * bots_per_team;
-    ASSERT_EQ(botsOf().size(), botCount);
-
-    const uint32_t start = now();
-    const uint32_t limit = match_minutes * 60000 + 1000;
-    uint32_t nextHeapCheck = heap_check_period_ms;
-    while(!gameType()->isGameOver() && now() - start < limit)
+    EXPECT_FALSE(text.empty()) << level << " cannot be read or has no game-type line";
+    std::vector<MatchFigures> all;
+    for(uint32_t seed : seeds)
     {
-        tick();
-        track();
-        if(HasFatalFailure())
-            return;
-        if(now() - start >= nextHeapCheck)
-        {
-            mem_check_heap();
-            nextHeapCheck += heap_check_period_ms;
-        }
+        WholeMatch match(seed);
+        all.push_back(text.empty() ? MatchFigures() : match.play(level, text));
+        report(level, seed, all.back());
     }
-    ASSERT_TRUE(gameType()->isGameOver()) << "no game over after " << limit << " ms";
-    const uint32_t played = now() - start;
-    const uint32_t over = now();
-
-    // Figures of the match just ended.
-    int kills = 0;
-    int score = 0;
-    for(AIConnection* robo : botsOf())
-    {
-        kills += robo->getClientRef()->kills;
-        score += robo->getClientRef()->score;
-    }
-    const uint32_t pickups = countAsked(bots.asked, "took ");
-    const uint32_t captures = countAsked(bots.asked, "captured ");
-
-    // The next level: the same file again, with its bots.
-    ASSERT_TRUE(runUntil([&] { return !gameType()->isGameOver(); }, ServerGame::level_change_delay + 1000));
-    // Within a tick of the delay: game over falls inside a tick.
-    EXPECT_NEAR(double(now() - over), double(ServerGame::level_change_delay), double(tick_ms));
-    runFor(200);
-    EXPECT_EQ(botsOf().size(), botCount);
-    mem_check_heap();
-
-    for(const auto& [name, t] : tracks)
-    {
-        EXPECT_GE(t.flown, 1000.0f * float(played) / 60000.0f) << name << " flew too little";
-        EXPECT_LE(t.longestParkedMs, parked_limit_ms) << name << " stayed at (" << t.parkedAt.x << ", " << t.parkedAt.y << ") until "
-                                                  << t.parkedUntil << " ms";
-    }
-    if(std::string(GetParam().name) == "plain")
-    {
-        EXPECT_GT(kills, 0) << "nobody was killed in the plain match";
-    }
-    float leastFlown = tracks.empty() ? 0 : tracks.begin()->second.flown;
-    uint32_t longestParked = 0;
-    for(const auto& [name, t] : tracks)
-    {
-        leastFlown = std::min(leastFlown, t.flown);
-        longestParked = std::max(longestParked, t.longestParkedMs);
-    }
-    RecordProperty("played_ms", int(played));
-    RecordProperty("kills", kills);
-    RecordProperty("score", score);
-    RecordProperty("pickups", int(pickups));
-    RecordProperty("captures", int(captures));
-    RecordProperty("least_flown", int(leastFlown));
-    RecordProperty("longest_parked_ms", int(longestParked));
-    printf("%s: %u ms, %d kills, score %d, %u pickups, %u captures, least flown %.0f, longest parked %u ms\n",
-           type.c_str(), played, kills, score, pickups, captures, double(leastFlown), longestParked);
-}
-
-// Two seeds each in the optimised build, one under the sanitizers.
-std::vector<Case> cases()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    const uint32_t seeds[] = {1};
-#else
-    const uint32_t seeds[] = {1, 2};
-#endif
-    std::vector<Case> all;
-    for(const orvane::test::game_type_level& level : orvane::test::game_type_levels())
-        for(uint32_t seed : seeds)
-            all.push_back({level.name, level.file, seed});
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(GameTypes, BotFullMatch, testing::ValuesIn(cases()),
-                         [](const testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.name) + "_seed" + std::to_string(info.param.seed);
+template <class F> int total(const std::vector<MatchFigures>& matches, F field)
+{
+    return std::accumulate(matches.begin(), matches.end(), 0,
+                           [&](int sum, const MatchFigures& f) { return sum + int(field(f)); });
+}
+
+const std::vector<uint32_t> both_seeds = {1, 2};
+
+TEST(BotWholeMatch, PlainMatchHasKillsAndFewSuicides)
+{
+    for(const MatchFigures& f : playSeeds("zm1.txt", both_seeds))
+    {
+        EXPECT_GT(f.kills, 0) << "nobody was killed in the plain match";
+        EXPECT_LE(f.suicides * 10, f.deaths) << f.suicides << " of " << f.deaths << " deaths were suicides";
+    }
+}
+
+// Over the seeds each level has kills and a flag taken by a bot; some level
+// a capture.
+TEST(BotWholeMatch, CaptureTheFlagBotsFightAndTakeFlags)
+{
+    int captures = 0;
+    for(const char* level : {"ctf1.txt", "ctf2.txt", "ctf3.txt", "ctf4.txt"})
+    {
+        const std::vector<MatchFigures> matches = playSeeds(level, both_seeds);
+        EXPECT_GT(total(matches, [](const MatchFigures& f) { return f.kills; }), 0) << level << ": no kills";
+        EXPECT_GT(total(matches, [](const MatchFigures& f) { return f.pickups; }), 0) << level << ": no flag taken";
+        captures += total(matches, [](const MatchFigures& f) { return f.captures; });
+    }
+    EXPECT_GT(captures, 0) << "no capture on any level";
+}
+
+// Nobody can hurt anybody while the carrot lies loose: the bots go for it,
+// then hunt its carrier.
+TEST(BotWholeMatch, RabbitBotsChaseTheCarrotAndItsCarrier)
+{
+    for(const MatchFigures& f : playSeeds("rabbit1.txt", both_seeds))
+    {
+        EXPECT_GT(f.kills, 0) << "nobody was killed in rabbit";
+        EXPECT_GE(f.carriedMs * 3, f.playedMs) << "the carrot was carried " << f.carriedMs << " of " << f.playedMs
+                                               << " ms";
+    }
+}
+
+// The other game types keep flying; their flag play is reported, not
+// asserted. One seed under the sanitizers.
+class BotWholeMatchOtherModes : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(BotWholeMatchOtherModes, PlaysFromStartToTheNextLevel)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    playSeeds(GetParam(), {1});
+#else
+    playSeeds(GetParam(), both_seeds);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(GameTypes, BotWholeMatchOtherModes,
+                         testing::Values("retrieve1.txt", "bustin1.txt", "football1.txt", "soccer1.txt",
+                                         "hunters1.txt"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             const std::string file = info.param;
+                             return file.substr(0, file.find('.'));
                          });
 
 } // namespace
