@@ -108,8 +108,9 @@ class AITeamPlayTask : public AITask
 {
 public:
     // The offer ranks: the capture-the-flag tasks, then the zone-control
-    // flag, then the tasks about engineered objects.
-    static constexpr int32_t offer_ranks = 3;
+    // flag. The tasks about turrets and projectors are not offered: a bot
+    // handed a projector's repair stands by it for seconds on end.
+    static constexpr int32_t offer_ranks = 2;
 
     AITeamPlayTask(uint32_t taskType, float priority) : AITask(taskType, priority) {}
 

@@ -1,9 +1,9 @@
 // The bots' objectives in real matches on the match runner: a bot that
 // picks up a loose flag in retrieve or bust-in carries it into a zone of its
 // team within a minute of game time; a hunters bot with 26 flags hands them
-// in while the nexus is open. Whole matches of bots print their pickups,
-// captures and hand-ins as figures (not checked: bots take no deliberate
-// part in most objectives).
+// in while the nexus is open. Short matches of bots print their pickups,
+// captures and hand-ins as figures (the whole-match tests check the flag
+// play that counts).
 #include "ai/ai_task.h"
 #include "modes/flag_item.h"
 #include "modes/hunters_flag_item.h"

@@ -567,6 +567,21 @@ TEST_F(RepairTasks, AForceFieldRepairGivesWayToAFightCloseBy)
     EXPECT_EQ(task->getPriority(), 75) << "150 units away";
 }
 
+// A projector's repair is not handed out: a bot given one would stand by
+// the projector for seconds on end.
+TEST_F(RepairTasks, TheManagerOffersNoRepair)
+{
+    hostObjects();
+    AIRepairForceFieldTask* const task = taskOf<AIRepairForceFieldTask>(0, projector);
+    task->spotted(true);
+    setHealth(projector, 0.5f);
+    ASSERT_TRUE(task->isAssignable());
+    AIShip* const bot = addBot(0, vec2(0, -800));
+    bots.addShip(bot);
+    bots.tick(float(AISystem::task_offer_period_ms));
+    EXPECT_EQ(bot->assignedTeamTask(), nullptr);
+}
+
 TEST_F(RepairTasks, ARepairIsDoneAbove99PercentAndRestartsItsRouteOnceAfterADrift)
 {
     hostObjects();
