@@ -7,7 +7,7 @@
 // - the plain match has kills, and a bot seldom kills itself (a tenth of the
 //   deaths at most);
 // - every capture-the-flag level has kills and a flag taken by a bot over
-//   the seeds, and some level a capture;
+//   the seeds, and the first a capture;
 // - in rabbit the bots kill and someone carries the carrot a third of the
 //   match.
 // Every match's figures are printed and kept (RecordProperty).
@@ -311,20 +311,38 @@ TEST(BotWholeMatch, PlainMatchHasKillsAndFewSuicides)
     }
 }
 
-// Over the seeds each level has kills and a flag taken by a bot; some level
-// a capture.
-TEST(BotWholeMatch, CaptureTheFlagBotsFightAndTakeFlags)
+// Over the seeds each level has kills and a flag taken by a bot; the first
+// also a capture. One test a level keeps each within its time under the
+// sanitizers.
+struct CTFLevel
 {
-    int captures = 0;
-    for(const char* level : {"ctf1.txt", "ctf2.txt", "ctf3.txt", "ctf4.txt"})
+    const char* file;
+    bool capture;
+};
+
+class BotWholeMatchCTF : public testing::TestWithParam<CTFLevel>
+{
+};
+
+TEST_P(BotWholeMatchCTF, BotsFightAndTakeFlags)
+{
+    const std::string level = GetParam().file;
+    const std::vector<MatchFigures> matches = playSeeds(level, both_seeds);
+    EXPECT_GT(total(matches, [](const MatchFigures& f) { return f.kills; }), 0) << level << ": no kills";
+    EXPECT_GT(total(matches, [](const MatchFigures& f) { return f.pickups; }), 0) << level << ": no flag taken";
+    if(GetParam().capture)
     {
-        const std::vector<MatchFigures> matches = playSeeds(level, both_seeds);
-        EXPECT_GT(total(matches, [](const MatchFigures& f) { return f.kills; }), 0) << level << ": no kills";
-        EXPECT_GT(total(matches, [](const MatchFigures& f) { return f.pickups; }), 0) << level << ": no flag taken";
-        captures += total(matches, [](const MatchFigures& f) { return f.captures; });
+        EXPECT_GT(total(matches, [](const MatchFigures& f) { return f.captures; }), 0) << level << ": no capture";
     }
-    EXPECT_GT(captures, 0) << "no capture on any level";
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, BotWholeMatchCTF,
+                         testing::Values(CTFLevel{"ctf1.txt", true}, CTFLevel{"ctf2.txt", false},
+                                         CTFLevel{"ctf3.txt", false}, CTFLevel{"ctf4.txt", false}),
+                         [](const testing::TestParamInfo<CTFLevel>& info) {
+                             const std::string file = info.param.file;
+                             return file.substr(0, file.find('.'));
+                         });
 
 // Nobody can hurt anybody while the carrot lies loose: the bots go for it,
 // then hunt its carrier.
