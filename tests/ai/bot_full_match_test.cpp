@@ -320,6 +320,11 @@ struct CTFLevel
     bool capture;
 };
 
+void PrintTo(const CTFLevel& level, std::ostream* out)
+{
+    *out << level.file;
+}
+
 class BotWholeMatchCTF : public testing::TestWithParam<CTFLevel>
 {
 };
