@@ -184,9 +184,11 @@ private:
 
         for(const auto& [name, t] : tracks)
         {
-            EXPECT_GE(t.flown, 1000.0f * float(figures.playedMs) / 60000.0f) << level << ": " << name << " flew too little";
-            EXPECT_LE(t.longestParkedMs, parked_limit_ms) << level << ": " << name << " stayed at (" << t.parkedAt.x << ", "
-                                                      << t.parkedAt.y << ") until " << t.parkedUntil << " ms";
+            EXPECT_GE(t.flown, 1000.0f * float(figures.playedMs) / 60000.0f)
+                << level << ": " << name << " flew too little";
+            EXPECT_LE(t.longestParkedMs, parked_limit_ms) << level << ": " << name << " stayed at (" << t.parkedAt.x
+                                                          << ", " << t.parkedAt.y << ") until " << t.parkedUntil
+                                                          << " ms";
         }
     }
 
