@@ -85,7 +85,7 @@ TEST_F(WaveOutput, OfTwentyTonesOnlyTheSixteenNearestAreHeard)
     std::vector<std::vector<int16_t>> tones;
     for(int k = 0; k < 20; k++)
         tones.push_back(test_sfx::sine(frequency(k), file_rate, file_rate, 0.05));
-    start(std::vector<SFXProfile>(20, far_reaching_loop), tones);
+    ASSERT_NO_FATAL_FAILURE(start(std::vector<SFXProfile>(20, far_reaching_loop), tones));
 
     std::vector<ref_ptr<SFXObject>> sounds;
     for(int i = 0; i < 20; i++)
@@ -128,7 +128,8 @@ TEST_F(WaveOutput, ADisplacedLoopFallsSilentAndRestartsAtItsMarker)
     std::vector<int16_t> loop = test_sfx::sine(marker, file_rate, file_rate * 15 / 100, 0.3);
     const std::vector<int16_t> rest = test_sfx::sine(hold, file_rate, file_rate - loop.size(), 0.3);
     loop.insert(loop.end(), rest.begin(), rest.end());
-    start({far_reaching_loop, listener_loop}, {loop, test_sfx::sine(crowd, file_rate, file_rate, 0.03)});
+    ASSERT_NO_FATAL_FAILURE(
+        start({far_reaching_loop, listener_loop}, {loop, test_sfx::sine(crowd, file_rate, file_rate, 0.03)}));
 
     const ref_ptr<SFXObject> looping = SFXObject::play(0, vec2(0, 200), vec2(), 1);
     manager.process();
@@ -196,6 +197,8 @@ protected:
     {
         start({fading_loop, far_reaching_loop},
               {test_sfx::sine(660, file_rate, file_rate, 0.3), test_sfx::sine(440, file_rate, file_rate, 0.3)});
+        if(HasFatalFailure())
+            return {};
         const ref_ptr<SFXObject> fading = SFXObject::play(0, vec2(x, y), vec2(), 1);
         const ref_ptr<SFXObject> reference = SFXObject::play(1, vec2(x, y), vec2(), 1);
         manager.process();
@@ -238,8 +241,8 @@ TEST_F(WavePlacement, TheLevelFadesWithDistanceToNothing)
 // heard, back to back, and the stream buffers all come home.
 TEST_F(WaveOutput, FiftyStreamBlocksOnAReusedSourceAreHeardWholeAndThePoolRefills)
 {
-    start({listener_one_shot, listener_one_shot},
-          {{}, test_sfx::sine(1500, file_rate, file_rate / 20, 0.05)});
+    ASSERT_NO_FATAL_FAILURE(
+        start({listener_one_shot, listener_one_shot}, {{}, test_sfx::sine(1500, file_rate, file_rate / 20, 0.05)}));
     std::vector<ref_ptr<SFXObject>> beeps;
     for(int i = 0; i < 16; i++)
         beeps.push_back(SFXObject::play(1, 1));

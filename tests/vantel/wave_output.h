@@ -63,6 +63,24 @@ private:
     temp_folder folder;
 };
 
+// OpenAL Soft's configuration is the first one a process asks for, so a test
+// that needs the driver otherwise than the tests before it in the same
+// process runs its body in a process of its own: GoogleTest's death-test
+// machinery starts this program again and runs only this test up to here
+// (see tests/test_main.cpp); the child's failures and its output come back
+// through its exit status and the death test's report.
+template<class Body>
+void in_own_process(Body body)
+{
+    EXPECT_EXIT(
+        {
+            body();
+            std::exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "")
+        << "the test failed in its own process (its output is above)";
+}
+
 // The writer renders in real time: this much sound comes out while waiting.
 inline void let_play(int milliseconds)
 {
