@@ -12,7 +12,7 @@ packages=(
   libgl-dev libgl1-mesa-dri libglm-dev
   xvfb xauth xdotool libx11-dev
   iproute2 util-linux
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   espeak-ng sox freeglut3-dev
 )
 

@@ -13,15 +13,17 @@ include(${CMAKE_SOURCE_DIR}/tests/lumarc/gl_rig.cmake)
 
 find_package(X11 REQUIRED)
 
-set(harness_folder ${CMAKE_SOURCE_DIR}/tests/harness)
-add_library(orvane_program_harness STATIC
-            ${harness_folder}/program_harness.cpp ${harness_folder}/program_harness.h
-            ${harness_folder}/program_run.cpp ${harness_folder}/program_run.h
-            ${harness_folder}/x_input.cpp ${harness_folder}/x_input.h
-            ${harness_folder}/x_screen.cpp ${harness_folder}/x_screen.h)
-target_link_libraries(orvane_program_harness PUBLIC lumarc_gl_rig X11::X11 GTest::gtest)
-target_compile_definitions(orvane_program_harness PRIVATE ORVANE_PROGRAM_PATH="$<TARGET_FILE:orvane>")
-add_dependencies(orvane_program_harness orvane)
+if(ORVANE_PROGRAM_TESTS)
+  set(harness_folder ${CMAKE_SOURCE_DIR}/tests/harness)
+  add_library(orvane_program_harness STATIC
+              ${harness_folder}/program_harness.cpp ${harness_folder}/program_harness.h
+              ${harness_folder}/program_run.cpp ${harness_folder}/program_run.h
+              ${harness_folder}/x_input.cpp ${harness_folder}/x_input.h
+              ${harness_folder}/x_screen.cpp ${harness_folder}/x_screen.h)
+  target_link_libraries(orvane_program_harness PUBLIC lumarc_gl_rig X11::X11 GTest::gtest)
+  target_compile_definitions(orvane_program_harness PRIVATE ORVANE_PROGRAM_PATH="$<TARGET_FILE:orvane>")
+  add_dependencies(orvane_program_harness orvane)
+endif()
 
 # Every tests/<folder>/*_window_test.cpp becomes the program
 # <folder>_<name>, linked with the given libraries, the harness and the test
@@ -30,6 +32,9 @@ add_dependencies(orvane_program_harness orvane)
 # share one Xvfb, so a folder's window files in one program would be one long
 # entry that runs them one after another.
 function(orvane_window_tests folder)
+  if(NOT ORVANE_PROGRAM_TESTS)
+    return()
+  endif()
   set(environment
       "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lumarc/gl_leak_suppressions.txt:print_suppressions=0")
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*_window_test.cpp)
