@@ -6,10 +6,15 @@
 // with flags, the clock).
 //
 // BM_game_frame records GL (counted, not executed): the CPU cost per frame.
-// BM_game_frame_llvmpipe draws the same frame for real in a 1024 x 768
-// window on $DISPLAY and waits for it (glFinish): run it under Xvfb with
-// Mesa's llvmpipe, pinned to two cores (taskset -c 0,1), for a sanity
-// figure; without a display it is skipped.
+// BM_game_frame_llvmpipe draws the same frame for real in a window of the
+// size it names (width, height, deformer effects) on $DISPLAY, swaps and
+// waits for it (glFinish): run it under Xvfb with Mesa's llvmpipe; without a
+// display it is skipped. Mesa draws on two threads of its own
+// (LP_NUM_THREADS=2 unless set), and the figures that matter on a shared
+// machine are CPU times, not the wall clock: main_ms is the main thread's
+// CPU per frame, renderer_ms that of every other thread (Mesa's), and
+// fps_two_cores = 1000 / (main_ms + renderer_ms / 2), the frame rate an idle
+// two-core machine would reach.
 #include "bench/client_frame_scene.h"
 #include "game/intern.h"
 #include "game/team.h"
@@ -25,6 +30,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -32,20 +41,20 @@ namespace
 using namespace orvane;
 
 constexpr uint32_t spark_count = 200;
+constexpr uint32_t match_sparks = 40;
 constexpr uint32_t deformer_effects = 8;
 
 // Adds to the scene what the in-game frame has beyond the world: the
 // sparks, the deformer's effects, the render surfaces and the mode.
-void addGameParts(bench::ClientFrameScene& scene)
+void addGameParts(bench::ClientFrameScene& scene, uint32_t effects = deformer_effects, uint32_t sparks = spark_count)
 {
     scene.rig.ui.init();
-    scene.rig.ui.surfaceDeformer.updateScreenExtent(1600, 1200);
-    for(uint32_t i = 0; i < deformer_effects; i++)
+    for(uint32_t i = 0; i < effects; i++)
         scene.rig.ui.surfaceDeformer.addBurstExplosion(vec2(float(i) * 90 - 350, float(i % 3) * 120 - 120), 150);
 
     SparkTweaks tweaks;
     tweaks.collides = false;
-    for(uint32_t i = 0; i < spark_count; i++)
+    for(uint32_t i = 0; i < sparks; i++)
     {
         const float angle = float(i) * 0.31f;
         scene.effects.emitSpark(vec2(std::cos(angle), std::sin(angle)) * (40.0f + float(i)),
@@ -121,17 +130,19 @@ void BM_game_frame(benchmark::State& state)
     scene.rig.ui.releaseGraphics();
 }
 
-// A 1024 x 768 window with a compatibility context, as the program makes it.
+// A window with a compatibility context, as the program makes it.
 class RealWindow
 {
 public:
-    bool open()
+    bool open(int width, int height)
     {
+        setenv("LP_NUM_THREADS", "2", 0);
         if(!std::getenv("DISPLAY") || SDL_Init(SDL_INIT_VIDEO) != 0)
             return false;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window = SDL_CreateWindow("game frame", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
+        window = SDL_CreateWindow("game frame", 0, 0, width, height, SDL_WINDOW_OPENGL);
         context = window ? SDL_GL_CreateContext(window) : nullptr;
         if(!context)
             return false;
@@ -155,16 +166,17 @@ public:
 
 // The frame just drawn (the back buffer, before a swap), bottom row first as
 // GL reads it, so flipped while it is written.
-void savePicture(const char* path)
+void savePicture(const char* path, int width, int height)
 {
-    std::vector<uint8_t> rows(1024 * 768 * 4);
+    const size_t row = size_t(width) * 4;
+    std::vector<uint8_t> rows(row * size_t(height));
     glReadBuffer(GL_BACK);
-    gl().glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    gl().glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     std::vector<uint8_t> flipped(rows.size());
-    for(int y = 0; y < 768; y++)
-        std::copy_n(&rows[size_t(767 - y) * 4096], 4096, &flipped[size_t(y) * 4096]);
-    SDL_Surface* const surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(flipped.data(), 1024, 768, 32, 4096, SDL_PIXELFORMAT_ABGR8888);
+    for(int y = 0; y < height; y++)
+        std::copy_n(&rows[size_t(height - 1 - y) * row], row, &flipped[size_t(y) * row]);
+    SDL_Surface* const surface = SDL_CreateRGBSurfaceWithFormatFrom(flipped.data(), width, height, 32, int(row),
+                                                                     SDL_PIXELFORMAT_ABGR8888);
     if(surface)
     {
         IMG_SavePNG(surface, path);
@@ -172,30 +184,81 @@ void savePicture(const char* path)
     }
 }
 
+// CPU seconds a thread of this process has used, by its thread id.
+double threadSeconds(pid_t thread)
+{
+    // The kernel's per-thread scheduler clock (what pthread_getcpuclockid
+    // gives for a thread of one's own): ~tid << 3, per-thread, scheduled time.
+    const clockid_t clock = clockid_t((~unsigned(thread)) << 3) | 6;
+    timespec t{};
+    if(clock_gettime(clock, &t) != 0)
+        return 0;
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The CPU seconds of the main thread and of every other thread so far.
+struct ThreadTimes
+{
+    double main = 0;
+    double others = 0;
+
+    static ThreadTimes now()
+    {
+        ThreadTimes times;
+        const pid_t self = gettid();
+        times.main = threadSeconds(self);
+        DIR* const tasks = opendir("/proc/self/task");
+        if(!tasks)
+            return times;
+        while(const dirent* entry = readdir(tasks))
+        {
+            const pid_t thread = pid_t(std::atoi(entry->d_name));
+            if(thread > 0 && thread != self)
+                times.others += threadSeconds(thread);
+        }
+        closedir(tasks);
+        return times;
+    }
+};
+
 void BM_game_frame_llvmpipe(benchmark::State& state)
 {
+    const int width = int(state.range(0)), height = int(state.range(1));
     RealWindow window;
-    if(!window.open())
+    if(!window.open(width, height))
     {
         state.SkipWithError("no display for a GL window");
         return;
     }
     {
-        bench::ClientFrameScene scene(false);
-        addGameParts(scene);
-        scene.rig.ui.windowWidth = 1024;
-        scene.rig.ui.windowHeight = 768;
-        scene.rig.C.set_viewport(0, 0, 1024, 768);
+        bench::ClientFrameScene scene(false, state.range(3) ? bench::crowd : bench::match);
+        addGameParts(scene, uint32_t(state.range(2)), state.range(3) ? spark_count : match_sparks);
+        scene.rig.ui.windowWidth = width;
+        scene.rig.ui.windowHeight = height;
+        scene.rig.C.set_viewport(0, 0, float(width), float(height));
+        // The first frame sizes the surfaces and the deformer's grid.
+        drawFrame(scene);
+        gl().glFinish();
+        const ThreadTimes before = ThreadTimes::now();
         for(auto _ : state)
         {
             drawFrame(scene);
             SDL_GL_SwapWindow(window.window);
             gl().glFinish();
         }
+        const ThreadTimes after = ThreadTimes::now();
+        const double frames = double(state.iterations());
+        const double mainMs = (after.main - before.main) * 1000 / frames;
+        const double rendererMs = (after.others - before.others) * 1000 / frames;
+        state.counters["main_ms"] = mainMs;
+        state.counters["renderer_ms"] = rendererMs;
+        state.counters["fps_two_cores"] = 1000 / (mainMs + rendererMs / 2);
         if(const char* path = std::getenv("ORVANE_BENCH_FRAME_PNG"))
         {
             drawFrame(scene);
-            savePicture(path);
+            const std::string name = std::string(path) + "-" + std::to_string(width) + "x" + std::to_string(height) +
+                                     "-" + std::to_string(state.range(2)) + (state.range(3) ? "-crowd" : "") + ".png";
+            savePicture(name.c_str(), width, height);
         }
         scene.rig.ui.releaseGraphics();
     }
@@ -204,4 +267,16 @@ void BM_game_frame_llvmpipe(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_game_frame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_game_frame_llvmpipe)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+// Width, height, deformer effects, crowd (1) or match (0): a match's normal
+// view at the two window sizes, then with effects running, then the crowd.
+BENCHMARK(BM_game_frame_llvmpipe)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(40)
+    ->ArgNames({"width", "height", "effects", "crowd"})
+    ->Args({1024, 768, 0, 0})
+    ->Args({1600, 1200, 0, 0})
+    ->Args({1024, 768, deformer_effects, 0})
+    ->Args({1600, 1200, deformer_effects, 0})
+    ->Args({1024, 768, 0, 1})
+    ->Args({1600, 1200, 0, 1});
