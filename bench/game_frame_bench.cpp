@@ -1,15 +1,18 @@
-// The whole in-game frame: the world of the client frame scene (64 ships,
-// 300 shots, a level of about 400 wall polygons with the shadows of the
-// walls in view) with 200 sparks, drawn through the scene surface and the
-// surface deformer at 160 x 120 with 8 effects, the energy bar, and a
+// The whole in-game frame: the world of the client frame scene (a crowd of
+// 64 ships and 300 shots with 200 sparks, or a match of 8 ships and 24 shots
+// with 40 sparks, over a level of about 400 wall polygons with the shadows
+// of the walls in view), with deformer effects drawn through the scene
+// surface and the surface deformer's grid, the energy bar, and a
 // capture-the-flag overlay (objective arrows to two flags, the team list
 // with flags, the clock).
 //
-// BM_game_frame records GL (counted, not executed): the CPU cost per frame.
-// BM_game_frame_llvmpipe draws the same frame for real in a window of the
-// size it names (width, height, deformer effects) on $DISPLAY, swaps and
-// waits for it (glFinish): run it under Xvfb with Mesa's llvmpipe; without a
-// display it is skipped. Mesa draws on two threads of its own
+// BM_game_frame records GL (counted, not executed) for a crowd in a
+// 1600 x 1200 window with 8 effects: the CPU cost per frame.
+// BM_game_frame_llvmpipe draws the frame for real in a window of the size it
+// names (width, height, deformer effects, crowd or match) on $DISPLAY, swaps
+// and waits for it (glFinish): run it under Xvfb with Mesa's llvmpipe;
+// without a display it is skipped. With ORVANE_BENCH_FRAME_PNG=<prefix> it
+// writes each size's last frame as <prefix>-<width>x<height>-<effects>.png. Mesa draws on two threads of its own
 // (LP_NUM_THREADS=2 unless set), and the figures that matter on a shared
 // machine are CPU times, not the wall clock: main_ms is the main thread's
 // CPU per frame, renderer_ms that of every other thread (Mesa's), and
@@ -98,6 +101,17 @@ public:
     bench::ClientFrameScene& scene;
 };
 
+// The deformer's effects applied to its grid for the view round the
+// player's ship at the origin, as the client game's tick does before each
+// frame; after the first frame, which sizes the grid.
+void displaceGrid(bench::ClientFrameScene& scene)
+{
+    SurfaceDeformer& deformer = scene.rig.ui.surfaceDeformer;
+    deformer.setPosition(vec2(0, 0));
+    deformer.setExtent(vec2(ClientGame::normal_vis_width, ClientGame::normal_vis_height) * 2);
+    deformer.update(0);
+}
+
 void drawFrame(bench::ClientFrameScene& scene)
 {
     FrameScreen screen(scene);
@@ -114,6 +128,8 @@ void BM_game_frame(benchmark::State& state)
     // column per 10 pixels.
     scene.rig.ui.windowWidth = 1600;
     scene.rig.ui.windowHeight = 1200;
+    drawFrame(scene);
+    displaceGrid(scene);
     uint64_t calls = 0;
     for(auto _ : state)
     {
@@ -238,6 +254,7 @@ void BM_game_frame_llvmpipe(benchmark::State& state)
         scene.rig.C.set_viewport(0, 0, float(width), float(height));
         // The first frame sizes the surfaces and the deformer's grid.
         drawFrame(scene);
+        displaceGrid(scene);
         gl().glFinish();
         const ThreadTimes before = ThreadTimes::now();
         for(auto _ : state)
