@@ -45,6 +45,7 @@ using namespace orvane;
 
 constexpr uint32_t spark_count = 200;
 constexpr uint32_t match_sparks = 40;
+constexpr uint32_t warm_up_frames = 5;
 constexpr uint32_t deformer_effects = 8;
 
 // Adds to the scene what the in-game frame has beyond the world: the
@@ -252,9 +253,13 @@ void BM_game_frame_llvmpipe(benchmark::State& state)
         scene.rig.ui.windowWidth = width;
         scene.rig.ui.windowHeight = height;
         scene.rig.C.set_viewport(0, 0, float(width), float(height));
-        // The first frame sizes the surfaces and the deformer's grid.
+        // The first frame sizes the surfaces and the deformer's grid; a few
+        // more let Mesa compile the shaders the frame needs (on the main
+        // thread) before the measured ones.
         drawFrame(scene);
         displaceGrid(scene);
+        for(uint32_t i = 0; i < warm_up_frames; i++)
+            drawFrame(scene);
         gl().glFinish();
         const ThreadTimes before = ThreadTimes::now();
         for(auto _ : state)
