@@ -25,6 +25,7 @@
 #include "lumarc/gl_extensions.h"
 #include "modes/ctf_game_type.h"
 #include "modes/flag_item.h"
+#include "platform/frame_heap.h"
 #include "vantel/user_interface.h"
 
 #include <SDL.h>
@@ -154,6 +155,8 @@ public:
     bool open(int width, int height)
     {
         setenv("LP_NUM_THREADS", "2", 0);
+        // As a player's run has it.
+        keepFreedHeapForFrames();
         if(!std::getenv("DISPLAY") || SDL_Init(SDL_INIT_VIDEO) != 0)
             return false;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);

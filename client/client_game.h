@@ -130,10 +130,6 @@ public:
     void renderCommander();
     // The star field's five layers, tiled over extent around centre.
     void drawStars(const vec2& centre, const vec2& extent);
-    // The background grid, lit by the glows of ships, shots and teleporters;
-    // throughSurface: the scene is drawn into the scene surface, else into
-    // the window's viewport.
-    void drawGrid(bool throughSurface);
     // The view's border and the edges of every wall in rect, relative to
     // viewer.
     void buildShadowVolume(shadow_volume& volume, const vec2& viewer, const Rect& rect);
@@ -174,10 +170,11 @@ protected:
     void beginScene(canvas& C, bool throughSurface, float viewportWidth, float viewportHeight);
     // Draws the scene surface onto the viewport through the deformer.
     void showSceneThroughDeformer(canvas& C, float x, float y, float width, float height);
-    // The parts of drawGrid: gathering the glows in the glow surface and
-    // adding the grid lines lit by them to the scene, or, without a glow
-    // surface, both straight into the scene.
-    void gatherGlows(canvas& C, const Rect& view, bool throughSurface);
+    // The background grid, lit by the glows of ships, shots and teleporters:
+    // the glows gathered in the glow surface before the scene, and the grid
+    // lines lit by them added to the scene; or, without a glow surface, both
+    // straight into the scene.
+    void gatherGlows(canvas& C, const Rect& view);
     static void addGridLines(canvas& C, const Rect& view, const TextureObject& lines, const TextureObject& glows);
     void drawGridStraight(canvas& C, const Rect& view);
     static void combine(int32_t operation, int32_t first, int32_t firstOperand, int32_t second);

@@ -124,28 +124,40 @@ void ClientGame::renderNormal()
     float viewportX, viewportY, viewportWidth, viewportHeight;
     UserInterface::getViewport(viewportX, viewportY, viewportWidth, viewportHeight);
 
+    C.modelView.push();
+    C.modelView.translate(canvas_width / 2, canvas_height / 2, 0);
+    C.modelView.scale(canvas_width / 2 / visible.x, canvas_height / 2 / visible.y, 1);
+    C.modelView.translate(-centre.x, -centre.y, 0);
+    const Rect view(centre - visible, centre + visible);
+
+    // The glows first: a software renderer finishes a target's pending
+    // drawing whenever drawing moves to another one, so each target is
+    // drawn in one go.
+    const GlobalResources* const art = gameServices().art;
+    const bool glowLayer =
+        usable(ui.glowSurface) && art && art->gridGlowTexture && art->gridLinesTexture && art->gridTexture;
+    if(glowLayer)
+        gatherGlows(C, view);
+
     // Through the scene surface only while an effect displaces the
     // deformer's grid: a flat grid would put every texel back in its place.
     const bool throughSurface = !ui.surfaceDeformer.isFlat() && usable(ui.sceneSurface);
     beginScene(C, throughSurface, viewportWidth, viewportHeight);
 
-    C.modelView.push();
-    C.modelView.translate(canvas_width / 2, canvas_height / 2, 0);
-    C.modelView.scale(canvas_width / 2 / visible.x, canvas_height / 2 / visible.y, 1);
-    C.modelView.translate(-centre.x, -centre.y, 0);
-
-    const Rect view(centre - visible, centre + visible);
     mRenderObjects.resize(0);
     mDatabase->findObjects(AllObjectTypes, mRenderObjects, view);
 
     drawStars(centre, visible * 2);
-    drawGrid(throughSurface);
+    if(glowLayer)
+        addGridLines(C, view, *art->gridLinesTexture, *ui.glowSurface->getTexture());
+    else
+        drawGridStraight(C, view);
+    C.set_blend_mode(blend_mode_off);
     std::stable_sort(mRenderObjects.begin(), mRenderObjects.end(), renderSortCompare);
 
     buildShadowVolume(mShadowVolume, centre, view);
     mShadowVolume.render_shadows(C, centre, visible.len());
 
-    const GlobalResources* const art = gameServices().art;
     FXManager* const effects = art ? mEffects : nullptr;
     renderObjects(mRenderObjects, 0);
     if(effects)
@@ -215,39 +227,17 @@ void ClientGame::showSceneThroughDeformer(canvas& C, float x, float y, float wid
 // The grid shows only where the faint grid has its lines: there it adds
 // the plain grid and the glows of ships, shots and teleporters around it,
 // times the faint grid, to the scene. The glows are smooth, so they are
-// gathered at half size in the glow surface; one pass over the view then
+// gathered at half size in the glow surface, and one pass over the view
 // adds (plain grid + glows) x faint grid at full size. Without a glow
 // surface each glow is drawn straight into the scene, times the faint grid.
-void ClientGame::drawGrid(bool throughSurface)
-{
-    vec2 centre, visible;
-    if(!getRenderPosExtent(centre, visible))
-        return;
-    UIGlobals& ui = UIGlobals::get();
-    canvas& C = ui.C;
-    const Rect view(centre - visible, centre + visible);
-    const GlobalResources* const art = gameServices().art;
-    const bool layered =
-        usable(ui.glowSurface) && art && art->gridGlowTexture && art->gridLinesTexture && art->gridTexture;
-    if(layered)
-    {
-        gatherGlows(C, view, throughSurface);
-        addGridLines(C, view, *art->gridLinesTexture, *ui.glowSurface->getTexture());
-    }
-    else
-        drawGridStraight(C, view);
-    C.set_blend_mode(blend_mode_off);
-}
 
-// The glows into the glow surface, black where none reaches; then drawing
-// goes back to the scene's target with its viewport (and scissor).
-void ClientGame::gatherGlows(canvas& C, const Rect& view, bool throughSurface)
+// The glows into the glow surface, black where none reaches; the viewport
+// is the scene's again afterwards, and drawing goes to the window.
+void ClientGame::gatherGlows(canvas& C, const Rect& view)
 {
     UIGlobals& ui = UIGlobals::get();
     const int32_t* const viewport = C.get_viewport();
     const float scene[4] = {float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3])};
-    if(!throughSurface)
-        gl().glDisable(GL_SCISSOR_TEST);
     ui.glowSurface->activate();
     C.set_viewport(0, 0, float(ui.glowSurface->getWidth()), float(ui.glowSurface->getHeight()));
     C.colorf(0, 0, 0, 1);
@@ -256,11 +246,8 @@ void ClientGame::gatherGlows(canvas& C, const Rect& view, bool throughSurface)
     bindTexture2D(*gameServices().art->gridGlowTexture, GL_CLAMP_TO_EDGE, GL_MODULATE);
     drawGlows(C, view, float(GlobalResources::grid_texture_size));
     gl().glDisable(GL_TEXTURE_2D);
+    C.set_blend_mode(blend_mode_off);
     ui.glowSurface->deactivate();
-    if(throughSurface)
-        ui.sceneSurface->activate();
-    else
-        gl().glEnable(GL_SCISSOR_TEST);
     C.set_viewport(scene[0], scene[1], scene[2], scene[3]);
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "lumarc/gl_api.h"
+#include "platform/frame_heap.h"
 #include "platform/window_fit.h"
 
 #include <SDL.h>
@@ -49,6 +50,7 @@ bool failed(const char* what)
 bool sdl_platform::init(const char* title, bool fullscreen, vantel_journal* journal, UIGlobals& ui)
 {
     mJournal = journal;
+    keepFreedHeapForFrames();
     setHints();
     if(!startSDL())
         return false;
