@@ -1,6 +1,7 @@
 #pragma once
 // The client's world in the frame benchmarks: a client game of 64 ships
-// (one of them the player's), 300 shots and 4 teleporter glows, over an
+// (one of them the player's), 300 shots and 4 teleporter glows (a crowd), or
+// of 8 ships, 24 shots and one teleporter (a match with bots), over an
 // arena of about 400 wall polygons, a quarter of them within the view, with
 // the shared art loaded and GL recorded (counted, not executed) unless a
 // benchmark installs a table of its own. The effects manager is the client
@@ -28,8 +29,15 @@ namespace bench
 {
 using namespace orvane;
 
-constexpr uint32_t ship_count = 64;
-constexpr uint32_t shot_count = 300;
+// How many of each moving thing the scene holds.
+struct SceneCounts
+{
+    uint32_t ships = 64;
+    uint32_t shots = 300;
+    uint32_t teleporters = 4;
+};
+constexpr SceneCounts crowd{};
+constexpr SceneCounts match{8, 24, 1};
 
 // A teleporter's glow: an object with the teleporters' type bit.
 class Pad : public GameObject
@@ -57,7 +65,7 @@ struct ClientFrameScene
 {
     // recorded: GL calls are counted, not executed; else they go to the
     // context current on the thread.
-    explicit ClientFrameScene(bool recorded = true)
+    explicit ClientFrameScene(bool recorded = true, SceneCounts counts = crowd)
     {
         if(recorded)
             gl.emplace(false);
@@ -83,22 +91,23 @@ struct ClientFrameScene
         connection = new(__FILE__, __LINE__) GameConnection(true);
         client->setConnectionToServer(connection);
         connection->setControlObject(own);
-        for(uint32_t i = 1; i < ship_count; i++)
+        for(uint32_t i = 1; i < counts.ships; i++)
         {
             const float angle = float(i) * 2.39996f, r = 60.0f + 8.0f * float(i);
             Ship* const ship = new(__FILE__, __LINE__)
                 Ship(indexed_string(), int32_t(i % 2), i % 5, vec2(std::cos(angle), std::sin(angle)) * r, 1);
             ship->addToGame(client);
         }
-        for(uint32_t i = 0; i < shot_count; i++)
+        for(uint32_t i = 0; i < counts.shots; i++)
         {
             const float angle = float(i) * 0.7f, r = 20.0f + 1.8f * float(i);
             Projectile* const shot = new(__FILE__, __LINE__)
                 Projectile(i % 3, vec2(std::cos(angle), std::sin(angle)) * r, vec2(400, 0), 1000, nullptr);
             shot->addToGame(client);
         }
-        for(const vec2& at : {vec2(-300, -300), vec2(300, -300), vec2(-300, 300), vec2(300, 300)})
-            (new(__FILE__, __LINE__) Pad(at))->addToGame(client);
+        const vec2 pads[4] = {vec2(-300, -300), vec2(300, -300), vec2(-300, 300), vec2(300, 300)};
+        for(uint32_t i = 0; i < counts.teleporters && i < 4; i++)
+            (new(__FILE__, __LINE__) Pad(pads[i]))->addToGame(client);
     }
     ~ClientFrameScene()
     {

@@ -1,15 +1,23 @@
-// The whole in-game frame: the world of the client frame scene (64 ships,
-// 300 shots, a level of about 400 wall polygons with the shadows of the
-// walls in view) with 200 sparks, drawn through the scene surface and the
-// surface deformer at 160 x 120 with 8 effects, the energy bar, and a
+// The whole in-game frame: the world of the client frame scene (a crowd of
+// 64 ships and 300 shots with 200 sparks, or a match of 8 ships and 24 shots
+// with 40 sparks, over a level of about 400 wall polygons with the shadows
+// of the walls in view), with deformer effects drawn through the scene
+// surface and the surface deformer's grid, the energy bar, and a
 // capture-the-flag overlay (objective arrows to two flags, the team list
 // with flags, the clock).
 //
-// BM_game_frame records GL (counted, not executed): the CPU cost per frame.
-// BM_game_frame_llvmpipe draws the same frame for real in a 1024 x 768
-// window on $DISPLAY and waits for it (glFinish): run it under Xvfb with
-// Mesa's llvmpipe, pinned to two cores (taskset -c 0,1), for a sanity
-// figure; without a display it is skipped.
+// BM_game_frame records GL (counted, not executed) for a crowd in a
+// 1600 x 1200 window with 8 effects: the CPU cost per frame.
+// BM_game_frame_llvmpipe draws the frame for real in a window of the size it
+// names (width, height, deformer effects, crowd or match) on $DISPLAY, swaps
+// and waits for it (glFinish): run it under Xvfb with Mesa's llvmpipe;
+// without a display it is skipped. With ORVANE_BENCH_FRAME_PNG=<prefix> it
+// writes each size's last frame as <prefix>-<width>x<height>-<effects>.png. Mesa draws on two threads of its own
+// (LP_NUM_THREADS=2 unless set), and the figures that matter on a shared
+// machine are CPU times, not the wall clock: main_ms is the main thread's
+// CPU per frame, renderer_ms that of every other thread (Mesa's), and
+// fps_two_cores = 1000 / (main_ms + renderer_ms / 2), the frame rate an idle
+// two-core machine would reach.
 #include "bench/client_frame_scene.h"
 #include "game/intern.h"
 #include "game/team.h"
@@ -17,6 +25,7 @@
 #include "lumarc/gl_extensions.h"
 #include "modes/ctf_game_type.h"
 #include "modes/flag_item.h"
+#include "platform/frame_heap.h"
 #include "vantel/user_interface.h"
 
 #include <SDL.h>
@@ -25,6 +34,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -32,20 +45,21 @@ namespace
 using namespace orvane;
 
 constexpr uint32_t spark_count = 200;
+constexpr uint32_t match_sparks = 40;
+constexpr uint32_t warm_up_frames = 5;
 constexpr uint32_t deformer_effects = 8;
 
 // Adds to the scene what the in-game frame has beyond the world: the
 // sparks, the deformer's effects, the render surfaces and the mode.
-void addGameParts(bench::ClientFrameScene& scene)
+void addGameParts(bench::ClientFrameScene& scene, uint32_t effects = deformer_effects, uint32_t sparks = spark_count)
 {
     scene.rig.ui.init();
-    scene.rig.ui.surfaceDeformer.updateScreenExtent(1600, 1200);
-    for(uint32_t i = 0; i < deformer_effects; i++)
+    for(uint32_t i = 0; i < effects; i++)
         scene.rig.ui.surfaceDeformer.addBurstExplosion(vec2(float(i) * 90 - 350, float(i % 3) * 120 - 120), 150);
 
     SparkTweaks tweaks;
     tweaks.collides = false;
-    for(uint32_t i = 0; i < spark_count; i++)
+    for(uint32_t i = 0; i < sparks; i++)
     {
         const float angle = float(i) * 0.31f;
         scene.effects.emitSpark(vec2(std::cos(angle), std::sin(angle)) * (40.0f + float(i)),
@@ -89,6 +103,17 @@ public:
     bench::ClientFrameScene& scene;
 };
 
+// The deformer's effects applied to its grid for the view round the
+// player's ship at the origin, as the client game's tick does before each
+// frame; after the first frame, which sizes the grid.
+void displaceGrid(bench::ClientFrameScene& scene)
+{
+    SurfaceDeformer& deformer = scene.rig.ui.surfaceDeformer;
+    deformer.setPosition(vec2(0, 0));
+    deformer.setExtent(vec2(ClientGame::normal_vis_width, ClientGame::normal_vis_height) * 2);
+    deformer.update(0);
+}
+
 void drawFrame(bench::ClientFrameScene& scene)
 {
     FrameScreen screen(scene);
@@ -105,6 +130,8 @@ void BM_game_frame(benchmark::State& state)
     // column per 10 pixels.
     scene.rig.ui.windowWidth = 1600;
     scene.rig.ui.windowHeight = 1200;
+    drawFrame(scene);
+    displaceGrid(scene);
     uint64_t calls = 0;
     for(auto _ : state)
     {
@@ -121,17 +148,21 @@ void BM_game_frame(benchmark::State& state)
     scene.rig.ui.releaseGraphics();
 }
 
-// A 1024 x 768 window with a compatibility context, as the program makes it.
+// A window with a compatibility context, as the program makes it.
 class RealWindow
 {
 public:
-    bool open()
+    bool open(int width, int height)
     {
+        setenv("LP_NUM_THREADS", "2", 0);
+        // As a player's run has it.
+        keepFreedHeapForFrames();
         if(!std::getenv("DISPLAY") || SDL_Init(SDL_INIT_VIDEO) != 0)
             return false;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window = SDL_CreateWindow("game frame", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
+        window = SDL_CreateWindow("game frame", 0, 0, width, height, SDL_WINDOW_OPENGL);
         context = window ? SDL_GL_CreateContext(window) : nullptr;
         if(!context)
             return false;
@@ -155,16 +186,17 @@ public:
 
 // The frame just drawn (the back buffer, before a swap), bottom row first as
 // GL reads it, so flipped while it is written.
-void savePicture(const char* path)
+void savePicture(const char* path, int width, int height)
 {
-    std::vector<uint8_t> rows(1024 * 768 * 4);
+    const size_t row = size_t(width) * 4;
+    std::vector<uint8_t> rows(row * size_t(height));
     glReadBuffer(GL_BACK);
-    gl().glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    gl().glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     std::vector<uint8_t> flipped(rows.size());
-    for(int y = 0; y < 768; y++)
-        std::copy_n(&rows[size_t(767 - y) * 4096], 4096, &flipped[size_t(y) * 4096]);
-    SDL_Surface* const surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(flipped.data(), 1024, 768, 32, 4096, SDL_PIXELFORMAT_ABGR8888);
+    for(int y = 0; y < height; y++)
+        std::copy_n(&rows[size_t(height - 1 - y) * row], row, &flipped[size_t(y) * row]);
+    SDL_Surface* const surface = SDL_CreateRGBSurfaceWithFormatFrom(flipped.data(), width, height, 32, int(row),
+                                                                     SDL_PIXELFORMAT_ABGR8888);
     if(surface)
     {
         IMG_SavePNG(surface, path);
@@ -172,30 +204,86 @@ void savePicture(const char* path)
     }
 }
 
+// CPU seconds a thread of this process has used, by its thread id.
+double threadSeconds(pid_t thread)
+{
+    // The kernel's per-thread scheduler clock (what pthread_getcpuclockid
+    // gives for a thread of one's own): ~tid << 3, per-thread, scheduled time.
+    const clockid_t clock = clockid_t((~unsigned(thread)) << 3) | 6;
+    timespec t{};
+    if(clock_gettime(clock, &t) != 0)
+        return 0;
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The CPU seconds of the main thread and of every other thread so far.
+struct ThreadTimes
+{
+    double main = 0;
+    double others = 0;
+
+    static ThreadTimes now()
+    {
+        ThreadTimes times;
+        const pid_t self = gettid();
+        times.main = threadSeconds(self);
+        DIR* const tasks = opendir("/proc/self/task");
+        if(!tasks)
+            return times;
+        while(const dirent* entry = readdir(tasks))
+        {
+            const pid_t thread = pid_t(std::atoi(entry->d_name));
+            if(thread > 0 && thread != self)
+                times.others += threadSeconds(thread);
+        }
+        closedir(tasks);
+        return times;
+    }
+};
+
 void BM_game_frame_llvmpipe(benchmark::State& state)
 {
+    const int width = int(state.range(0)), height = int(state.range(1));
     RealWindow window;
-    if(!window.open())
+    if(!window.open(width, height))
     {
         state.SkipWithError("no display for a GL window");
         return;
     }
     {
-        bench::ClientFrameScene scene(false);
-        addGameParts(scene);
-        scene.rig.ui.windowWidth = 1024;
-        scene.rig.ui.windowHeight = 768;
-        scene.rig.C.set_viewport(0, 0, 1024, 768);
+        bench::ClientFrameScene scene(false, state.range(3) ? bench::crowd : bench::match);
+        addGameParts(scene, uint32_t(state.range(2)), state.range(3) ? spark_count : match_sparks);
+        scene.rig.ui.windowWidth = width;
+        scene.rig.ui.windowHeight = height;
+        scene.rig.C.set_viewport(0, 0, float(width), float(height));
+        // The first frame sizes the surfaces and the deformer's grid; a few
+        // more let Mesa compile the shaders the frame needs (on the main
+        // thread) before the measured ones.
+        drawFrame(scene);
+        displaceGrid(scene);
+        for(uint32_t i = 0; i < warm_up_frames; i++)
+            drawFrame(scene);
+        gl().glFinish();
+        const ThreadTimes before = ThreadTimes::now();
         for(auto _ : state)
         {
             drawFrame(scene);
             SDL_GL_SwapWindow(window.window);
             gl().glFinish();
         }
+        const ThreadTimes after = ThreadTimes::now();
+        const double frames = double(state.iterations());
+        const double mainMs = (after.main - before.main) * 1000 / frames;
+        const double rendererMs = (after.others - before.others) * 1000 / frames;
+        state.counters["main_ms"] = mainMs;
+        state.counters["renderer_ms"] = rendererMs;
+        state.counters["fps_two_cores"] = 1000 / (mainMs + rendererMs / 2);
         if(const char* path = std::getenv("ORVANE_BENCH_FRAME_PNG"))
         {
             drawFrame(scene);
-            savePicture(path);
+            const std::string name = std::string(path) + "-" + std::to_string(width) + "x" + std::to_string(height) +
+                                     "-" + std::to_string(state.range(2)) + (state.range(3) ? "-crowd" : "") + ".png";
+            savePicture(name.c_str(), width, height);
         }
         scene.rig.ui.releaseGraphics();
     }
@@ -204,4 +292,16 @@ void BM_game_frame_llvmpipe(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_game_frame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_game_frame_llvmpipe)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+// Width, height, deformer effects, crowd (1) or match (0): a match's normal
+// view at the two window sizes, then with effects running, then the crowd.
+BENCHMARK(BM_game_frame_llvmpipe)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(40)
+    ->ArgNames({"width", "height", "effects", "crowd"})
+    ->Args({1024, 768, 0, 0})
+    ->Args({1600, 1200, 0, 0})
+    ->Args({1024, 768, deformer_effects, 0})
+    ->Args({1600, 1200, deformer_effects, 0})
+    ->Args({1024, 768, 0, 1})
+    ->Args({1600, 1200, 0, 1});

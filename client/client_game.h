@@ -30,6 +30,7 @@
 #include "game/move.h"
 #include "lumarc/level_walls.h"
 #include "lumarc/render_vertex.h"
+#include "lumarc/shadow_volume.h"
 
 #include <cstdint>
 
@@ -41,6 +42,7 @@ class GameConnection;
 class GameObject;
 class GlobalResources;
 class SurfaceDeformer;
+class TextureObject;
 class canvas;
 class shadow_volume;
 
@@ -128,8 +130,6 @@ public:
     void renderCommander();
     // The star field's five layers, tiled over extent around centre.
     void drawStars(const vec2& centre, const vec2& extent);
-    // The background grid, lit by the glows of ships, shots and teleporters.
-    void drawGrid();
     // The view's border and the edges of every wall in rect, relative to
     // viewer.
     void buildShadowVolume(shadow_volume& volume, const vec2& viewer, const Rect& rect);
@@ -162,7 +162,22 @@ protected:
     void initStars();
     // The teleporter glow's next level, 50..200, reversing at either end.
     float stepTeleporterGlow();
-    void drawGlows(canvas& C, const Rect& view);
+    // The glows of objects in and near view, each as a quad whose second
+    // texture coordinates are its world corners over gridSize.
+    void drawGlows(canvas& C, const Rect& view, float gridSize);
+    // Clears the scene's target, the scene surface or the window's viewport
+    // (scissored to it), to the scene's blue and the far depth.
+    void beginScene(canvas& C, bool throughSurface, float viewportWidth, float viewportHeight);
+    // Draws the scene surface onto the viewport through the deformer.
+    void showSceneThroughDeformer(canvas& C, float x, float y, float width, float height);
+    // The background grid, lit by the glows of ships, shots and teleporters:
+    // the glows gathered in the glow surface before the scene, and the grid
+    // lines lit by them added to the scene; or, without a glow surface, both
+    // straight into the scene.
+    void gatherGlows(canvas& C, const Rect& view);
+    static void addGridLines(canvas& C, const Rect& view, const TextureObject& lines, const TextureObject& glows);
+    void drawGridStraight(canvas& C, const Rect& view);
+    static void combine(int32_t operation, int32_t first, int32_t firstOperand, int32_t second);
     void renderEnergyBar(canvas& C, GameObject* control);
     void renderObjects(const array<GameObject*>& objects, uint32_t layer);
 
@@ -189,6 +204,15 @@ protected:
 
     level_walls mWalls;
     float mOutlineScroll = 0;
+
+    // Per frame, refilled by each frame's drawing and kept for their
+    // storage: the objects in view, those whose glows reach it, the walls
+    // near the view with the outline of one, and the shadow volume.
+    array<GameObject*> mRenderObjects;
+    array<GameObject*> mGlowObjects;
+    array<GameObject*> mShadowWalls;
+    array<vec2> mShadowPolygon;
+    shadow_volume mShadowVolume;
 };
 
 } // namespace orvane

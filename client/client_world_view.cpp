@@ -1,11 +1,13 @@
-// The world as the player sees it. The normal view draws the scene into the
-// screen's render surface: the star field, the grid lit by the glows of
-// ships, shots and teleporters, the line-of-sight shadows, the objects and
-// effects in their layers, the shadow outline, the trails and last the
-// walls; the scene then reaches the screen through the surface deformer,
-// and the energy bar goes on top. Without a working render surface the
-// scene is drawn straight to the window. The commander map shows the
-// objects marked for it and what the team can see.
+// The world as the player sees it. The normal view draws the scene: the
+// star field, the grid lit by the glows of ships, shots and teleporters, the
+// line-of-sight shadows, the objects and effects in their layers, the shadow
+// outline, the trails and last the walls; the energy bar goes on top. While
+// a deformer effect runs the scene goes into the screen's render surface
+// and reaches the screen through the surface deformer; otherwise (and
+// without a working render surface) it is drawn straight into the window's
+// viewport, which is the same picture for a flat deformer grid at a
+// fraction of the cost of a software renderer's full-window passes. The
+// commander map shows the objects marked for it and what the team can see.
 #include "client/client_game.h"
 
 #include "client/fx_manager.h"
@@ -26,7 +28,6 @@
 #include "lumarc/surface_deformer.h"
 #include "lumarc/texture_binding.h"
 #include "lumarc/texture_manager.h"
-#include "vantel/frame_observer.h"
 #include "vantel/ui_globals.h"
 #include "vantel/user_interface.h"
 
@@ -62,17 +63,8 @@ constexpr float energy_mark_above = 23;
 constexpr float energy_mark_below = 4;
 
 // A quad whose corners p0, (p1.x, p0.y), p1, (p0.x, p1.y) take the matching
-// corners of the texture rectangle t0..t1, in the current colour.
-void emitTexturedQuad(canvas& C, const vec2& p0, const vec2& p1, const vec2& t0, const vec2& t1)
-{
-    const RenderVertex2T quad[4] = {{p0, t0},
-                                    {vec2(p1.x, p0.y), vec2(t1.x, t0.y)},
-                                    {p1, t1},
-                                    {vec2(p0.x, p1.y), vec2(t0.x, t1.y)}};
-    C.draw_quad(quad);
-}
-
-// The same with a texture rectangle for each of two texture units.
+// corners of the texture rectangles a0..a1 on unit 0 and b0..b1 on unit 1,
+// in the current colour.
 void emitTexturedQuad(canvas& C, const vec2& p0, const vec2& p1, const vec2& a0, const vec2& a1, const vec2& b0,
                       const vec2& b1)
 {
@@ -87,16 +79,6 @@ void fillRect(canvas& C, const vec2& p0, const vec2& p1)
 {
     const vec2 corners[4] = {p0, vec2(p1.x, p0.y), p1, vec2(p0.x, p1.y)};
     C.draw_poly(corners, 4);
-}
-
-// A surface's whole texture, top row first: rectangle textures count in
-// texels, 2-D ones from 0 to 1.
-void surfaceTextureCorners(const TextureObject& texture, vec2& top_left, vec2& bottom_right)
-{
-    const bool texels = texture.getTarget() == GL_TEXTURE_RECTANGLE;
-    const vec2 size = texels ? vec2(float(texture.getWidth()), float(texture.getHeight())) : vec2(1, 1);
-    top_left = vec2(0, size.y);
-    bottom_right = vec2(size.x, 0);
 }
 
 bool usable(const ref_ptr<RenderSurface>& surface)
@@ -142,136 +124,220 @@ void ClientGame::renderNormal()
     float viewportX, viewportY, viewportWidth, viewportHeight;
     UserInterface::getViewport(viewportX, viewportY, viewportWidth, viewportHeight);
 
-    // The walls ended the last frame with depth writes off, and a clear
-    // leaves the depth alone while they are off.
-    gl().glDepthMask(GL_TRUE);
-    const bool throughSurface = usable(ui.sceneSurface);
-    if(throughSurface)
-    {
-        C.set_viewport(0, 0, viewportWidth, viewportHeight);
-        ui.sceneSurface->activate();
-        C.colorf(0, 0, scene_blue, 1);
-        C.clear();
-    }
-    else
-    {
-        gl().glClear(GL_DEPTH_BUFFER_BIT);
-        C.colorf(0, 0, scene_blue, 1);
-        fillRect(C, vec2(0, 0), vec2(canvas_width, canvas_height));
-    }
-    gl().glDepthMask(GL_FALSE);
-
     C.modelView.push();
     C.modelView.translate(canvas_width / 2, canvas_height / 2, 0);
     C.modelView.scale(canvas_width / 2 / visible.x, canvas_height / 2 / visible.y, 1);
     C.modelView.translate(-centre.x, -centre.y, 0);
-
     const Rect view(centre - visible, centre + visible);
-    array<GameObject*> objects;
-    mDatabase->findObjects(AllObjectTypes, objects, view);
+
+    // The glows first: a software renderer finishes a target's pending
+    // drawing whenever drawing moves to another one, so each target is
+    // drawn in one go.
+    const GlobalResources* const art = gameServices().art;
+    const bool glowLayer =
+        usable(ui.glowSurface) && art && art->gridGlowTexture && art->gridLinesTexture && art->gridTexture;
+    if(glowLayer)
+        gatherGlows(C, view);
+
+    // Through the scene surface only while an effect displaces the
+    // deformer's grid: a flat grid would put every texel back in its place.
+    const bool throughSurface = !ui.surfaceDeformer.isFlat() && usable(ui.sceneSurface);
+    beginScene(C, throughSurface, viewportWidth, viewportHeight);
+
+    mRenderObjects.resize(0);
+    mDatabase->findObjects(AllObjectTypes, mRenderObjects, view);
 
     drawStars(centre, visible * 2);
-    drawGrid();
-    std::stable_sort(objects.begin(), objects.end(), renderSortCompare);
+    if(glowLayer)
+        addGridLines(C, view, *art->gridLinesTexture, *ui.glowSurface->getTexture());
+    else
+        drawGridStraight(C, view);
+    C.set_blend_mode(blend_mode_off);
+    std::stable_sort(mRenderObjects.begin(), mRenderObjects.end(), renderSortCompare);
 
-    shadow_volume volume;
-    buildShadowVolume(volume, centre, view);
-    volume.render_shadows(C, centre, visible.len());
+    buildShadowVolume(mShadowVolume, centre, view);
+    mShadowVolume.render_shadows(C, centre, visible.len());
 
-    const GlobalResources* const art = gameServices().art;
     FXManager* const effects = art ? mEffects : nullptr;
-    renderObjects(objects, 0);
+    renderObjects(mRenderObjects, 0);
     if(effects)
         effects->render(C, *art, 0);
-    renderObjects(objects, 1);
+    renderObjects(mRenderObjects, 1);
     if(effects)
     {
         effects->render(C, *art, 1);
         effects->render(C, *art, 2);
     }
-    volume.render(C, centre);
+    mShadowVolume.render(C, centre);
     if(effects)
         effects->renderTrails(C, *art, 1);
     mWalls.render_barriers(C, art ? textureName(art->barrierTexture) : 0, art ? textureName(art->goalZoneTexture) : 0);
     C.modelView.pop();
 
     if(throughSurface)
-    {
-        ui.sceneSurface->deactivate();
-        C.set_viewport(viewportX, viewportY, viewportWidth, viewportHeight);
-        const TextureObject& scene = *ui.sceneSurface->getTexture();
-        C.set_blend_mode(blend_mode_alpha);
-        C.modelView.push();
-        C.modelView.scale(canvas_width, canvas_height, 1);
-        C.colorf(1, 1, 1, 1);
-        bindTexture(scene, GL_CLAMP_TO_EDGE, GL_MODULATE);
-        ui.surfaceDeformer.render(C);
-        if(FrameObserver* const observer = frameObserver())
-            observer->sceneShown();
-        gl().glDisable(scene.getTarget());
-        C.modelView.pop();
-        C.set_blend_mode(blend_mode_off);
-    }
+        showSceneThroughDeformer(C, viewportX, viewportY, viewportWidth, viewportHeight);
+    else
+        gl().glDisable(GL_SCISSOR_TEST);
     renderEnergyBar(C, control);
 }
 
-void ClientGame::drawGrid()
+// The scene's background, blue, with a cleared depth for the walls: in the
+// scene surface, or in the letterboxed viewport of the window (the scissor
+// keeps the bars black and wide lines inside the viewport; a scissor that
+// covers the window leaves the clear a plain one).
+void ClientGame::beginScene(canvas& C, bool throughSurface, float viewportWidth, float viewportHeight)
 {
-    vec2 centre, visible;
-    if(!getRenderPosExtent(centre, visible))
-        return;
     UIGlobals& ui = UIGlobals::get();
-    canvas& C = ui.C;
-    const vec2 low = centre - visible, high = centre + visible;
-    const float gridSize = float(GlobalResources::grid_texture_size);
-    const vec2 gridLow = low / gridSize;
-    const vec2 gridHigh = gridLow + visible / (gridSize * 0.5f);
-    const GlobalResources* const art = gameServices().art;
-
-    // Without both surfaces the plain grid goes straight into the scene.
-    const bool glowPass = usable(ui.sceneSurface) && usable(ui.gridSurface);
-    if(glowPass)
+    // The walls ended the last frame with depth writes off, and a clear
+    // leaves the depth alone while they are off.
+    gl().glDepthMask(GL_TRUE);
+    if(throughSurface)
     {
-        ui.sceneSurface->deactivate();
-        ui.gridSurface->activate();
-        C.colorf(0, 0, 0, 1);
-        C.clear();
-        C.set_blend_mode(blend_mode_additive_alpha);
-        if(art && art->gridGlowTexture)
-            bindTexture2D(*art->gridGlowTexture, GL_CLAMP_TO_EDGE, GL_MODULATE);
-        drawGlows(C, Rect(low, high));
+        C.set_viewport(0, 0, viewportWidth, viewportHeight);
+        ui.sceneSurface->activate();
     }
     else
-        C.set_blend_mode(blend_mode_additive_alpha);
+    {
+        const int32_t* const viewport = C.get_viewport();
+        gl().glScissor(viewport[0], viewport[1], viewport[2], viewport[3]);
+        gl().glEnable(GL_SCISSOR_TEST);
+    }
+    C.colorf(0, 0, scene_blue, 1);
+    C.clear();
+    gl().glDepthMask(GL_FALSE);
+}
+
+void ClientGame::showSceneThroughDeformer(canvas& C, float x, float y, float width, float height)
+{
+    UIGlobals& ui = UIGlobals::get();
+    ui.sceneSurface->deactivate();
+    C.set_viewport(x, y, width, height);
+    const TextureObject& scene = *ui.sceneSurface->getTexture();
+    C.set_blend_mode(blend_mode_alpha);
+    C.modelView.push();
+    C.modelView.scale(canvas_width, canvas_height, 1);
+    C.colorf(1, 1, 1, 1);
+    bindTexture(scene, GL_CLAMP_TO_EDGE, GL_MODULATE);
+    ui.surfaceDeformer.render(C);
+    gl().glDisable(scene.getTarget());
+    C.modelView.pop();
+    C.set_blend_mode(blend_mode_off);
+}
+
+// The grid shows only where the faint grid has its lines: there it adds
+// the plain grid and the glows of ships, shots and teleporters around it,
+// times the faint grid, to the scene. The glows are smooth, so they are
+// gathered at half size in the glow surface, and one pass over the view
+// adds (plain grid + glows) x faint grid at full size. Without a glow
+// surface each glow is drawn straight into the scene, times the faint grid.
+
+// The glows into the glow surface, black where none reaches; the viewport
+// is the scene's again afterwards, and drawing goes to the window.
+void ClientGame::gatherGlows(canvas& C, const Rect& view)
+{
+    UIGlobals& ui = UIGlobals::get();
+    const int32_t* const viewport = C.get_viewport();
+    const float scene[4] = {float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3])};
+    ui.glowSurface->activate();
+    C.set_viewport(0, 0, float(ui.glowSurface->getWidth()), float(ui.glowSurface->getHeight()));
+    C.colorf(0, 0, 0, 1);
+    C.clear();
+    C.set_blend_mode(blend_mode_additive_alpha);
+    bindTexture2D(*gameServices().art->gridGlowTexture, GL_CLAMP_TO_EDGE, GL_MODULATE);
+    drawGlows(C, view, float(GlobalResources::grid_texture_size));
+    gl().glDisable(GL_TEXTURE_2D);
+    C.set_blend_mode(blend_mode_off);
+    ui.glowSurface->deactivate();
+    C.set_viewport(scene[0], scene[1], scene[2], scene[3]);
+}
+
+// One quad over the view, three texture units: unit 0 the grid lines at
+// world coordinates, its alpha (the plain grid) times the colour; unit 1
+// adds the glow surface; unit 2 multiplies by unit 0's colour (the faint
+// grid). Added to the scene as it is.
+void ClientGame::addGridLines(canvas& C, const Rect& view, const TextureObject& lines, const TextureObject& glows)
+{
+    const gl_api& g = gl();
+    const float gridSize = float(GlobalResources::grid_texture_size);
+    // The plain grid's weight: its colour's grey times its alpha.
+    const float plain = float(plain_grid_colour.r) / 255 * float(plain_grid_colour.a) / 255;
+    C.set_blend_mode(blend_mode_additive);
+    C.colorf(plain, plain, plain, 1);
+
+    bindTexture2D(lines, GL_REPEAT, GL_COMBINE);
+    combine(GL_MODULATE, GL_TEXTURE, GL_SRC_ALPHA, GL_PRIMARY_COLOR);
+    g.glActiveTexture(GL_TEXTURE1);
+    bindTexture(glows, GL_CLAMP_TO_EDGE, GL_COMBINE);
+    combine(GL_ADD, GL_PREVIOUS, GL_SRC_COLOR, GL_TEXTURE);
+    g.glActiveTexture(GL_TEXTURE2);
+    bindTexture2D(lines, GL_REPEAT, GL_COMBINE);
+    combine(GL_MODULATE, GL_PREVIOUS, GL_SRC_COLOR, GL_TEXTURE0);
+
+    const bool texels = glows.getTarget() == GL_TEXTURE_RECTANGLE;
+    const vec2 glowSize = texels ? vec2(float(glows.getWidth()), float(glows.getHeight())) : vec2(1, 1);
+    // The view's top left is the glow surface's top row.
+    emitTexturedQuad(C, view.min, view.max, view.min / gridSize, view.max / gridSize, vec2(0, glowSize.y),
+                     vec2(glowSize.x, 0));
+
+    g.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    g.glDisable(GL_TEXTURE_2D);
+    g.glActiveTexture(GL_TEXTURE1);
+    g.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    g.glDisable(glows.getTarget());
+    g.glActiveTexture(GL_TEXTURE0);
+    g.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+    g.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    g.glDisable(GL_TEXTURE_2D);
+}
+
+// The active unit's colour becomes operation(first as firstOperand, second);
+// its alpha is the previous unit's.
+void ClientGame::combine(int32_t operation, int32_t first, int32_t firstOperand, int32_t second)
+{
+    const gl_api& g = gl();
+    g.glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, operation);
+    g.glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, first);
+    g.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, firstOperand);
+    g.glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, second);
+    g.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+    g.glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+    g.glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
+}
+
+// Each glow and the plain grid on unit 0, times the faint grid on unit 1
+// (colour only: the alpha that weighs each glow stays its own), added
+// straight into the scene.
+void ClientGame::drawGridStraight(canvas& C, const Rect& view)
+{
+    const float gridSize = float(GlobalResources::grid_texture_size);
+    const GlobalResources* const art = gameServices().art;
+    const gl_api& g = gl();
+    C.set_blend_mode(blend_mode_additive_alpha);
+    const bool faint = art && art->gridFaintTexture;
+    if(faint)
+    {
+        g.glActiveTexture(GL_TEXTURE1);
+        bindTexture2D(*art->gridFaintTexture, GL_REPEAT, GL_COMBINE);
+        combine(GL_MODULATE, GL_PREVIOUS, GL_SRC_COLOR, GL_TEXTURE);
+        g.glActiveTexture(GL_TEXTURE0);
+    }
+    if(art && art->gridGlowTexture)
+        bindTexture2D(*art->gridGlowTexture, GL_CLAMP_TO_EDGE, GL_MODULATE);
+    drawGlows(C, view, gridSize);
+
     C.color(plain_grid_colour);
     if(art && art->gridTexture)
         bindTexture2D(*art->gridTexture, GL_REPEAT, GL_MODULATE);
-    emitTexturedQuad(C, low, high, gridLow, gridHigh);
-    gl().glDisable(GL_TEXTURE_2D);
-
-    if(glowPass)
+    emitTexturedQuad(C, view.min, view.max, view.min / gridSize, view.max / gridSize, view.min / gridSize,
+                     view.max / gridSize);
+    g.glDisable(GL_TEXTURE_2D);
+    if(faint)
     {
-        ui.gridSurface->deactivate();
-        ui.sceneSurface->activate();
-        C.set_blend_mode(blend_mode_additive);
-        C.colorf(1, 1, 1, 1);
-        const TextureObject& glows = *ui.gridSurface->getTexture();
-        if(art && art->gridFaintTexture)
-        {
-            gl().glActiveTexture(GL_TEXTURE1);
-            bindTexture2D(*art->gridFaintTexture, GL_REPEAT, GL_MODULATE);
-            gl().glActiveTexture(GL_TEXTURE0);
-        }
-        bindTexture(glows, GL_CLAMP_TO_EDGE, GL_MODULATE);
-        vec2 glowTopLeft, glowBottomRight;
-        surfaceTextureCorners(glows, glowTopLeft, glowBottomRight);
-        emitTexturedQuad(C, low, high, glowTopLeft, glowBottomRight, gridLow, gridHigh);
-        gl().glActiveTexture(GL_TEXTURE1);
-        gl().glDisable(GL_TEXTURE_2D);
-        gl().glActiveTexture(GL_TEXTURE0);
-        gl().glDisable(glows.getTarget());
+        g.glActiveTexture(GL_TEXTURE1);
+        g.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        g.glDisable(GL_TEXTURE_2D);
+        g.glActiveTexture(GL_TEXTURE0);
     }
-    C.set_blend_mode(blend_mode_off);
 }
 
 float ClientGame::stepTeleporterGlow()
@@ -292,16 +358,16 @@ float ClientGame::stepTeleporterGlow()
 
 // A ship's glow fades out as it cloaks and back in as it uncloaks; a mine
 // glows only where this client can see it, a shot only while it flies.
-void ClientGame::drawGlows(canvas& C, const Rect& view)
+void ClientGame::drawGlows(canvas& C, const Rect& view, float gridSize)
 {
     Rect reach = view;
     reach.expand(vec2(glow_reach, glow_reach));
-    array<GameObject*> objects;
-    mDatabase->findObjects(ShipType | ProjectileType | BotNavigationType, objects, reach);
+    mGlowObjects.resize(0);
+    mDatabase->findObjects(ShipType | ProjectileType | BotNavigationType, mGlowObjects, reach);
     const Color red(1, 0, 0);
-    for(uint32_t i = 0; i < objects.size(); i++)
+    for(uint32_t i = 0; i < mGlowObjects.size(); i++)
     {
-        GameObject* const object = objects[i];
+        GameObject* const object = mGlowObjects[i];
         const uint32_t mask = object->getObjectTypeMask();
         float radius;
         if(mask & ShipType)
@@ -341,8 +407,8 @@ void ClientGame::drawGlows(canvas& C, const Rect& view)
             radius = teleporter_glow_radius;
         }
         const vec2 position = object->getRenderPos();
-        emitTexturedQuad(C, position - vec2(radius, radius), position + vec2(radius, radius), vec2(0, 0),
-                         vec2(1, 1));
+        const vec2 p0 = position - vec2(radius, radius), p1 = position + vec2(radius, radius);
+        emitTexturedQuad(C, p0, p1, vec2(0, 0), vec2(1, 1), p0 / gridSize, p1 / gridSize);
     }
 }
 
@@ -355,17 +421,19 @@ void ClientGame::buildShadowVolume(shadow_volume& volume, const vec2& viewer, co
     border.expand(vec2(shadow_border, shadow_border));
     const vec2 topLeft = border.min - viewer, bottomRight = border.max - viewer;
     const vec2 topRight(bottomRight.x, topLeft.y), bottomLeft(topLeft.x, bottomRight.y);
+    volume.clear();
     volume.add_edge(topLeft, topRight, true);
     volume.add_edge(topRight, bottomRight, true);
     volume.add_edge(bottomRight, bottomLeft, true);
     volume.add_edge(bottomLeft, topLeft, true);
 
-    array<GameObject*> walls;
+    array<GameObject*>& walls = mShadowWalls;
+    walls.resize(0);
     mDatabase->findObjects(BarrierType, walls, rect);
-    array<vec2> polygon;
+    array<vec2>& polygon = mShadowPolygon;
     for(uint32_t i = 0; i < walls.size(); i++)
     {
-        polygon.clear();
+        polygon.resize(0);
         if(!walls[i]->getCollisionPoly(polygon) || polygon.is_empty())
             continue;
         for(uint32_t k = 0; k < polygon.size(); k++)
@@ -423,7 +491,8 @@ void ClientGame::renderCommander()
     if(zoom < 0.95f)
         drawStars(viewCentre, viewSize);
 
-    array<GameObject*> objects;
+    array<GameObject*>& objects = mRenderObjects;
+    objects.resize(0);
     mDatabase->findObjects(CommandMapVisType, objects, mWorldExtent);
 
     if(GameType* const gameType = getGameType())

@@ -33,6 +33,7 @@
     X(void, glDisable, (GLenum cap), (cap))                                                          \
     X(void, glBlendFunc, (GLenum source, GLenum destination), (source, destination))                 \
     X(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))    \
+    X(void, glScissor, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))     \
     X(void, glClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a))                \
     X(void, glClear, (GLbitfield mask), (mask))                                                      \
     X(void, glMatrixMode, (GLenum mode), (mode))                                                     \

@@ -125,8 +125,10 @@ void GlobalResources::makeGridTextures()
     constexpr uint32_t size = grid_texture_size;
     array<uint8_t> plain;
     array<uint8_t> faint;
+    array<uint8_t> lines;
     plain.resize(size * size * 4);
     faint.resize(size * size * 4);
+    lines.resize(size * size * 4);
     for(uint32_t row = 0; row < size; row++)
         for(uint32_t column = 0; column < size; column++)
         {
@@ -136,10 +138,12 @@ void GlobalResources::makeGridTextures()
             {
                 plain[at + channel] = texel.plain[channel];
                 faint[at + channel] = texel.faint[channel];
+                lines[at + channel] = channel < 3 ? texel.faint[channel] : texel.plain[channel];
             }
         }
     gridTexture = textures.createTexture(size, size, GL_RGBA, GL_UNSIGNED_BYTE, plain.begin());
     gridFaintTexture = textures.createTexture(size, size, GL_RGBA, GL_UNSIGNED_BYTE, faint.begin());
+    gridLinesTexture = textures.createTexture(size, size, GL_RGBA, GL_UNSIGNED_BYTE, lines.begin());
 }
 
 bool GlobalResources::readModel(const char* path, VectorModel*& model)
@@ -303,7 +307,7 @@ void GlobalResources::release()
 {
     for(ref_ptr<TextureObject>* texture :
         {&repairLineTexture, &repairCircleTexture, &sparkTexture, &trailTexture, &gridTexture, &gridFaintTexture,
-         &gridGlowTexture, &starTexture, &fineTrailTexture, &barrierTexture, &goalZoneTexture, &anomalyTextures[0],
+         &gridGlowTexture, &gridLinesTexture, &starTexture, &fineTrailTexture, &barrierTexture, &goalZoneTexture, &anomalyTextures[0],
          &anomalyTextures[1], &anomalyTextures[2], &anomalyTextures[3]})
         *texture = nullptr;
 

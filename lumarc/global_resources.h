@@ -78,6 +78,9 @@ public:
     ref_ptr<TextureObject> gridTexture;
     ref_ptr<TextureObject> gridFaintTexture;
     ref_ptr<TextureObject> gridGlowTexture;
+    // The faint grid's colour with the plain grid's alpha: both grids in one
+    // texture, for drawing the lit grid in one pass.
+    ref_ptr<TextureObject> gridLinesTexture;
     ref_ptr<TextureObject> starTexture;
     ref_ptr<TextureObject> fineTrailTexture;
     // ---- Images ----

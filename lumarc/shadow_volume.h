@@ -72,6 +72,8 @@ public:
     void render(canvas& C, vec2 viewer) const;
 
     const array<shadow_edge>& edges() const { return _edges; }
+    // Empties the list and keeps its storage, for the next frame's edges.
+    void clear() { _edges.resize(0); }
 
 private:
     // Merges the part a-b of a new edge, which lies within the angles of e,

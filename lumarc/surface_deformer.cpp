@@ -25,6 +25,13 @@ int clamp_to_int(uint64_t value)
 {
     return value > uint64_t(INT_MAX) ? INT_MAX : int(value);
 }
+
+// Vertices one band of a displaced grid may span: far below the size at
+// which a software renderer's cost for a single draw jumps.
+constexpr uint32_t band_vertex_limit = 4096;
+
+// The flat grid's two triangles over its corners, in the cells' winding.
+constexpr uint32_t corner_indices[6] = {0, 1, 2, 2, 1, 3};
 } // namespace
 
 // ---- The grid ----
@@ -73,6 +80,18 @@ void SurfaceDeformer::buildMesh()
             for(uint32_t corner : cell)
                 *index++ = corner;
         }
+    const uint32_t bandRows = max(band_vertex_limit / W, 2u) - 1;
+    bandIndexCount = bandRows * (W - 1) * 6;
+    buildCorners();
+    flat = true;
+}
+
+void SurfaceDeformer::buildCorners()
+{
+    const uint32_t W = gridWidth, H = gridHeight;
+    const uint32_t at[4] = {0, W - 1, (H - 1) * W, H * W - 1};
+    for(uint32_t k = 0; k < 4; k++)
+        corners[k] = vertices[at[k]];
 }
 
 // ---- Effects ----
@@ -80,6 +99,10 @@ void SurfaceDeformer::buildMesh()
 void SurfaceDeformer::update(float seconds)
 {
     placeEffects();
+    flat = true;
+    for(const Effect& effect : effects)
+        if(effect.flags & EffectActive)
+            flat = false;
     const uint32_t W = gridWidth, H = gridHeight;
     RenderVertex3T* vertex = vertices.begin();
     for(uint32_t i = 0; i < H && vertex; i++)
@@ -202,8 +225,16 @@ void SurfaceDeformer::render(canvas& C)
 {
     if(vertices.is_empty())
         return;
+    if(flat)
+    {
+        C.enable_vertex_array(corners, 4);
+        C.draw_array_triangles_indexed(corner_indices, 6);
+        C.disable_vertex_array(corners);
+        return;
+    }
     C.enable_vertex_array(vertices.begin(), vertices.size());
-    C.draw_array_triangles_indexed(indices.begin(), indices.size());
+    for(uint32_t first = 0; first < indices.size(); first += bandIndexCount)
+        C.draw_array_triangles_indexed(indices.begin() + first, min(bandIndexCount, indices.size() - first));
     C.disable_vertex_array(vertices.begin());
 }
 

@@ -14,7 +14,10 @@
 // 800 x 600 canvas before render.
 //
 // Every update recomputes all vertices from their grid places, so nothing
-// accumulates. Lifetime: one, held by the interface's globals for the run;
+// accumulates. While no effect has displaced the grid it is flat and shows
+// the scene exactly as one quad would, and render draws just that quad; a
+// displaced grid is drawn in bands of rows, each a small draw (a software
+// renderer's cost per draw jumps past some tens of thousands of indices). Lifetime: one, held by the interface's globals for the run;
 // the grid exists from the first updateScreenExtent on. Main thread only.
 
 #include "core/array.h"
@@ -81,8 +84,12 @@ public:
     // effects by seconds and removes the expired ones (order not kept).
     void update(float seconds);
 
-    // The grid as indexed triangles through C's vertex arrays.
+    // The grid through C's vertex arrays: its two corner triangles while it
+    // is flat, else its cells as indexed triangles in bands of rows.
     void render(canvas& C);
+    // Whether every vertex is in its grid place (no effect was applied by
+    // the last update): the grid then shows the scene texel for texel.
+    bool isFlat() const { return flat; }
 
     // A push at a world position: amplitude 1.5 for 0.5 s.
     void addBurstExplosion(const vec2& pos, float radius);
@@ -96,6 +103,9 @@ public:
     const vec2& getTexScale() const { return texScale; }
     const array<RenderVertex3T>& getVertices() const { return vertices; }
     const array<uint32_t>& getIndices() const { return indices; }
+    // Indices per draw of a displaced grid: whole rows of cells, at least
+    // one row.
+    uint32_t getBandIndexCount() const { return bandIndexCount; }
     const array<Effect>& getEffects() const { return effects; }
 
 private:
@@ -107,12 +117,16 @@ private:
     void resetVertex(RenderVertex3T& vertex, float x, float y) const;
     void applyEffect(const Effect& effect, RenderVertex3T& vertex, float x, float y) const;
     void ageEffects(float seconds);
+    void buildCorners();
 
     array<Effect> effects;
     uint32_t gridWidth = 16;
     uint32_t gridHeight = 16;
     array<RenderVertex3T> vertices; // gridWidth x gridHeight, row by row
     array<uint32_t> indices;        // 6 per grid cell
+    RenderVertex3T corners[4];      // the flat grid's corners: top left, top right, bottom left, bottom right
+    uint32_t bandIndexCount = 0;
+    bool flat = true;               // no effect displaced a vertex in the last update
     vec2 viewPosition = vec2(0, 0);
     vec2 viewExtent = vec2(1, 1);
     uint32_t screenWidth = 0;

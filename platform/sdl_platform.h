@@ -14,14 +14,19 @@
 //   3. the controller mappings of "gamecontrollerdb.txt" in the working
 //      directory (a missing file is logged and ignored), controller events on;
 //   4. the OpenGL library;
-//   5. a resizable OpenGL window of the UI globals' window size, and its
-//      context (the compatibility profile: fixed-function drawing);
+//   5. a resizable OpenGL window of the UI globals' window size, made
+//      smaller (4:3 kept) where the display's usable area is smaller, and
+//      its context (the compatibility profile: fixed-function drawing, a
+//      24-bit depth buffer);
 //   6. centred, vertical sync, shown, fullscreen when asked;
 //   7. the framebuffer-object entry points (loadGLExtensions);
 //   8. both GL matrices identity, line width 2;
 //   9. the window's actual size into the UI globals.
 // SDL's text input is stopped: screens get key codes only. Fullscreen is the
-// desktop-sized kind; leaving it makes the window resizable again. The mouse
+// desktop-sized kind, and the window takes the screen's size and place
+// first, so it fills the screen even where no window manager grants the
+// request; leaving it makes the window resizable again, at the size it had
+// before. The mouse
 // lock is SDL2's relative mouse mode, global to the process.
 //
 // shutdown() closes the pads it opened, deletes the context, destroys the
@@ -119,6 +124,7 @@ public:
 private:
     bool startSDL();
     bool openWindow(const char* title, int width, int height);
+    int displayOfWindow() const;
     void prepareGL();
     void closeWindow();
     void closeGamepads();
@@ -133,6 +139,9 @@ private:
     vantel_journal* mJournal = nullptr;
     array<GamepadRef> mGamepads;
     bool mFullscreen = false;
+    // The window's size before it went fullscreen, given back after.
+    int mWindowedWidth = 0;
+    int mWindowedHeight = 0;
     // The SDL parts init started, stopped again by shutdown.
     uint32_t mStartedSubsystems = 0;
     gl_proc_lookup mGLLookup = nullptr;

@@ -5,6 +5,8 @@
 
 #include "core/log.h"
 #include "lumarc/gl_api.h"
+#include "platform/frame_heap.h"
+#include "platform/window_fit.h"
 
 #include <SDL.h>
 
@@ -48,6 +50,7 @@ bool failed(const char* what)
 bool sdl_platform::init(const char* title, bool fullscreen, vantel_journal* journal, UIGlobals& ui)
 {
     mJournal = journal;
+    keepFreedHeapForFrames();
     setHints();
     if(!startSDL())
         return false;
@@ -56,12 +59,17 @@ bool sdl_platform::init(const char* title, bool fullscreen, vantel_journal* jour
         ORVANE_LOG("vantel", "Error loading GL library.");
         return false;
     }
-    if(!openWindow(title, ui.windowWidth, ui.windowHeight))
+    int width = ui.windowWidth, height = ui.windowHeight;
+    SDL_Rect usable;
+    if(SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        fitWindowToArea(usable.w, usable.h, width, height);
+    if(!openWindow(title, width, height))
         return false;
+    mWindowedWidth = width;
+    mWindowedHeight = height;
 
-    mFullscreen = fullscreen;
     if(fullscreen)
-        SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        set_fullscreen(true);
     if(!loadGLExtensions(mGLLookup ? mGLLookup : sdlProcAddress))
         return failed("the OpenGL framebuffer entry points are missing");
     prepareGL();
@@ -84,6 +92,9 @@ bool sdl_platform::startSDL()
 bool sdl_platform::openWindow(const char* title, int width, int height)
 {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    // The walls test depth when the scene is drawn straight into the window:
+    // the same precision as the scene surface's depth buffer.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     mWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if(!mWindow)
@@ -147,15 +158,36 @@ bool sdl_platform::set_mouse_lock(bool on)
     return SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0;
 }
 
+// Without a window manager the fullscreen request changes nothing, so the
+// window first takes the whole screen itself; leaving fullscreen gives it
+// back the size it had before.
 bool sdl_platform::set_fullscreen(bool on)
 {
     if(!mWindow)
         return false;
+    if(on && !mFullscreen)
+        SDL_GetWindowSize(mWindow, &mWindowedWidth, &mWindowedHeight);
     mFullscreen = on;
+    SDL_Rect screen;
+    if(on && SDL_GetDisplayBounds(displayOfWindow(), &screen) == 0)
+    {
+        SDL_SetWindowSize(mWindow, screen.w, screen.h);
+        SDL_SetWindowPosition(mWindow, screen.x, screen.y);
+    }
     SDL_SetWindowFullscreen(mWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if(!on)
+    {
         SDL_SetWindowResizable(mWindow, SDL_TRUE);
+        SDL_SetWindowSize(mWindow, mWindowedWidth, mWindowedHeight);
+        SDL_SetWindowPosition(mWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
     return true;
+}
+
+int sdl_platform::displayOfWindow() const
+{
+    const int display = SDL_GetWindowDisplayIndex(mWindow);
+    return display < 0 ? 0 : display;
 }
 
 void sdl_platform::get_canvas_size(int& width, int& height) const

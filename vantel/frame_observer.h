@@ -1,9 +1,7 @@
 #pragma once
-// Told where a frame stands while it is drawn: once the game's scene has
-// reached the window through the surface deformer (before anything is drawn
-// over it), and once the whole frame is drawn, before it is shown. How a
-// test build's variant of the program reads frames back; the program itself
-// never sets one. Main thread only.
+// Told once a whole frame is drawn, before it is shown: how a test build's
+// variant of the program reads frames back; the program itself never sets
+// one. Main thread only.
 
 namespace orvane
 {
@@ -11,7 +9,6 @@ namespace orvane
 class FrameObserver
 {
 public:
-    virtual void sceneShown() = 0;
     virtual void frameDrawn() = 0;
 
 protected:

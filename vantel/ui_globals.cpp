@@ -53,13 +53,13 @@ UIGlobals& UIGlobals::get()
 void UIGlobals::init()
 {
     sceneSurface = new RenderSurface(initial_surface_size, initial_surface_size, GL_RGB, true, false);
-    gridSurface = new RenderSurface(initial_surface_size, initial_surface_size, GL_RGB, true, false);
+    glowSurface = new RenderSurface(initial_surface_size, initial_surface_size, GL_RGB, false, false);
 }
 
 void UIGlobals::releaseGraphics()
 {
     sceneSurface = nullptr;
-    gridSurface = nullptr;
+    glowSurface = nullptr;
 }
 
 void UIGlobals::toggleFullscreen()

@@ -2,8 +2,9 @@
 // UIGlobals: what every screen shares: the window's size, the 800 x 600
 // canvas every screen draws on, the heads-up margins, the current screen,
 // the modifier keys of the last key event, the connected gamepads and the
-// one enabled pad, the two off-screen render surfaces (scene and grid) and
-// the surface deformer the scene is shown through. The application's
+// one enabled pad, the off-screen render surfaces (the scene, and the glows
+// of the grid) and the surface deformer the scene is shown through while an
+// effect displaces it. The application's
 // journaled input entry points keep the window size, the modifier mask and
 // the pads up to date.
 //
@@ -83,7 +84,8 @@ public:
     // The UI globals in force, or null (a program or test without screens).
     static UIGlobals* find();
 
-    // Makes sceneSurface then gridSurface: 64 by 64, GL_RGB, with depth.
+    // Makes sceneSurface, 64 by 64, GL_RGB, with depth (the walls test it),
+    // and glowSurface, the same without depth.
     // Needs the current OpenGL context.
     void init();
     // Gives back every GL object the globals own (the render surfaces).
@@ -121,7 +123,10 @@ public:
     // The tick being drawn.
     uint32_t lastFrameMilliseconds = 0;
     ref_ptr<RenderSurface> sceneSurface;
-    ref_ptr<RenderSurface> gridSurface;
+    // The glows that light the background grid, at half the viewport's
+    // size in each direction (they are smooth; the grid's lines are drawn
+    // at full size over them).
+    ref_ptr<RenderSurface> glowSurface;
     SurfaceDeformer surfaceDeformer;
     // Null but in tests.
     TextObserver* textObserver = nullptr;

@@ -63,8 +63,9 @@ void loadProjection(UIGlobals& ui)
     ui.C.projection.set(mat4::frustum(-right, right, -top, top, near_plane, far_plane));
 }
 
-// The render surfaces follow the viewport; a zero side (a minimised window)
-// leaves them as they are.
+// The scene surface and the deformer's grid follow the viewport, the glow
+// surface half of it; a zero side (a minimised window) leaves them as they
+// are.
 void sizeSurfacesToViewport(UIGlobals& ui, float w, float h)
 {
     const unsigned width = unsigned(w);
@@ -73,8 +74,8 @@ void sizeSurfacesToViewport(UIGlobals& ui, float w, float h)
         return;
     if(ui.sceneSurface)
         ui.sceneSurface->resize(width, height);
-    if(ui.gridSurface)
-        ui.gridSurface->resize(width, height);
+    if(ui.glowSurface)
+        ui.glowSurface->resize((width + 1) / 2, (height + 1) / 2);
     ui.surfaceDeformer.updateScreenExtent(width, height);
 }
 

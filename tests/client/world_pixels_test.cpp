@@ -354,6 +354,56 @@ TEST_F(WorldFrame, AClientInALevelSeesTheBarTheStarsTheWallAndNothingBehindTheWa
     EXPECT_TRUE(allBlack(frame, 400 + glowOffset - 20, 280, 40, 40));
 }
 
+// Pixels of two frames with a channel more than tolerance apart, but for
+// the player's ship at the centre, whose outline glow animates with every
+// frame drawn.
+int pixelsApart(const rgba_image& a, const rgba_image& b, int tolerance)
+{
+    int apart = 0;
+    for(int y = 0; y < a.height; y++)
+        for(int x = 0; x < a.width; x++)
+            if(std::abs(x - 400) > 30 || std::abs(y - 300) > 30)
+                apart += !near(a.at(x, y), b.at(x, y)[0], b.at(x, y)[1], b.at(x, y)[2], tolerance);
+    return apart;
+}
+
+// However the frame gets to the window, the player sees the same picture:
+// straight into the window while the deformer's grid is flat, or through
+// the scene surface and the grid while an effect runs that moves none of
+// it; the grid's glows gathered at half size, or each drawn at full size
+// when there is no glow surface.
+TEST_F(WorldFrame, TheSceneLooksTheSameStraightThroughTheDeformerAndWithGlowsAtFullSize)
+{
+    ASSERT_TRUE(art.init());
+    ui->init();
+    ASSERT_TRUE(joinLevel("world_view.txt"));
+    Ship* const ship = dynamic_cast<Ship*>(client->connection()->getControlObject());
+    ASSERT_NE(ship, nullptr);
+    ASSERT_TRUE(runUntil([&] { return ship->getWarpInGrowth() >= 1; }));
+    placeGlows();
+    SurfaceDeformer& deformer = ui->surfaceDeformer;
+    deformer.setPosition(ship->getRenderPos());
+    deformer.setExtent(vec2(ClientGame::normal_vis_width, ClientGame::normal_vis_height) * 2);
+    deformer.update(0);
+    ASSERT_TRUE(deformer.isFlat());
+    const rgba_image straight = drawFrame();
+    EXPECT_GT(reddish(straight, 400 - int(520 * 400 / 600.0f), 300, 25), 10) << "a glow lights the grid";
+
+    // An explosion far outside the view: an effect runs, no vertex moves.
+    deformer.addShipExplosion(ship->getRenderPos() + vec2(50000, 0), 10);
+    deformer.update(0);
+    ASSERT_FALSE(deformer.isFlat());
+    EXPECT_EQ(pixelsApart(drawFrame(), straight, 1), 0) << "through the scene surface and the deformer";
+
+    deformer.update(2);
+    deformer.update(0);
+    ASSERT_TRUE(deformer.isFlat());
+    ui->glowSurface = nullptr;
+    const rgba_image& fullSize = drawFrame();
+    EXPECT_GT(reddish(fullSize, 400 - int(520 * 400 / 600.0f), 300, 25), 10);
+    EXPECT_LE(pixelsApart(fullSize, straight, 8), 800 * 600 / 2000) << "glows drawn one by one at full size";
+}
+
 // The full commander map of the arena: the walls' outlines in blue, what
 // the team's ship sees in the team colour at a third of its strength, no
 // stars and no grid.

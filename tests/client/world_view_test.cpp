@@ -256,13 +256,13 @@ TEST_F(WorldViewTest, TheTeleporterGlowPulsesBetweenFiftyAndTwoHundredInStepsOfO
     place(new(__FILE__, __LINE__) LayerNote("pad", 0, log, BotNavigationType), vec2(-200, 0));
     gl_recorder gl(false);
     const Rect view(vec2(-600, -450), vec2(600, 450));
-    client->drawGlows(rig.C, view);
+    client->drawGlows(rig.C, view, 256);
     EXPECT_NEAR(client->getTeleporterGlowLevel(), 200 - 2 * 1.65f, 1e-3);
     // 91 glows reach the floor of 50, the next one climbs again.
     for(uint32_t frame = 1; frame < 45; frame++)
-        client->drawGlows(rig.C, view);
+        client->drawGlows(rig.C, view, 256);
     EXPECT_NEAR(client->getTeleporterGlowLevel(), 200 - 90 * 1.65f, 1e-2);
-    client->drawGlows(rig.C, view);
+    client->drawGlows(rig.C, view, 256);
     EXPECT_NEAR(client->getTeleporterGlowLevel(), 50 + 1.65f, 1e-3);
 }
 
@@ -315,25 +315,72 @@ TEST_F(WorldViewTest, WithoutFramebufferEntryPointsTheWorldGoesStraightToTheWind
     LUMARC_GL_FETCHED(NULL_FETCHED)
 #undef NULL_FETCHED
     gl_install(&missing);
-    rig.ui.sceneSurface = new(__FILE__, __LINE__) RenderSurface(800, 600, GL_RGB, true, false);
-    rig.ui.gridSurface = new(__FILE__, __LINE__) RenderSurface(800, 600, GL_RGB, false, false);
+    rig.ui.init();
     ASSERT_FALSE(rig.ui.sceneSurface->isValid());
+    ASSERT_FALSE(rig.ui.glowSurface->isValid());
     rig.ui.surfaceDeformer.updateScreenExtent(800, 600);
+    // An effect displaces the grid, yet there is no surface to put it on.
+    rig.ui.surfaceDeformer.addScreenTeleport();
+    rig.ui.surfaceDeformer.update(0);
     gl.clear();
 
     client->render();
 
     // No framebuffer was touched (every call would have gone through a
     // null pointer), the world and the bar were drawn, and no deformer
-    // grid: the only array draws are the stars'.
+    // grid: the only array draws are the stars'. The viewport alone was
+    // cleared, to the scene's blue.
     EXPECT_EQ(gl.count(gl_entry::glDrawElements), 0u);
     EXPECT_GT(gl.count(gl_entry::glDrawArrays), 0u);
-    EXPECT_EQ(gl.count(gl_entry::glClear), 1u); // depth only: the window keeps its letterbox
-    EXPECT_TRUE(gl.of(gl_entry::glClear)[0].is(gl_entry::glClear, GL_DEPTH_BUFFER_BIT));
-    EXPECT_EQ(gl.count(gl_entry::glActiveTexture), 0u); // no glow pass
+    EXPECT_EQ(gl.count(gl_entry::glClear), 1u);
+    std::vector<bool> scissor;
+    for(const auto& call : gl.calls)
+        if(call.is(gl_entry::glEnable, GL_SCISSOR_TEST) || call.is(gl_entry::glDisable, GL_SCISSOR_TEST))
+            scissor.push_back(call.entry == gl_entry::glEnable);
+    EXPECT_EQ(scissor, std::vector<bool>({true, false})) << "on for the scene, off after it";
     gl_install(recording);
-    rig.ui.sceneSurface = nullptr;
-    rig.ui.gridSurface = nullptr;
+    rig.ui.releaseGraphics();
+}
+
+// With a flat deformer grid the scene goes straight into the window's
+// viewport; while an effect displaces the grid, through the scene surface
+// and the deformer, whose grid is drawn in several small draws. (Without
+// the shared art there are no glows, so no glow surface.)
+TEST_F(WorldViewTest, TheSceneTakesTheSurfaceAndTheDeformerOnlyWhileAnEffectDisplacesTheGrid)
+{
+    controlShip(vec2(0, 0));
+    gl_recorder gl;
+    rig.ui.init();
+    ASSERT_TRUE(rig.ui.sceneSurface->isValid());
+    rig.ui.sceneSurface->resize(1600, 1200);
+    rig.ui.surfaceDeformer.updateScreenExtent(1600, 1200);
+    const auto framebuffersBound = [&] {
+        uint32_t scene = 0;
+        for(const auto& call : gl.of(gl_entry::glBindFramebuffer))
+            scene += call.args[1] != 0;
+        return scene;
+    };
+
+    gl.clear();
+    client->render();
+    EXPECT_EQ(framebuffersBound(), 0u) << "no surface";
+    EXPECT_EQ(gl.count(gl_entry::glDrawElements), 0u) << "no deformer grid";
+
+    rig.ui.surfaceDeformer.addShipExplosion(vec2(100, 0), 400);
+    rig.ui.surfaceDeformer.update(0);
+    gl.clear();
+    client->render();
+    EXPECT_EQ(framebuffersBound(), 1u) << "the scene surface";
+    const auto draws = gl.of(gl_entry::glDrawElements);
+    ASSERT_GT(draws.size(), 1u);
+    double indices = 0;
+    for(const auto& call : draws)
+    {
+        EXPECT_LE(call.args[1], 4096 * 6) << "indices in one draw";
+        indices += call.args[1];
+    }
+    EXPECT_EQ(indices, double(rig.ui.surfaceDeformer.getIndices().size()));
+    rig.ui.releaseGraphics();
 }
 
 // The wall mesh through the client game's own wall calls: a closed square

@@ -4,13 +4,8 @@
 // ORVANE_FRAME_READS naming a folder, reads frames back while they are
 // drawn, so a recorded run and its replay can be compared frame by frame.
 // Counting the frames drawn from the first (index 0), every
-// ORVANE_FRAME_STRIDE-th one (default 25):
-//   - frame_<index>.png: the window's pixels as they are about to be shown;
-//   - when the game's scene went through the surface deformer in that frame
-//     with no effect running, a line in scene_checks.txt:
-//     "<index> <pixels> <pixels off by more than 1> <largest difference>",
-//     the window's pixels right after the deformer drew them against the
-//     scene surface's own.
+// ORVANE_FRAME_STRIDE-th one (default 25) is written as frame_<index>.png:
+// the window's pixels as they are about to be shown.
 // Without ORVANE_FRAME_READS nothing is read.
 
 #include "lumarc/gl_api.h"
@@ -21,10 +16,8 @@
 #include "vantel/user_interface.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,22 +34,6 @@ std::vector<uint8_t> readWindow(int x, int y, int width, int height)
     return pixels;
 }
 
-// Whether the deformer's grid shows every texel in its own place: no effect
-// displaced it in its last update (an effect that ran out in that update
-// still moved the grid once, though the list no longer holds it).
-bool atRest(const SurfaceDeformer& deformer)
-{
-    const array<RenderVertex3T>& vertices = deformer.getVertices();
-    const vec2& scale = deformer.getTexScale();
-    if(!deformer.getEffects().is_empty() || vertices.is_empty())
-        return false;
-    for(const RenderVertex3T& vertex : vertices)
-        if(vertex.pos.z != vertices[0].pos.z || std::abs(vertex.tex.x - vertex.pos.x * scale.x) > 1e-3f ||
-           std::abs(vertex.tex.y - (scale.y - vertex.pos.y * scale.y)) > 1e-3f) // rows run upwards
-            return false;
-    return true;
-}
-
 class FrameReader : public FrameObserver
 {
 public:
@@ -64,37 +41,6 @@ public:
     {
         if(stride && atoi(stride) > 0)
             every = atoi(stride);
-    }
-
-    void sceneShown() override
-    {
-        if(!readsThisFrame())
-            return;
-        UIGlobals& ui = UIGlobals::get();
-        if(!atRest(ui.surfaceDeformer) || !ui.sceneSurface || !ui.sceneSurface->getTexture())
-            return;
-        float x, y, w, h;
-        UserInterface::getViewport(x, y, w, h);
-        const TextureObject& scene = *ui.sceneSurface->getTexture();
-        const int width = int(scene.getWidth());
-        const int height = int(scene.getHeight());
-        if(width != int(w) || height != int(h))
-            return;
-        // The scene texture is still bound: the deformer drew with it.
-        std::vector<uint8_t> texels(size_t(width) * size_t(height) * 4);
-        gl().glGetTexImage(scene.getTarget(), 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        const std::vector<uint8_t> shown = readWindow(int(x), int(y), width, height);
-        int off = 0, largest = 0;
-        for(size_t i = 0; i < shown.size(); i += 4)
-        {
-            int difference = 0;
-            for(size_t c = 0; c < 3; c++)
-                difference = std::max(difference, std::abs(int(shown[i + c]) - int(texels[i + c])));
-            off += difference > 1;
-            largest = std::max(largest, difference);
-        }
-        std::ofstream(folder + "/scene_checks.txt", std::ios::app)
-            << frames << ' ' << width * height << ' ' << off << ' ' << largest << '\n';
     }
 
     void frameDrawn() override

@@ -17,8 +17,7 @@
 //     replays with no server: the same log after start-up, the same status
 //     and the same frames.
 // Bob's program is the test build's variant with a frame reader fitted
-// (orvane_frame_reader): it writes every 25th frame as it drew it, and
-// compares the scene with what the surface deformer showed of it.
+// (orvane_frame_reader): it writes every 25th frame as it drew it.
 // The window is 1600 x 1200: two pixels per canvas unit.
 
 #include "core/context.h"
@@ -627,13 +626,6 @@ TEST_F(Road, ThePlayersRoadFromTheNameToTheCreditsAndItsReplay)
         ASSERT_EQ(fileBytes(path), fileBytes(replayed.at(index)))
             << "frame " << index << ": " << path << " and " << replayed.at(index);
     }
-    // The scene through the deformer with no effect running equals the
-    // scene surface, within a step per channel.
-    std::ifstream checks(recordedFrames + "/scene_checks.txt");
-    int scenes = 0;
-    for(int index, pixels, off, largest; checks >> index >> pixels >> off >> largest; scenes++)
-        EXPECT_EQ(off, 0) << "frame " << index << ": " << off << " of " << pixels << " pixels, by up to " << largest;
-    EXPECT_GT(scenes, 0) << "scenes compared";
     printf("the session took %.1f s, its replay %.1f s\n", double(played) / 1000,
            double(e2e::now_ms() - began - played) / 1000);
 }

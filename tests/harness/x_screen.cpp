@@ -192,11 +192,12 @@ bool x_screen::geometry(unsigned long window, window_geometry& out)
 
 rgba_image x_screen::capture(int x, int y, int width, int height)
 {
+    Display* const d = as_display(display);
+    const int screen_width = DisplayWidth(d, DefaultScreen(d)), screen_height = DisplayHeight(d, DefaultScreen(d));
     const int left = std::max(x, 0), top = std::max(y, 0);
-    const int right = std::min(x + width, xvfb_screen_width), bottom = std::min(y + height, xvfb_screen_height);
+    const int right = std::min(x + width, screen_width), bottom = std::min(y + height, screen_height);
     if(right <= left || bottom <= top)
         return rgba_image();
-    Display* const d = as_display(display);
     XImage* image = XGetImage(d, DefaultRootWindow(d), left, top, unsigned(right - left), unsigned(bottom - top),
                               AllPlanes, ZPixmap);
     if(!image)
@@ -208,7 +209,8 @@ rgba_image x_screen::capture(int x, int y, int width, int height)
 
 rgba_image x_screen::capture_screen()
 {
-    return capture(0, 0, xvfb_screen_width, xvfb_screen_height);
+    Display* const d = as_display(display);
+    return capture(0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
 }
 
 rgba_image x_screen::capture_window(unsigned long window)

@@ -114,12 +114,12 @@ TEST_F(ArtFolder, TheCommittedArtLoadsWithEveryPartAndItsAnimations)
     std::vector<double> sizes;
     for(const gl_call& call : gl.of(gl_entry::glTexImage2D))
         sizes.push_back(call.args[3]);
-    ASSERT_GE(sizes.size(), 9u);
-    EXPECT_EQ(std::vector<double>(sizes.begin(), sizes.begin() + 9),
-              (std::vector<double>{32, 64, 32, 32, 256, 256, 256, 32, 32}));
+    ASSERT_GE(sizes.size(), 10u);
+    EXPECT_EQ(std::vector<double>(sizes.begin(), sizes.begin() + 10),
+              (std::vector<double>{32, 64, 32, 32, 256, 256, 256, 256, 32, 32}));
     for(const ref_ptr<TextureObject>* texture :
         {&art.repairLineTexture, &art.repairCircleTexture, &art.sparkTexture, &art.trailTexture, &art.gridTexture,
-         &art.gridFaintTexture, &art.gridGlowTexture, &art.starTexture, &art.fineTrailTexture, &art.barrierTexture,
+         &art.gridFaintTexture, &art.gridGlowTexture, &art.gridLinesTexture, &art.starTexture, &art.fineTrailTexture, &art.barrierTexture,
          &art.goalZoneTexture, &art.anomalyTextures[0], &art.anomalyTextures[3]})
         EXPECT_TRUE(texture->is_valid());
 

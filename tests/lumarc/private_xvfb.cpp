@@ -20,6 +20,8 @@ namespace
 {
 
 char screen_geometry[32];
+int screen_width = xvfb_screen_width;
+int screen_height = xvfb_screen_height;
 
 // Started once per process; DISPLAY then names it. Xvfb picks a free display
 // number itself and reports it through -displayfd once it accepts clients.
@@ -149,6 +151,12 @@ void keep_gl_drivers_loaded()
         nullptr);
 }
 
+void set_private_xvfb_screen(int width, int height)
+{
+    screen_width = width;
+    screen_height = height;
+}
+
 bool start_private_xvfb(std::string& error)
 {
     // Made on the first call, before anything that uses the display, so it
@@ -160,7 +168,7 @@ bool start_private_xvfb(std::string& error)
     if(!tried)
     {
         tried = true;
-        std::snprintf(screen_geometry, sizeof screen_geometry, "%dx%dx24", xvfb_screen_width, xvfb_screen_height);
+        std::snprintf(screen_geometry, sizeof screen_geometry, "%dx%dx24", screen_width, screen_height);
         started = server.start(start_error);
         if(started)
         {

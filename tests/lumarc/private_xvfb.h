@@ -6,8 +6,8 @@
 // software renderer (LIBGL_ALWAYS_SOFTWARE=1, llvmpipe), set in the
 // environment as well.
 //
-// The screen is 1600 x 1200 at 24 bits: room for the program's window at its
-// opening size. Xvfb is stopped when the process ends, and dies with it when
+// The screen is 1600 x 1200 at 24 bits unless the test program chose another
+// size: room for the program's window at its largest opening size. Xvfb is stopped when the process ends, and dies with it when
 // the process is killed. Main thread only.
 
 #include <string>
@@ -17,6 +17,11 @@ namespace orvane::test
 
 constexpr int xvfb_screen_width = 1600;
 constexpr int xvfb_screen_height = 1200;
+
+// A test program whose tests need another screen size says so before the
+// server starts (a static initialiser of its own does); later calls change
+// nothing.
+void set_private_xvfb_screen(int width, int height);
 
 // Starts the server on the first call (waiting at most 20 s for it) and
 // answers the same afterwards; false, with the reason in error, when it

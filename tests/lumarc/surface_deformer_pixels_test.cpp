@@ -71,8 +71,10 @@ protected:
         C.clear();
     }
 
-    // The scene texture through the grid, the canvas scaled to the window.
-    void draw_through_deformer()
+    // The scene texture through the grid, the canvas scaled to the window:
+    // by the deformer's own render, or by the whole grid as one draw of all
+    // its indices (the picture the grid defines, however it is split).
+    void draw_through_deformer(bool one_draw = false)
     {
         load_pixel_view(C);
         C.modelView.push();
@@ -83,7 +85,15 @@ protected:
         glTexParameteri(texture.getTarget(), GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(texture.getTarget(), GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         C.colorf(1, 1, 1, 1);
-        deformer.render(C);
+        if(one_draw)
+        {
+            const array<RenderVertex3T>& vertices = deformer.getVertices();
+            C.enable_vertex_array(vertices.begin(), vertices.size());
+            C.draw_array_triangles_indexed(deformer.getIndices().begin(), deformer.getIndices().size());
+            C.disable_vertex_array(vertices.begin());
+        }
+        else
+            deformer.render(C);
         glDisable(texture.getTarget());
         C.modelView.pop();
     }
@@ -91,6 +101,17 @@ protected:
     ref_ptr<RenderSurface> scene;
     SurfaceDeformer deformer;
 };
+
+// Channels of two pictures more than 1 apart.
+int channels_apart(const rgba_image& a, const rgba_image& b)
+{
+    int differing = 0;
+    for(int y = 0; y < a.height; y++)
+        for(int x = 0; x < a.width; x++)
+            for(int channel = 0; channel < 3; channel++)
+                differing += std::abs(a.at(x, y)[channel] - b.at(x, y)[channel]) > 1;
+    return differing;
+}
 
 // Where in the gradient a pixel's colour came from, in window pixels.
 vec2 gradient_source(const rgba_image& image, int x, int y)
@@ -153,4 +174,28 @@ TEST_F(DeformerPixels, APushShowsPixelsAtHalfItsRadiusWhatLayNearerTheCentre)
     const vec2 far_source = gradient_source(image, int(far.x), int(far.y));
     EXPECT_NEAR(far_source.x, far.x, 4) << "beyond the radius nothing moves";
     EXPECT_NEAR(far_source.y, far.y, 4);
+}
+
+// The corner triangles of a flat grid, and the bands of a displaced one,
+// show what the whole grid in one draw shows.
+TEST_F(DeformerPixels, TheGridDrawnInPartsShowsWhatItShowsInOneDraw)
+{
+    draw_scene(draw_detailed_scene);
+    deformer.update(0.016f);
+    ASSERT_TRUE(deformer.isFlat());
+    draw_through_deformer(true);
+    const rgba_image whole = read_frame();
+    draw_through_deformer();
+    EXPECT_EQ(channels_apart(read_frame(), whole), 0) << "flat";
+
+    // A ripple over the whole screen and a push: every band displaced.
+    deformer.addScreenTeleport();
+    deformer.addBurstExplosion(vec2(-100, 50), 200);
+    deformer.update(0.3f);
+    ASSERT_FALSE(deformer.isFlat());
+    draw_through_deformer(true);
+    const rgba_image displaced = read_frame();
+    draw_through_deformer();
+    EXPECT_EQ(channels_apart(read_frame(), displaced), 0) << "displaced";
+    EXPECT_GT(channels_apart(displaced, whole), 1000) << "the effects moved the picture";
 }

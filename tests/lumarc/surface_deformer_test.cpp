@@ -278,7 +278,7 @@ TEST(SurfaceDeformerEffects, ExpiredEffectsAreRemovedAndEveryOtherIsAgedOnce)
 
 // ---- Drawing ----
 
-TEST(SurfaceDeformerDrawing, TheGridIsDrawnAsIndexedTrianglesOfItsTexturedVertices)
+TEST(SurfaceDeformerDrawing, AFlatGridIsItsTwoCornerTrianglesADisplacedOneIsDrawnInBandsOfRows)
 {
     gl_recorder gl;
     canvas C;
@@ -286,16 +286,42 @@ TEST(SurfaceDeformerDrawing, TheGridIsDrawnAsIndexedTrianglesOfItsTexturedVertic
     deformer.render(C);
     EXPECT_TRUE(gl.calls.empty()) << "no grid before the first screen extent";
 
-    deformer.updateScreenExtent(800, 600);
+    deformer.updateScreenExtent(1600, 1200);
+    ASSERT_TRUE(deformer.isFlat());
     deformer.render(C);
     const std::vector<std::string> expected = {"glEnableClientState", "glVertexPointer",     "glEnableClientState",
                                                "glTexCoordPointer",   "glDrawElements",      "glDisableClientState",
                                                "glDisableClientState"};
     EXPECT_EQ(gl.names(), expected);
-    EXPECT_TRUE(gl.of(gl_entry::glDrawElements)[0].is(gl_entry::glDrawElements, GL_TRIANGLES,
-                                                       deformer.getIndices().size(), GL_UNSIGNED_INT,
-                                                       double(uintptr_t(deformer.getIndices().begin()))));
+    EXPECT_TRUE(gl.of(gl_entry::glDrawElements)[0].is(gl_entry::glDrawElements, GL_TRIANGLES, 6, GL_UNSIGNED_INT));
+
+    // A ripple displaces every vertex: the whole grid, a band of rows per
+    // draw, every index once and in order.
+    deformer.addScreenTeleport();
+    deformer.update(0.25f);
+    ASSERT_FALSE(deformer.isFlat());
+    gl.clear();
+    deformer.render(C);
     EXPECT_TRUE(gl.of(gl_entry::glTexCoordPointer)[0].is(gl_entry::glTexCoordPointer, 2, GL_FLOAT,
                                                           sizeof(RenderVertex3T),
                                                           double(uintptr_t(&deformer.getVertices()[0].tex))));
+    const auto draws = gl.of(gl_entry::glDrawElements);
+    EXPECT_EQ(draws.size(), 5u) << "119 rows of cells, 24 to a band of 25 rows of 160 vertices";
+    EXPECT_EQ(deformer.getBandIndexCount(), 24u * 159 * 6);
+    double next = double(uintptr_t(deformer.getIndices().begin()));
+    double drawn = 0;
+    for(const auto& draw : draws)
+    {
+        EXPECT_TRUE(draw.is(gl_entry::glDrawElements, GL_TRIANGLES));
+        EXPECT_EQ(draw.args[3], next);
+        EXPECT_LE(draw.args[1], deformer.getBandIndexCount());
+        next += draw.args[1] * sizeof(uint32_t);
+        drawn += draw.args[1];
+    }
+    EXPECT_EQ(drawn, double(deformer.getIndices().size()));
+
+    // Once the effect has run out, the next update lays the grid flat.
+    deformer.update(1);
+    deformer.update(0);
+    EXPECT_TRUE(deformer.isFlat());
 }

@@ -128,7 +128,9 @@ TEST_F(ScreenFramework, AFrameClearsLetterboxesAndDrawsTheCurrentScreen)
     EXPECT_TRUE(gl.of(gl_entry::glClearColor)[0].is(gl_entry::glClearColor, 0, 0, 0, 1));
     EXPECT_EQ(gl.count(gl_entry::glClear), 1u);
     EXPECT_EQ(ui.sceneSurface->getWidth(), 1200u);
-    EXPECT_EQ(ui.gridSurface->getHeight(), 900u);
+    EXPECT_EQ(ui.sceneSurface->getHeight(), 900u);
+    EXPECT_EQ(ui.glowSurface->getWidth(), 600u);
+    EXPECT_EQ(ui.glowSurface->getHeight(), 450u);
     EXPECT_EQ(ui.surfaceDeformer.getTexScale(), vec2(1200, 900));
     // White for the screen.
     const ColorI& colour = C.get_color();
