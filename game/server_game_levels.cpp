@@ -122,9 +122,11 @@ void ServerGame::loadLevel(const char* file_name)
 {
     mBotsPerTeam = gameServices().settings.defaultBotsPerTeam;
     mGridSize = default_grid_size;
-    char path[256];
-    snprintf(path, sizeof path, "levels/%s", file_name);
-    initLevelFromFile(path);
+    char path[max_path_length + 1];
+    if(levelFilePath(file_name, path, sizeof path))
+        initLevelFromFile(path);
+    else
+        ORVANE_LOG("orvane_game", "Level name too long for a level file: %.40s...", file_name);
     if(!getGameType())
         addDefaultGameType();
     getGameType()->validateLevel(file_name);
