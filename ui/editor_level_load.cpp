@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace orvane
 {
@@ -134,9 +135,15 @@ void EditorUserInterface::processLevelLoadLine(int32_t argc, const char** argv)
             gameTypeArgs.push_back(string(argv[i]));
         return;
     }
-    else if(!strcmp(argv[0], "Team") && argc == 5)
+    else if(!strcasecmp(argv[0], "Team") && argc >= 5)
     {
-        teams.push_back(Team{argv[1], Color(float(atof(argv[2])), float(atof(argv[3])), float(atof(argv[4])))});
+        // Every line the server takes for a team is one here, in its place:
+        // kept as text, it would be written after the others and the teams'
+        // numbers would change.
+        Team team{argv[1], Color(float(atof(argv[2])), float(atof(argv[3])), float(atof(argv[4])))};
+        for(int32_t i = 5; i < argc; i++)
+            team.extraArgs.push_back(string(argv[i]));
+        teams.push_back(team);
         return;
     }
 

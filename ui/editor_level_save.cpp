@@ -91,6 +91,8 @@ bool EditorUserInterface::buildLevelText(string& result, string& why) const
         line.number(team.color.r);
         line.number(team.color.g);
         line.number(team.color.b);
+        for(const string& arg : team.extraArgs)
+            line.word(arg.c_str());
         ok = line.end(why) && ok;
     }
 

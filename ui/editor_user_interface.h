@@ -40,6 +40,8 @@ public:
     {
         string name;
         Color color{1, 1, 1};
+        // Words after the colour, which the server skips: written back.
+        array<string> extraArgs;
     };
 
     // How the level file read at the last setEditName went.

@@ -35,11 +35,12 @@ std::ostream& operator<<(std::ostream& out, const Built& b)
                << ")";
 }
 
-class EditorSavedLevel : public match_test::MatchRunner, public testing::WithParamInterface<const char*>
+class SavedLevelHost : public match_test::MatchRunner
 {
 protected:
-    // What hosting the level builds, in a fixed order: its objects, then
-    // each team's spawn points and the flag home points.
+    // What hosting the level builds, in a fixed order: its objects, each
+    // team (its name and colour) with its spawn points, and the flag home
+    // points.
     std::vector<Built> hostAndList(const char* level)
     {
         delete server;
@@ -53,19 +54,42 @@ protected:
             built.push_back({typeid(*object).name(), object->getTeam(), extent.min.x, extent.min.y, extent.max.x,
                              extent.max.y});
         }
-        for(uint32_t team = 0; team < gameType()->getScoreboard().teamCount(); team++)
-            for(const vec2& p : gameType()->getScoreboard().getTeam(team).spawnPoints)
-                built.push_back({"spawn point", int(team), p.x, p.y, p.x, p.y});
+        for(uint32_t index = 0; index < gameType()->getScoreboard().teamCount(); index++)
+        {
+            const Team& team = gameType()->getScoreboard().getTeam(index);
+            built.push_back({std::string("team ") + team.name.c_str(), int(index), team.color.r, team.color.g,
+                             team.color.b, 0});
+            for(const vec2& p : team.spawnPoints)
+                built.push_back({"spawn point", int(index), p.x, p.y, p.x, p.y});
+        }
         for(const vec2& p : gameType()->getFlagHomePoints())
             built.push_back({"flag home point", -1, p.x, p.y, p.x, p.y});
         std::sort(built.begin(), built.end());
         return built;
     }
 
+    // Hosts the level, saves it from the editor and hosts it again: what
+    // the server builds stays the same.
+    void expectTheSameAfterSaving(const std::string& text)
+    {
+        writeLevel("t1.txt", text);
+        const std::vector<Built> original = hostAndList("t1.txt");
+        const std::string type = gameType()->getGameTypeString().c_str();
+        screens.editor.setEditName("t1.txt");
+        ASSERT_TRUE(screens.editor.saveLevel()) << screens.editor.message.c_str();
+        EXPECT_EQ(hostAndList("t1.txt"), original);
+        EXPECT_STREQ(gameType()->getGameTypeString().c_str(), type.c_str());
+    }
+
     vantel_test::ScreenRig rig;
     ui_test::QuitCounter quits;
     Screens screens{quits};
 };
+
+class EditorSavedLevel : public SavedLevelHost, public testing::WithParamInterface<const char*>
+{
+};
+using EditorSavedTeams = SavedLevelHost;
 
 // Each kind's line in a level of a game type that takes it, with two teams
 // and a wall for what mounts on one. The server takes items only after the
@@ -121,7 +145,7 @@ TEST_P(EditorSavedLevel, TheServerBuildsTheSameFromTheSavedFile)
         if(!strcmp(candidate.kind, GetParam()))
             row = &candidate;
     ASSERT_NE(row, nullptr);
-    writeLevel("t1.txt", std::string(row->gameType) +
+    expectTheSameAfterSaving(std::string(row->gameType) +
                              "\n"
                              "GridSize 128\n"
                              "# the teams, a wall, then the line of the kind\n"
@@ -129,13 +153,24 @@ TEST_P(EditorSavedLevel, TheServerBuildsTheSameFromTheSavedFile)
                              "Team \"Red Squad\" 1 0 0\n"
                              "BarrierMaker 40 -5 4 5 4\n" +
                              row->line + "   # a comment\n");
-    const std::vector<Built> original = hostAndList("t1.txt");
-    const std::string type = gameType()->getGameTypeString().c_str();
+}
 
-    screens.editor.setEditName("t1.txt");
-    ASSERT_TRUE(screens.editor.saveLevel()) << screens.editor.message.c_str();
-    EXPECT_EQ(hostAndList("t1.txt"), original);
-    EXPECT_STREQ(gameType()->getGameTypeString().c_str(), type.c_str());
+// The server takes a team line whatever its keyword's case and however many
+// words follow the colour: the editor keeps such a line a team in its place,
+// so the teams' numbers (and every object's team) stay as they were.
+TEST_F(EditorSavedTeams, EveryLineTheServerTakesForATeamKeepsItsPlace)
+{
+    expectTheSameAfterSaving("CTFGameType 8 5\n"
+                             "team Blue 0 0 1\n"
+                             "Team Red 1 0 0 # a comment\n"
+                             "Team Green 0 1 0 spare words\n"
+                             "FlagItem 0 -3 1\n"
+                             "FlagItem 1 3 1\n"
+                             "FlagItem 2 0 2\n"
+                             "Spawn 1 3 0\n"
+                             "Spawn 2 0 3\n");
+    ASSERT_EQ(screens.editor.teams.size(), 3u);
+    EXPECT_EQ(screens.editor.teams[2].extraArgs.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EditorSavedLevel, testing::ValuesIn([] {
