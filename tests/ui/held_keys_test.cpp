@@ -102,7 +102,8 @@ TEST_P(HeldKeys, LeavingPlayLetsGo)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(HoldsAndLeaves, HeldKeys, testing::Combine(testing::ValuesIn(holds), testing::ValuesIn(leaves)),
+INSTANTIATE_TEST_SUITE_P(HoldsAndLeaves, HeldKeys,
+                         testing::Combine(testing::ValuesIn(holds), testing::ValuesIn(leaves)),
                          [](const testing::TestParamInfo<std::tuple<Hold, Leave>>& info) {
                              return std::string(std::get<0>(info.param).name) + "Into" +
                                     std::get<1>(info.param).name;
