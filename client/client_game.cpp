@@ -1,7 +1,6 @@
 #include "client/client_game.h"
 
 #include "client/fx_manager.h"
-#include "core/core_assert.h"
 #include "game/client_screens.h"
 #include "game/game_connection.h"
 #include "game/game_net_interface.h"
@@ -156,7 +155,6 @@ GameConnection* ClientGame::getConnectionToServer()
 
 void ClientGame::setConnectionToServer(GameConnection* connection)
 {
-    core_assert(mConnectionToServer.is_null());
     mConnectionToServer = connection;
 }
 

@@ -71,7 +71,7 @@ public:
 
     // ---- The player's session ----
     GameConnection* getConnectionToServer() override;
-    // Holding a connection already is a programming error.
+    // A connection held before is forgotten (endGame ends it first).
     void setConnectionToServer(GameConnection* connection) override;
     // Ends the game and shows the main menu.
     void returnToMainMenu() override;

@@ -19,8 +19,9 @@ public:
     // The client game's connection to its server, or null: none yet, or the
     // connection is gone.
     virtual GameConnection* getConnectionToServer() = 0;
-    // Makes connection the client game's connection to its server. Holding
-    // one already is a programming error: the game is ended first.
+    // Makes connection (or none) the client game's connection to its
+    // server. One held before is forgotten, not ended: endGame and joinGame
+    // end it first.
     virtual void setConnectionToServer(GameConnection* connection) = 0;
     // Ends the game and makes the main menu current.
     virtual void returnToMainMenu() = 0;

@@ -159,6 +159,8 @@ void GameConnection::leaveServerGame()
 
 void GameConnection::on_connection_rejected(bit_stream& reason)
 {
+    // The main menu ends the game, and may drop the last other hold on this.
+    ref_ptr<GameConnection> hold(this);
     if(is_connection_initiator())
     {
         if(ClientScreens* const screens = gameServices().screens)
@@ -171,6 +173,8 @@ void GameConnection::on_connection_rejected(bit_stream& reason)
 
 void GameConnection::on_connection_disconnected(ref_ptr<byte_buffer>& reason)
 {
+    // The main menu ends the game, and may drop the last other hold on this.
+    ref_ptr<GameConnection> hold(this);
     if(is_connection_host())
         leaveServerGame();
     else if(ClientScreens* const screens = gameServices().screens)
@@ -194,6 +198,8 @@ void GameConnection::on_connection_disconnected(ref_ptr<byte_buffer>& reason)
 // a server that stops answering sends its client back to the main menu.
 void GameConnection::on_connection_timed_out()
 {
+    // The main menu ends the game, and may drop the last other hold on this.
+    ref_ptr<GameConnection> hold(this);
     ORVANE_LOG("orvane_net", "%s - connection timed out.", get_remote_address().to_string().c_str());
     if(is_connection_host())
         leaveServerGame();

@@ -9,6 +9,15 @@
 namespace orvane
 {
 
+bool LevelLoader::levelFilePath(const char* name, char* path, uint32_t path_size)
+{
+    const int length = snprintf(path, path_size, "levels/%s", name);
+    if(length >= 0 && uint32_t(length) <= max_path_length && uint32_t(length) < path_size)
+        return true;
+    path[0] = 0;
+    return false;
+}
+
 LevelLoader::FileStatus LevelLoader::initLevelFromFile(const char* path)
 {
     mCut = false;

@@ -35,6 +35,8 @@ public:
     static constexpr uint32_t max_args = 128;
     static constexpr uint32_t max_arg_length = 99;
     static constexpr uint32_t max_file_size = 32768;
+    // The longest level path, "levels/" and the name.
+    static constexpr uint32_t max_path_length = 255;
 
     enum class FileStatus
     {
@@ -46,6 +48,13 @@ public:
     };
 
     virtual ~LevelLoader() = default;
+
+    // The one path a level name stands for wherever a level is read or
+    // written: "levels/<name>" in path (path_size bytes, at least
+    // max_path_length + 1). False, with path empty, for a name whose path
+    // would be longer than max_path_length: such a name is refused, never
+    // cut to another file's.
+    static bool levelFilePath(const char* name, char* path, uint32_t path_size);
 
     // One line with at least one argument.
     virtual void processLevelLoadLine(int32_t argc, const char** argv) = 0;

@@ -16,10 +16,47 @@
 namespace orvane
 {
 
+namespace
+{
+
+// The client game holds a connection to a server: a game played, or an
+// attempt to join one.
+bool playsOrJoins()
+{
+    ClientSession* const session = gameServices().clientSession;
+    return session && session->getConnectionToServer();
+}
+
+// The client's half of ending a game: an arranged connection asked of the
+// master is cancelled and the connection to the server (established or
+// still connecting) ends and is forgotten.
+void leaveServer()
+{
+    GameServices& services = gameServices();
+    Game* const client = services.clientGame;
+    if(!client)
+        return;
+    if(MasterServerConnection* const master = client->getConnectionToMaster())
+        master->cancelArrangedConnectionAttempt();
+    ClientSession* const session = services.clientSession;
+    if(GameConnection* const server = session ? session->getConnectionToServer() : nullptr)
+    {
+        ref_ptr<byte_buffer> reason = new(__FILE__, __LINE__) byte_buffer("");
+        client->getNetInterface()->disconnect(server, reason);
+        session->setConnectionToServer(nullptr);
+    }
+}
+
+} // namespace
+
 bool hostGame(bool dedicated, const address& bind_address)
 {
     GameServices& services = gameServices();
-    core_assert(!services.serverGame && "a game is hosted already: end it first");
+    if(services.serverGame || playsOrJoins())
+    {
+        ORVANE_LOG("orvane_game", "A game is still running: it ends before the new one is hosted");
+        endGame();
+    }
     const GameSettings& settings = services.settings;
     ServerGame* const game =
         new(__FILE__, __LINE__) ServerGame(bind_address, settings.maxPlayers, settings.hostName);
@@ -50,6 +87,11 @@ void joinGame(const address& server, uint32_t serverId, bool throughMaster)
     GameServices& services = gameServices();
     Game* const client = services.clientGame;
     core_assert(client && services.clientSession && "joining a game needs the client game");
+    if(playsOrJoins())
+    {
+        ORVANE_LOG("orvane_game", "The game or attempt to join one still running ends before the new join");
+        leaveServer();
+    }
     MasterServerConnection* const master = client->getConnectionToMaster();
     bool started = true;
     if(throughMaster && master)
@@ -85,17 +127,7 @@ ref_ptr<GameConnection> makeConnectionToServer()
 void endGame()
 {
     GameServices& services = gameServices();
-    if(Game* const client = services.clientGame)
-    {
-        if(MasterServerConnection* const master = client->getConnectionToMaster())
-            master->cancelArrangedConnectionAttempt();
-        ClientSession* const session = services.clientSession;
-        if(GameConnection* const server = session ? session->getConnectionToServer() : nullptr)
-        {
-            ref_ptr<byte_buffer> reason = new(__FILE__, __LINE__) byte_buffer("");
-            client->getNetInterface()->disconnect(server, reason);
-        }
-    }
+    leaveServer();
     Game* const game = services.serverGame;
     services.serverGame = nullptr;
     delete game;

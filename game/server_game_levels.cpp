@@ -129,10 +129,12 @@ void ServerGame::loadLevel(const char* file_name)
 {
     mBotsPerTeam = gameServices().settings.defaultBotsPerTeam;
     mGridSize = default_grid_size;
-    char path[256];
-    snprintf(path, sizeof path, "levels/%s", file_name);
+    char path[max_path_length + 1];
     mLevelFileLoading = file_name;
-    initLevelFromFile(path);
+    if(levelFilePath(file_name, path, sizeof path))
+        initLevelFromFile(path);
+    else
+        ORVANE_LOG("orvane_game", "Level name too long for a level file: %.40s...", file_name);
     mLevelFileLoading = "";
     if(!getGameType())
         addDefaultGameType();

@@ -186,8 +186,9 @@ Color EditorUserInterface::teamColor(int32_t team) const
 void EditorUserInterface::onKeyDown(unsigned key)
 {
     // The team keys, on the code as it came: "0" neutral, "1" the first
-    // team, up to the last team's key.
-    if(key >= '0' && key <= '0' + teams.size())
+    // team, up to the last team's key, "9" at most: the codes after it are
+    // the editor's own keys (';', '<', '=').
+    if(key >= '0' && key <= '9' && key - '0' <= teams.size())
         return setCurrentTeam(int32_t(key) - '1');
 
     const bool shifted = key >= 'A' && key <= 'Z';

@@ -5,9 +5,11 @@
 
 #include "core/log.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace orvane
 {
@@ -26,6 +28,14 @@ bool endsWithGameType(const char* keyword)
     return length >= 8 && !strcmp(keyword + length - 8, "GameType");
 }
 
+// A number as the level reader takes it; false for one that is not finite
+// ("nan", "inf", 1e39 as a float), which no item may hold.
+bool finiteNumber(const char* token, float& value)
+{
+    value = float(atof(token));
+    return std::isfinite(value);
+}
+
 } // namespace
 
 void EditorUserInterface::setEditName(const char* name)
@@ -37,24 +47,25 @@ void EditorUserInterface::setEditName(const char* name)
     teams.clear();
     extraLines.clear();
     newWall = WorldItem();
-    char path[256];
-    snprintf(path, sizeof path, "levels/%s", name);
-    switch(initLevelFromFile(path))
-    {
-    case FileStatus::Read:
-        loadState = levelWasCut() ? LoadState::Cut : LoadState::Saveable;
-        break;
-    case FileStatus::Missing:
-        loadState = LoadState::Saveable;
-        break;
-    case FileStatus::Unreadable:
-        loadState = LoadState::Unreadable;
-        break;
-    }
+    numberLinesKept = 0;
+    message = "";
+    messageTimeLeft = 0;
+    char path[max_path_length + 1];
+    loadState = levelFilePath(name, path, sizeof path) ? readLevelFile(path) : LoadState::NameTooLong;
+    editPath = path;
     if(loadState == LoadState::Cut)
         showMessage("This level was cut short when read: saving it is refused");
     else if(loadState == LoadState::Unreadable)
         showMessage("This level could not be read: saving it is refused");
+    else if(loadState == LoadState::NameTooLong)
+        showMessage(format_string("The level name is too long (at most %u characters): saving it is refused",
+                                  max_path_length - uint32_t(strlen("levels/")))
+                        .c_str());
+    else if(numberLinesKept > 0)
+        showMessage(format_string("%u lines with a number that is not finite, or a grid size not above 0, are kept "
+                                  "as text, not as items",
+                                  numberLinesKept)
+                        .c_str());
 
     if(teams.is_empty())
         teams.push_back(Team{"Blue", Color(0, 0, 1)});
@@ -65,6 +76,21 @@ void EditorUserInterface::setEditName(const char* name)
     currentTeam = 0;
     editName = name;
     undoItems = items;
+    rememberSavedLevel();
+}
+
+EditorUserInterface::LoadState EditorUserInterface::readLevelFile(const char* path)
+{
+    switch(initLevelFromFile(path))
+    {
+    case FileStatus::Read:
+        return levelWasCut() ? LoadState::Cut : LoadState::Saveable;
+    case FileStatus::Missing:
+        return LoadState::Saveable;
+    case FileStatus::Unreadable:
+        break;
+    }
+    return LoadState::Unreadable;
 }
 
 void EditorUserInterface::processLevelLoadLine(int32_t argc, const char** argv)
@@ -78,21 +104,28 @@ void EditorUserInterface::processLevelLoadLine(int32_t argc, const char** argv)
         {
             WorldItem item;
             item.kind = kind;
+            bool finite = true;
             int32_t at = 1;
             for(; at < argc && beginsWithDollar(argv[at]); at++)
                 item.extraArgs.push_back(string(argv[at]));
             if(rec.hasWidth && at < argc)
-                item.width = float(atof(argv[at++]));
+                finite = finiteNumber(argv[at++], item.width);
             if(rec.hasTeam && at < argc)
                 item.team = atoi(argv[at++]);
             for(; at + 1 < argc; at += 2)
-                item.addVertex(vec2(float(atof(argv[at])), float(atof(argv[at + 1]))));
-            // A line that yields too few vertices stays text, written back as read.
-            if(item.vertices.size() >= rec.minVertices)
+            {
+                vec2 v;
+                finite = finiteNumber(argv[at], v.x) && finiteNumber(argv[at + 1], v.y) && finite;
+                item.addVertex(v);
+            }
+            // A line that yields too few vertices, or a number no item may
+            // hold, stays text, written back as read.
+            if(item.vertices.size() >= rec.minVertices && finite)
             {
                 items.push_back(item);
                 return;
             }
+            numberLinesKept += finite ? 0 : 1;
         }
     }
     else if(endsWithGameType(argv[0]))
@@ -102,14 +135,28 @@ void EditorUserInterface::processLevelLoadLine(int32_t argc, const char** argv)
             gameTypeArgs.push_back(string(argv[i]));
         return;
     }
-    else if(!strcmp(argv[0], "Team") && argc == 5)
+    else if(!strcasecmp(argv[0], "Team") && argc >= 5)
     {
-        teams.push_back(Team{argv[1], Color(float(atof(argv[2])), float(atof(argv[3])), float(atof(argv[4])))});
+        // Every line the server takes for a team is one here, in its place:
+        // kept as text, it would be written after the others and the teams'
+        // numbers would change.
+        Team team{argv[1], Color(float(atof(argv[2])), float(atof(argv[3])), float(atof(argv[4])))};
+        for(int32_t i = 5; i < argc; i++)
+            team.extraArgs.push_back(string(argv[i]));
+        teams.push_back(team);
         return;
     }
 
+    // The grid size line is kept as text either way; a size the editor
+    // cannot draw or snap with (not finite, not above 0) is not used.
     if(!strcmp(argv[0], "GridSize") && argc == 2)
-        gridSize = float(atof(argv[1]));
+    {
+        float grid = 0;
+        if(finiteNumber(argv[1], grid) && grid > 0)
+            gridSize = grid;
+        else
+            numberLinesKept++;
+    }
     array<string> line;
     for(int32_t i = 0; i < argc; i++)
         line.push_back(string(argv[i]));

@@ -21,6 +21,7 @@ namespace
 {
 
 constexpr const char* test_level_name = "editor.tmp";
+constexpr const char* test_level_path = "levels/editor.tmp";
 
 // One level line being written, with what the level reader would make of it
 // checked as it grows.
@@ -90,6 +91,8 @@ bool EditorUserInterface::buildLevelText(string& result, string& why) const
         line.number(team.color.r);
         line.number(team.color.g);
         line.number(team.color.b);
+        for(const string& arg : team.extraArgs)
+            line.word(arg.c_str());
         ok = line.end(why) && ok;
     }
 
@@ -129,8 +132,13 @@ bool EditorUserInterface::buildLevelText(string& result, string& why) const
     return ok;
 }
 
-bool EditorUserInterface::saveLevelAs(const char* name, bool overLoadedFile)
+bool EditorUserInterface::saveLevelAs(const char* path, bool overLoadedFile)
 {
+    if(overLoadedFile && loadState == LoadState::NameTooLong)
+    {
+        showMessage("Not saved: the level name is too long for a level file");
+        return false;
+    }
     if(overLoadedFile && loadState == LoadState::Cut)
     {
         showMessage("Not saved: this level was cut short when read, and saving would lose the rest");
@@ -147,18 +155,17 @@ bool EditorUserInterface::saveLevelAs(const char* name, bool overLoadedFile)
         showMessage(error.c_str());
         return false;
     }
-    const string path = format_string("levels/%s", name);
     bool keep_backup = overLoadedFile;
     for(const string& saved : backedUp)
-        keep_backup = keep_backup && strcmp(saved.c_str(), name) != 0;
-    if(!replaceFileSafely(path.c_str(), text.c_str(), text.length(), keep_backup, error))
+        keep_backup = keep_backup && strcmp(saved.c_str(), path) != 0;
+    if(!replaceFileSafely(path, text.c_str(), text.length(), keep_backup, error))
     {
         ORVANE_LOG("orvane_game", "Level not saved: %s", error.c_str());
         showMessage(format_string("Not saved: %s", error.c_str()).c_str());
         return false;
     }
     if(keep_backup)
-        backedUp.push_back(string(name));
+        backedUp.push_back(string(path));
     message = "";
     messageTimeLeft = 0;
     return true;
@@ -166,12 +173,33 @@ bool EditorUserInterface::saveLevelAs(const char* name, bool overLoadedFile)
 
 bool EditorUserInterface::saveLevel()
 {
-    return saveLevelAs(editName.c_str(), true);
+    if(!saveLevelAs(editPath.c_str(), true))
+        return false;
+    rememberSavedLevel();
+    return true;
+}
+
+void EditorUserInterface::rememberSavedLevel()
+{
+    string why;
+    buildLevelText(savedText, why);
+    quitWarnedText = "";
+}
+
+bool EditorUserInterface::mayQuit()
+{
+    string text, why;
+    buildLevelText(text, why);
+    if(!strcmp(text.c_str(), savedText.c_str()) || !strcmp(text.c_str(), quitWarnedText.c_str()))
+        return true;
+    quitWarnedText = text;
+    showMessage("unsaved changes: QUIT again to leave");
+    return false;
 }
 
 void EditorUserInterface::testLevel()
 {
-    if(!saveLevelAs(test_level_name, false))
+    if(!saveLevelAs(test_level_path, false))
         return;
     if(gameServices().serverGame)
         endGame();

@@ -53,7 +53,10 @@ void EditorMenuUserInterface::processSelection(unsigned index)
         screens.editor.saveLevel();
         break;
     case Quit:
-        screens.credits.activate();
+        if(screens.editor.mayQuit())
+            screens.credits.activate();
+        else
+            screens.editor.activate();
         break;
     default:
         break;

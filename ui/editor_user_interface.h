@@ -40,6 +40,8 @@ public:
     {
         string name;
         Color color{1, 1, 1};
+        // Words after the colour, which the server skips: written back.
+        array<string> extraArgs;
     };
 
     // How the level file read at the last setEditName went.
@@ -52,6 +54,8 @@ public:
         Cut,
         // It exists but could not be read: never replaced.
         Unreadable,
+        // The name is too long for a level path: nothing is read or written.
+        NameTooLong,
     };
 
     static constexpr float min_zoom = 10;
@@ -87,6 +91,10 @@ public:
     // Writes "levels/<editName>" safely; false, with the reason on screen,
     // when nothing was written.
     bool saveLevel();
+    // The editor menu's QUIT: true when the editor may be left. With changes
+    // since the last load or save, the first QUIT only says so on the
+    // message line, and a second one with no change between leaves.
+    bool mayQuit();
     // Saves the level as "editor.tmp" and hosts it on port 28000 with that
     // file as the only level; the player joins it.
     void testLevel();
@@ -144,6 +152,9 @@ public:
     array<Team> teams;
     array<array<string>> extraLines;
     string editName;
+    // "levels/<editName>", built once by setEditName: what was read is what
+    // saveLevel writes. Empty for a name too long for a level path.
+    string editPath;
     WorldItem newWall;
     float zoom = 100;
     vec2 pan{0, 0};
@@ -163,15 +174,22 @@ public:
     // returns here.
     bool hasBeenActive = false;
     LoadState loadState = LoadState::Saveable;
+    // Lines of the last load kept as text for a number no item may hold
+    // (not finite), or a grid size not above 0.
+    uint32_t numberLinesKept = 0;
     string message;
     uint32_t messageTimeLeft = 0;
 
 private:
     void setMouse(int x, int y);
     void mirrorSelection(bool horizontal);
-    // Saves to "levels/<name>"; overLoadedFile: name is the file that was
-    // loaded, which a cut or unreadable load protects.
-    bool saveLevelAs(const char* name, bool overLoadedFile);
+    // Saves to path; overLoadedFile: path is the file that was loaded,
+    // which a cut or unreadable load, or a name too long, protects.
+    bool saveLevelAs(const char* path, bool overLoadedFile);
+    // initLevelFromFile(path), told as the load state it leaves.
+    LoadState readLevelFile(const char* path);
+    // The level as it is now counts as saved.
+    void rememberSavedLevel();
     void selectRectangle();
     void dragSelection();
     void pressWithoutShift(int32_t item, int32_t vertex_item, int32_t vertex);
@@ -181,6 +199,10 @@ private:
 
     Screens& screens;
     array<vec2> canvasPoly;
+    // The level text as last loaded or saved, and as it was when QUIT last
+    // warned of unsaved changes (empty: no warning stands).
+    string savedText;
+    string quitWarnedText;
     // The files kept as ".bak" in this run: only the first overwrite keeps one.
     array<string> backedUp;
 };

@@ -153,14 +153,21 @@ void LevelMenuUserInterface::processSelection(unsigned index)
 {
     selectionIndex = 0;
     GameConnection* const connection = connectedServer();
-    const uint32_t levels = connection ? connection->getLevelNames().size() : 0;
-    if(index >= levels || index >= connection->getLevelTypes().size())
+    if(!connection)
     {
-        screens.mainMenu.activate();
+        // The game is gone, or was never joined.
+        screens.returnToMainMenu();
         return;
     }
     const array<indexed_string>& names = connection->getLevelNames();
     const array<indexed_string>& types = connection->getLevelTypes();
+    if(index >= names.size() || index >= types.size())
+    {
+        // A list kept from an earlier game, or one that has not arrived:
+        // nothing to choose, the game goes on.
+        screens.gameScreen.activate();
+        return;
+    }
     if(!mTypeChosen)
     {
         mTypeChosen = true;

@@ -43,9 +43,24 @@ void GameUserInterface::enterLoadout(bool fromGamepad)
 
 void GameUserInterface::enterVChat(bool fromGamepad)
 {
+    releaseHeldKeys();
     playBoop();
     mChatHelper.show(fromGamepad);
     mCurrentMode = VChatMode;
+}
+
+void GameUserInterface::onDeactivate()
+{
+    releaseHeldKeys();
+}
+
+void GameUserInterface::releaseHeldKeys()
+{
+    mVoiceRecorder.stop();
+    mInputMove.module0 = false;
+    mInputMove.module1 = false;
+    if(mShowScoreboard)
+        showScoreboard(false);
 }
 
 void GameUserInterface::displayMessage(const Color& color, const char* format, ...)

@@ -9,7 +9,9 @@
 //
 // Input modes: play (keys fly the ship), chat (keys type a line), quick
 // chat and loadout (keys go to their menus first). Key releases count only
-// in play and loadout mode, so entering chat stops the thrust. Remote calls
+// in play and loadout mode, so entering chat stops the thrust, and leaving
+// those modes (for chat, quick chat or another screen) lets go of what the
+// push-to-talk, module and scoreboard keys and buttons hold. Remote calls
 // go out only while the client game's connection is established; the local
 // effect of the key (the scoreboard flag, say) happens regardless.
 //
@@ -91,6 +93,8 @@ public:
     void onGamepadButtonDown(unsigned button) override;
     void onGamepadButtonUp(unsigned button) override;
     void onControllerAxis(unsigned axis, float value) override;
+    // Another screen: its releases never reach this one.
+    void onDeactivate() override;
 
     // ---- The client game's tick ----
     // The move of this tick: the input move, or with relative controls the
@@ -146,6 +150,10 @@ private:
     bool pressPlayKey(unsigned key);
     void releaseSharedKey(unsigned key);
     void startChat(bool team);
+    // The recorder stops, both modules go off and the scoreboard goes away:
+    // what a key or button holds until its release, which play and loadout
+    // mode alone see.
+    void releaseHeldKeys();
     void showScoreboard(bool shown);
     void advanceWeapon();
     void zoomCommanderMap();

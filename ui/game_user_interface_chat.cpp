@@ -24,9 +24,11 @@ bool isPrintable(unsigned key)
 
 } // namespace
 
-// Key releases are not seen while typing, so the thrust stops here.
+// Key releases are not seen while typing, so the thrust stops here and the
+// held keys let go.
 void GameUserInterface::startChat(bool team)
 {
+    releaseHeldKeys();
     if(team)
         mTeamChat = 1;
     mChatBlinkTimer = 0;

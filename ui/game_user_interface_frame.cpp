@@ -15,6 +15,8 @@
 #include "lumarc/vector_model.h"
 #include "vantel/ui_globals.h"
 
+#include <cstdio>
+
 namespace orvane
 {
 
@@ -23,7 +25,6 @@ namespace
 
 constexpr int32_t chat_line_offset = 95;
 constexpr int32_t chat_glyph_height = 20;
-constexpr int32_t fps_width = 170;
 constexpr int32_t fps_glyph_height = 30;
 // The aim vector's share of the view left at full commander zoom.
 constexpr float reticle_zoom_shrink = 0.8f;
@@ -152,9 +153,12 @@ void GameUserInterface::renderFrameRate()
     if(!mShowFPS)
         return;
     const UIGlobals& ui = UIGlobals::get();
-    drawStringf(ui.canvasWidth - ui.horizontalMargin - fps_width, ui.verticalMargin, fps_glyph_height,
-                "%0.2g %0.2g %4.2f fps", double(float(mInputMove.right) - float(mInputMove.left)),
-                double(float(mInputMove.down) - float(mInputMove.up)), double(getFrameRate()));
+    char line[64];
+    snprintf(line, sizeof line, "%0.2g %0.2g %4.2f fps", double(float(mInputMove.right) - float(mInputMove.left)),
+             double(float(mInputMove.down) - float(mInputMove.up)), double(getFrameRate()));
+    // Ends at the right margin, however wide the numbers make it.
+    const int32_t width = int32_t(getStringWidth(fps_glyph_height, line));
+    drawString(int32_t(ui.canvasWidth - ui.horizontalMargin) - width, ui.verticalMargin, fps_glyph_height, line);
 }
 
 void GameUserInterface::renderHelpers()

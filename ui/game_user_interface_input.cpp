@@ -259,10 +259,10 @@ void GameUserInterface::onGamepadButtonDown(unsigned button)
         pressPlayButton(button);
         break;
     case VChatMode:
-        mChatHelper.processKey(button);
+        mChatHelper.processButton(button);
         break;
     case LoadoutMode:
-        mLoadoutHelper.processKey(button);
+        mLoadoutHelper.processButton(button);
         break;
     }
 }
@@ -295,13 +295,16 @@ void GameUserInterface::pressPlayButton(unsigned button)
     }
 }
 
+// In loadout mode too, as the keys: a push-to-talk release dropped there
+// would leave the recorder running. The right shoulder also picks a loadout
+// row; its release hides only a scoreboard it showed.
 void GameUserInterface::onGamepadButtonUp(unsigned button)
 {
-    if(mCurrentMode != PlayMode)
+    if(!playsOrLoads(mCurrentMode))
         return;
     if(button == GamepadButtonLeftShoulder)
         mVoiceRecorder.stop();
-    else if(button == GamepadButtonRightShoulder)
+    else if(button == GamepadButtonRightShoulder && mShowScoreboard)
         showScoreboard(false);
 }
 

@@ -146,7 +146,7 @@ void InstructionsUserInterface::exitInstructions()
     if(connectedServer())
         screens.gameScreen.activate();
     else
-        screens.mainMenu.activate();
+        screens.returnToMainMenu();
 }
 
 float InstructionsUserInterface::cloakAlpha(uint32_t ms)

@@ -91,15 +91,34 @@ bool LoadoutHelper::processKey(unsigned key)
         mSetPlayMode();
         return true;
     }
-    if(mStep >= Done)
-        return false;
-    if(!mGamepad)
-        key = upperCaseLetter(key);
+    return mStep < Done && choose(findRow(upperCaseLetter(key), false));
+}
+
+// The right stick closes the menu, as Backspace does.
+bool LoadoutHelper::processButton(unsigned button)
+{
+    if(button == GamepadButtonRightStick)
+    {
+        mSetPlayMode();
+        return true;
+    }
+    return mStep < Done && choose(findRow(button, true));
+}
+
+// A key is matched against the rows' key characters only, a button against
+// their button numbers only: key code 0 is no button 0.
+uint32_t LoadoutHelper::findRow(unsigned code, bool button) const
+{
     const LoadoutRow* const list = listOf(mStep);
     uint32_t row = 0;
-    while(row < row_count && uint32_t(list[row].key) != key && list[row].button != key)
+    while(row < row_count && (button ? list[row].button : uint32_t(list[row].key)) != code)
         row++;
-    if(row == row_count)
+    return row;
+}
+
+bool LoadoutHelper::choose(uint32_t row)
+{
+    if(row >= row_count)
         return false;
 
     mIdleTimer.reset(idle_ms);

@@ -22,15 +22,23 @@ public:
     // setPlayMode closes the menu (the in-game screen back in play).
     explicit LoadoutHelper(std::function<void()> setPlayMode);
 
-    // Opens at the first choice; gamepad: keys are pad buttons, compared
-    // without case folding.
+    // Opens at the first choice, drawn in the pad layout when gamepad.
     void show(bool gamepad);
-    // True when the key was used (also for closing the menu).
+    // A keyboard key, matched against the rows' key characters; true when
+    // it was used (also for closing the menu: Escape, Backspace).
     bool processKey(unsigned key);
+    // A pad button, matched against the rows' buttons; the right stick
+    // closes the menu.
+    bool processButton(unsigned button);
     void idle(unsigned ms);
     void render();
 
 private:
+    // The row of the current list whose key (or button) is code; row_count
+    // for none.
+    uint32_t findRow(unsigned code, bool button) const;
+    // Takes row as the current step's choice; false for no row.
+    bool choose(uint32_t row);
     // Sends the five choices while connected and closes the menu.
     void sendLoadout();
     // Whether row of the current list was chosen already for this loadout.

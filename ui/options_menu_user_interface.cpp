@@ -127,7 +127,7 @@ void OptionsMenuUserInterface::onEscape()
     if(connectionToServer())
         screens.gameScreen.activate();
     else
-        screens.mainMenu.activate();
+        screens.returnToMainMenu();
 }
 
 void OptionsMenuUserInterface::drawMenuItem(MenuItem& item, bool selected, unsigned y)

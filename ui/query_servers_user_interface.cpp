@@ -36,6 +36,7 @@ void QueryServersUserInterface::setLink(ServerBrowserLink* link_)
 void QueryServersUserInterface::onActivate()
 {
     servers.clear();
+    fullLogged = false;
     sortColumn = NameColumn;
     pendingPings = 0;
     pendingQueries = 0;
@@ -55,6 +56,8 @@ void QueryServersUserInterface::addPingServers(const array<uint32_t>& ids, const
     const uint32_t count = ids.size() < addresses.size() ? ids.size() : addresses.size();
     for(uint32_t i = 0; i < count; i++)
     {
+        if(!takesRow(addresses[i]))
+            continue;
         ServerRef row;
         row.state = PingPending;
         row.localId = ++lastUsedServerId;
@@ -68,13 +71,25 @@ void QueryServersUserInterface::addPingServers(const array<uint32_t>& ids, const
     }
 }
 
+bool QueryServersUserInterface::takesRow(const address& server)
+{
+    for(const ServerRef& row : servers)
+        if(row.serverAddress == server)
+            return false;
+    if(servers.size() < max_servers)
+        return true;
+    if(!fullLogged)
+        ORVANE_LOG("orvane_net", "server list full at %u servers: further answers dropped", max_servers);
+    fullLogged = true;
+    return false;
+}
+
 void QueryServersUserInterface::gotPingResponse(const address& server, uint64_t nonce, uint32_t token)
 {
     if(nonce == broadcastNonce)
     {
-        for(const ServerRef& row : servers)
-            if(row.nonce == nonce && row.serverAddress == server)
-                return;
+        if(!takesRow(server))
+            return;
         ServerRef row;
         row.state = QueryPending;
         row.localId = ++lastUsedServerId;
@@ -280,7 +295,7 @@ void QueryServersUserInterface::joinSelected()
 void QueryServersUserInterface::leave()
 {
     playBoop();
-    screens.showMainMenu();
+    screens.returnToMainMenu();
 }
 
 } // namespace orvane

@@ -55,6 +55,9 @@ public:
     static constexpr uint32_t no_selection = 0xFFFFFF;
     static constexpr uint32_t max_name_length = 20;
     static constexpr int32_t page_rows = 20;
+    // The longest list: answers past it (a flood of LAN answers, a master's
+    // long reply) are dropped with one log line per search.
+    static constexpr uint32_t max_servers = 300;
 
     enum State : uint32_t
     {
@@ -165,8 +168,13 @@ public:
     uint32_t lastUsedServerId = 0;
     array<ServerRef> servers;
     ColumnInfo columns[ColumnCount];
+    // The full list was logged in this search.
+    bool fullLogged = false;
 
 private:
+    // Whether an answer from server may add a row: not when that address
+    // is listed already or the list is full.
+    bool takesRow(const address& server);
     void timeOutRequests();
     void sendPings();
     void sendQueries();

@@ -62,6 +62,12 @@ void Screens::showGameScreen()
 
 void Screens::showMainMenu()
 {
+    returnToMainMenu();
+}
+
+void Screens::returnToMainMenu()
+{
+    endGame();
     mainMenu.activate();
 }
 
@@ -126,11 +132,13 @@ void Screens::showInstructions()
 
 void Screens::leaveGame()
 {
+    if(!editor.hasBeenActive)
+    {
+        returnToMainMenu();
+        return;
+    }
     endGame();
-    if(editor.hasBeenActive)
-        editor.activate();
-    else
-        mainMenu.activate();
+    editor.activate();
 }
 
 } // namespace orvane

@@ -66,16 +66,22 @@ public:
     const char* getServerPassword(const address& server) override;
     const char* getPlayerName() override;
     void showGameScreen() override;
+    // The connection ended or could not start: returnToMainMenu.
     void showMainMenu() override;
     void showPasswordEntry(const address& server) override;
     // The main menu's message of the day.
     void setMOTD(const char* text) override;
 
-    // ---- Where the in-game screen leads ----
+    // ---- Where the screens lead ----
+    // The one way back to the main menu: whatever game is still hosted,
+    // played or being joined ends first, so the menu's HOST GAME and JOIN
+    // always start from nothing.
+    void returnToMainMenu();
     // Escape while connected.
     void showGameMenu();
     // The game ends (or the attempt to join one) and the main menu shows,
-    // or the level editor in a run that has shown it.
+    // or the level editor in a run that has shown it (LEAVE GAME, Escape
+    // while not connected).
     void leaveGame();
     // F1.
     void showInstructions();

@@ -35,7 +35,7 @@ void NameEntryUserInterface::onAccept(const char* text)
     const uint32_t choice = nameChoice(text);
     screens.optionsMenu.mVoicePack = choice;
     screens.optionsMenu.mDefaultColor = choice;
-    screens.mainMenu.activate();
+    screens.returnToMainMenu();
 }
 
 PasswordEntryUserInterface::PasswordEntryUserInterface(Screens& screens_)
@@ -59,9 +59,10 @@ void PasswordEntryUserInterface::onAccept(const char*)
     joinGame(connectServer, 0, false);
 }
 
+// The server that asked may be this program's own hosted game: it ends too.
 void PasswordEntryUserInterface::onEscape()
 {
-    screens.mainMenu.activate();
+    screens.returnToMainMenu();
 }
 
 AdminPasswordEntryUserInterface::AdminPasswordEntryUserInterface(Screens& screens_)

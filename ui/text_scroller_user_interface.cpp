@@ -65,7 +65,7 @@ void BackstoryUserInterface::onActivate()
 
 void BackstoryUserInterface::onKeyDown(unsigned)
 {
-    screens.mainMenu.activate();
+    screens.returnToMainMenu();
 }
 
 } // namespace orvane

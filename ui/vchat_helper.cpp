@@ -157,19 +157,36 @@ bool VChatHelper::offered(const VChatNode& child) const
 void VChatHelper::processKey(unsigned key)
 {
     if(key == key_backspace || key == key_escape)
-    {
-        playBoop();
-        mSetPlayMode();
-        return;
-    }
-    key = upperCaseLetter(key);
+        close();
+    else
+        choose(upperCaseLetter(key), false);
+}
+
+// The right stick closes the menu, as Backspace does.
+void VChatHelper::processButton(unsigned button)
+{
+    if(button == GamepadButtonRightStick)
+        close();
+    else
+        choose(button, true);
+}
+
+void VChatHelper::close()
+{
+    playBoop();
+    mSetPlayMode();
+}
+
+// A key is matched against the rows' key characters only, a button against
+// their buttons only: Tab and Return are no pad buttons.
+void VChatHelper::choose(unsigned code, bool button)
+{
     const VChatNode* const end = subtreeEnd(mCurrentNode);
     for(const VChatNode* child = mCurrentNode + 1; child != end; child++)
     {
         if(!offered(*child))
             continue;
-        const bool matches =
-            mFromGamepad ? child->padButton == key : upperCaseLetter(uint8_t(child->key)) == key;
+        const bool matches = button ? child->padButton == code : upperCaseLetter(uint8_t(child->key)) == code;
         if(!matches)
             continue;
         mIdleTimer.reset(idle_ms);

@@ -41,8 +41,12 @@ public:
     // Opens at the root, in the pad layout whenever a pad is enabled (however
     // the menu was opened).
     void show(bool fromGamepad);
-    // A key code, or a pad button number in the pad layout.
+    // A keyboard key, matched against the rows' key characters (Escape and
+    // Backspace close the menu).
     void processKey(unsigned key);
+    // A pad button, matched against the rows' buttons (the right stick
+    // closes the menu).
+    void processButton(unsigned button);
     void idle(unsigned ms);
     void render();
 
@@ -54,6 +58,9 @@ private:
     // A child of the current node that the layout lists (the pad layout
     // leaves out the rows without a button).
     bool offered(const VChatNode& child) const;
+    void close();
+    // Takes the offered row whose key (button: whose pad button) is code.
+    void choose(unsigned code, bool button);
     // Closes the menu and, while connected, sends the phrase.
     void sendPhrase(const VChatNode& phrase);
 

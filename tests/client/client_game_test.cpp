@@ -331,7 +331,11 @@ TEST_F(ClientTick, TheSessionHoldsOneConnectionAndKeepsAShortMessageOfTheDay)
     client->setConnectionToServer(connection);
     EXPECT_EQ(client->getConnectionToServer(), connection.get_pointer());
     EXPECT_FALSE(client->isConnectedToServer()) << "not established yet";
-    EXPECT_DEATH(client->setConnectionToServer(connection), "mConnectionToServer.is_null");
+    // Ending a game forgets its connection; the next one takes its place.
+    client->setConnectionToServer(nullptr);
+    EXPECT_EQ(client->getConnectionToServer(), nullptr);
+    client->setConnectionToServer(connection);
+    EXPECT_EQ(client->getConnectionToServer(), connection.get_pointer());
     connection = nullptr;
     EXPECT_EQ(client->getConnectionToServer(), nullptr) << "gone with the connection";
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace orvane;
@@ -284,6 +285,51 @@ TEST_F(EditorMenu, ItsItemsFollowTheWindowAndLeadWhereTheySay)
     screens.editorMenu.activate();
     screens.editorMenu.processSelection(EditorMenuUserInterface::Quit);
     EXPECT_EQ(current(), &screens.credits);
+}
+
+// Changes not saved: the first QUIT says so on the editor's message line,
+// the second leaves; a change after the warning warns again, and a saved
+// level leaves at once.
+TEST_F(EditorMenu, TheFirstQuitWithUnsavedChangesWarns)
+{
+    LevelFolder folder;
+    LevelFolder::write("t1.txt", "Spawn 0 1 1\n");
+    editor.setEditName("t1.txt");
+    auto quit = [&] {
+        screens.editorMenu.activate();
+        screens.editorMenu.processSelection(EditorMenuUserInterface::Quit);
+        return current() == &screens.credits;
+    };
+    const struct
+    {
+        const char* step;
+        std::function<void()> edit;
+        bool leaves;
+    } steps[] = {
+        {"moved", [&] { editor.items[0].vertices[0] = vec2(2, 2); }, false},
+        {"quit again", [] {}, true},
+        {"moved again after the warning", [&] { editor.items[0].vertices[0] = vec2(3, 3); }, false},
+        {"saved", [&] { ASSERT_TRUE(editor.saveLevel()); }, true},
+        {"moved and back", [&] {
+             editor.items[0].vertices[0] = vec2(4, 4);
+             editor.items[0].vertices[0] = vec2(3, 3);
+         }, true},
+    };
+    for(const auto& step : steps)
+    {
+        SCOPED_TRACE(step.step);
+        editor.activate();
+        step.edit();
+        const bool left = quit();
+        EXPECT_EQ(left, step.leaves);
+        if(!left)
+        {
+            EXPECT_EQ(current(), &editor);
+            EXPECT_STREQ(editor.message.c_str(), "unsaved changes: QUIT again to leave");
+            EXPECT_GT(editor.messageTimeLeft, 0u);
+        }
+    }
+    EXPECT_EQ(LevelFolder::read("t1.txt"), "GameType\nTeam Blue 0 0 1\nSpawn 0 3 3\n");
 }
 
 TEST_F(EditorMenu, TheMenuIsDrawnOverTheDarkenedEditor)

@@ -57,6 +57,35 @@ TEST_F(EditorEditing, TeamKeysGiveSelectedItemsTheirTeamAndZeroMakesOnlyNeutralK
     }
 }
 
+// With eleven teams or more the codes after '9' stay the editor's own keys.
+TEST_F(EditorEditing, TeamKeysAreTheDigitsAloneHoweverManyTeams)
+{
+    while(editor.teams.size() < 13)
+        editor.teams.push_back(EditorUserInterface::Team{"Green", Color(0, 1, 0)});
+    add(ItemBarrierMaker, -1, {vec2(0, 0), vec2(1, 0)}, true);
+    moveTo(vec2(2, 2));
+    const struct
+    {
+        unsigned key;
+        int32_t current;
+        uint32_t items;
+        float width;
+    } cases[] = {
+        {'9', 8, 1, 50},
+        {'=', 8, 1, 55}, // the selected wall wider, not the 13th team
+        {'<', 8, 1, 55}, // no key, not the 12th team
+        {';', 8, 2, 55}, // a path object, not the 11th team
+        {'0', -1, 2, 55},
+    };
+    for(const auto& c : cases)
+    {
+        editor.onKeyDown(c.key);
+        EXPECT_EQ(editor.currentTeam, c.current) << char(c.key);
+        EXPECT_EQ(editor.items.size(), c.items) << char(c.key);
+        EXPECT_EQ(editor.items[0].width, c.width) << char(c.key);
+    }
+}
+
 TEST_F(EditorEditing, NewItemsTakeTheirShapeAtTheSnappedPointerAndATeamTheirKindAllows)
 {
     struct Case

@@ -108,6 +108,68 @@ TEST_F(EditorLevelFile, LinesBecomeItemsTeamsAndTheGameType)
     EXPECT_STREQ(editor.editName.c_str(), "t1.txt");
 }
 
+// A number the server would refuse never becomes an item the designer could
+// move about: the line stays text, written back as it was, and the designer
+// is told.
+TEST_F(EditorLevelFile, ANumberNoItemMayHoldKeepsItsLineAsText)
+{
+    const struct
+    {
+        const char* line;
+        uint32_t items;
+    } cases[] = {
+        {"Spawn 0 nan 4", 0},
+        {"BarrierMaker inf 0 0 10 0", 0},
+        {"Turret 0 3 -inf", 0},
+        {"Spawn 0 1e39 4", 0},
+        {"GridSize 0", 0},
+        {"GridSize -16", 0},
+        {"GridSize nan", 0},
+        {"Spawn 0 1 4", 1}, // a plain line: no message
+    };
+    for(const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        const std::string text = std::string("Team Blue 0 0 1\n") + c.line + "\n";
+        LevelFolder::write("n.txt", text);
+        editor.setEditName("n.txt");
+        EXPECT_EQ(editor.items.size(), c.items);
+        EXPECT_EQ(editor.gridSize, EditorUserInterface::default_grid_size);
+        EXPECT_EQ(showsMessage(), c.items == 0);
+        EXPECT_TRUE(editor.saveLevel()) << editor.message.c_str();
+        EXPECT_EQ(LevelFolder::read("n.txt"), "GameType\n" + text) << "written back as read";
+    }
+}
+
+// "levels/" and a name of 249 to 255 characters is no path a level may have:
+// refused when loaded, and never saved over the file of that name (nor read
+// from or written to a path cut short).
+TEST_F(EditorLevelFile, ANameTooLongForALevelPathIsRefused)
+{
+    const std::string original = "GameType\nTeam Blue 0 0 1\nSpawn 0 1 1\n";
+    for(size_t length : {size_t(249), size_t(255)})
+    {
+        const std::string name(length, 'n');
+        LevelFolder::write(name, original);
+        LevelFolder::write(name.substr(0, LevelLoader::max_path_length - 7), "Spawn 0 5 5\n");
+        editor.setEditName(name.c_str());
+        EXPECT_TRUE(showsMessage());
+        EXPECT_TRUE(editor.items.is_empty()) << "nothing read from a path cut short";
+        EXPECT_FALSE(editor.saveLevel());
+        EXPECT_TRUE(showsMessage());
+        EXPECT_EQ(LevelFolder::read(name), original);
+        EXPECT_EQ(LevelFolder::read(name.substr(0, LevelLoader::max_path_length - 7)), "Spawn 0 5 5\n");
+        EXPECT_FALSE(LevelFolder::exists(name + ".bak"));
+    }
+    // 248 characters fit.
+    const std::string longest(248, 'n');
+    LevelFolder::write(longest, original);
+    editor.setEditName(longest.c_str());
+    EXPECT_EQ(editor.items.size(), 1u);
+    EXPECT_TRUE(editor.saveLevel()) << editor.message.c_str();
+    EXPECT_EQ(LevelFolder::read(longest), original);
+}
+
 TEST_F(EditorLevelFile, AHandWrittenLevelIsSavedInTheFixedOrderAndThenStaysAsItIs)
 {
     const std::string written = "# A hand-written level\n"

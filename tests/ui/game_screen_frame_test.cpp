@@ -128,17 +128,38 @@ TEST_F(GameScreenFrame, TheChatLineShowsThePromptTheTextAndTheCursor)
     EXPECT_EQ(spy.find("(Global): ").y, 110);
 }
 
-TEST_F(GameScreenFrame, TheFrameRateLineOnTheFirstTicksReadsTwentyFramesASecond)
+// The line ends at the right margin (canvas x 785) whatever its numbers: a
+// slow machine's "4.67" or a fast one's "1000.00" never runs off the edge.
+TEST_F(GameScreenFrame, TheFrameRateLineEndsAtTheRightMargin)
 {
     game.onKeyDown('p');
-    TextSpy spy;
-    game.render();
-    EXPECT_EQ(spy.find("0 0 20.00 fps"), (DrawnText{615, 15, 30, "0 0 20.00 fps"}));
-    game.onKeyDown('d');
-    game.onKeyDown('w');
-    spy.drawn.clear();
-    game.render();
-    EXPECT_EQ(spy.find("1 -1 20.00 fps").x, 615);
+    const struct
+    {
+        const char* keys;
+        unsigned tickMs;
+        const char* line;
+    } cases[] = {
+        {"", 0, "0 0 20.00 fps"},
+        {"dw", 0, "1 -1 20.00 fps"},
+        {"", 214, "1 -1 4.67 fps"},
+        {"", 1, "1 -1 1000.00 fps"},
+    };
+    for(const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        for(const char* key = c.keys; *key; key++)
+            game.onKeyDown(unsigned(*key));
+        if(c.tickMs)
+            for(uint32_t i = 0; i < GameUserInterface::frame_ring_size; i++)
+                game.idle(c.tickMs);
+        TextSpy spy;
+        game.render();
+        const DrawnText drawn = spy.find(c.line);
+        EXPECT_EQ(drawn.y, 15);
+        EXPECT_EQ(drawn.size, 30);
+        EXPECT_EQ(drawn.x + int(UserInterface::getStringWidth(30, c.line)), 785);
+        EXPECT_GE(drawn.x, 15);
+    }
 }
 
 TEST_F(GameScreenFrame, WithoutAGameTheNoticeAndTheReticleAtTheCentrePlusTheAim)

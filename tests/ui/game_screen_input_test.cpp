@@ -210,7 +210,7 @@ TEST_F(GameScreenInput, ChatKeepsFortyEightPrintableCharacters)
     EXPECT_EQ(std::string(game.getChatText()), "");
 }
 
-TEST_F(GameScreenInput, EnteringChatStopsTheThrustAndReleasesWait)
+TEST_F(GameScreenInput, EnteringChatStopsTheThrustAndLetsGoOfTheModule)
 {
     game.onKeyDown('w');
     game.onKeyDown('d');
@@ -218,9 +218,9 @@ TEST_F(GameScreenInput, EnteringChatStopsTheThrustAndReleasesWait)
     game.onKeyDown('t');
     EXPECT_TRUE(game.isTeamChat());
     EXPECT_TRUE(thrustIsZero(game.getInputMove()));
-    EXPECT_TRUE(game.getInputMove().module0) << "only the thrust stops";
+    EXPECT_FALSE(game.getInputMove().module0) << "its release would not be seen while typing";
     game.onKeyUp(key_space);
-    EXPECT_TRUE(game.getInputMove().module0) << "releases are not seen while typing";
+    EXPECT_FALSE(game.getInputMove().module0);
     game.onKeyDown(key_return);
     EXPECT_EQ(game.getMode(), GameUserInterface::PlayMode) << "Return on an empty line";
     EXPECT_TRUE(game.isTeamChat()) << "until the next key in play";

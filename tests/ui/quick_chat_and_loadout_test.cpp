@@ -202,22 +202,19 @@ TEST_F(QuickChat, ThePadLayoutListsOnlyRowsWithAButtonAndTakesButtons)
     };
     EXPECT_EQ(captions(), (std::vector<std::string>{"Global", "Defense", "Flag", "Quick", "Reponses", "Taunts"}));
 
-    press(quickChat, {'S', 'G'});
-    EXPECT_EQ(closes, 0);
-    EXPECT_TRUE(sent().empty()) << "letters choose nothing in the pad layout";
-    quickChat.processKey(GamepadButtonRightShoulder);
+    quickChat.processButton(GamepadButtonRightShoulder);
     EXPECT_EQ(captions(), (std::vector<std::string>{"Doh", "Shazbot", "Damnit", "Crap", "Duh", "You idiot!",
                                                     "Good game", "Thanks", "No problem"}));
-    quickChat.processKey(GamepadButtonEast);
+    quickChat.processButton(GamepadButtonEast);
     EXPECT_EQ(sent(), std::vector<std::string>{"rpc_c2sSendChatSTE(true, 0, 6, \"Thanks.\")"});
 
     // Quick: "Go on the offensive" and "Capture the objective" have no button.
     quickChat.show(true);
-    quickChat.processKey(GamepadButtonWest);
+    quickChat.processButton(GamepadButtonWest);
     const std::vector<std::string> quick = captions();
     EXPECT_EQ(quick.size(), 8u);
     EXPECT_EQ(std::count(quick.begin(), quick.end(), "Go on the offensive"), 0);
-    quickChat.processKey(GamepadButtonDPadRight);
+    quickChat.processButton(GamepadButtonDPadRight);
     EXPECT_EQ(sent(), std::vector<std::string>{"rpc_c2sSendChatSTE(false, 0, 49, \"Repair this.\")"});
 }
 
@@ -244,20 +241,72 @@ TEST_F(QuickChat, BackspaceEscapeAndTheRightStickClose)
 {
     connect();
     enablePad();
-    for(unsigned key : {key_backspace, key_escape, unsigned(GamepadButtonRightStick)})
+    const struct
+    {
+        unsigned code;
+        bool button;
+    } closers[] = {{key_backspace, false}, {key_escape, false}, {GamepadButtonRightStick, true}};
+    for(const auto& closer : closers)
     {
         closes = 0;
         quickChat.show(false);
-        quickChat.processKey(GamepadButtonWest);
+        quickChat.processButton(GamepadButtonWest);
         sounds();
-        quickChat.processKey(key);
-        EXPECT_EQ(closes, 1) << key;
-        EXPECT_EQ(sounds(), 1u) << key;
+        if(closer.button)
+            quickChat.processButton(closer.code);
+        else
+            quickChat.processKey(closer.code);
+        EXPECT_EQ(closes, 1) << closer.code;
+        EXPECT_EQ(sounds(), 1u) << closer.code;
     }
     EXPECT_TRUE(sent().empty());
 }
 
 // ---- The loadout menu -------------------------------------------------------------
+
+// A keyboard key is never taken for the pad button of the same number, nor a
+// button for the key: code 0 (a key the platform cannot name) is no south
+// button, Tab is no left shoulder and Return no d-pad button.
+TEST_F(MenuTest, KeysMatchKeyCharactersAndButtonsMatchButtons)
+{
+    connect();
+    enablePad();
+    const struct
+    {
+        const char* name;
+        bool quickChat;
+        unsigned code;
+        bool button;
+        bool chooses;
+    } cases[] = {
+        {"loadout, key 0", false, 0, false, false},
+        {"loadout, key Tab", false, key_tab, false, false},
+        {"loadout, south button", false, GamepadButtonSouth, true, true},
+        {"loadout, key 1", false, '1', false, true},
+        {"loadout, button '1'", false, '1', true, false},
+        {"quick chat, key Tab", true, key_tab, false, false},
+        {"quick chat, key Return", true, key_return, false, false},
+        {"quick chat, left shoulder", true, GamepadButtonLeftShoulder, true, true},
+        {"quick chat, key V", true, 'v', false, true},
+    };
+    for(const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if(c.quickChat)
+        {
+            quickChat.show(false);
+            sounds();
+            c.button ? quickChat.processButton(c.code) : quickChat.processKey(c.code);
+            EXPECT_EQ(sounds(), c.chooses ? 1u : 0u) << "a menu sound for a choice";
+        }
+        else
+        {
+            loadout.show(c.button);
+            const bool used = c.button ? loadout.processButton(c.code) : loadout.processKey(c.code);
+            EXPECT_EQ(used, c.chooses);
+        }
+    }
+}
 
 TEST_F(Loadout, FiveChoicesSendTheirValuesNotTheirRows)
 {
@@ -281,7 +330,8 @@ TEST_F(Loadout, FiveChoicesSendTheirValuesNotTheirRows)
         {
             EXPECT_TRUE(sent().empty()) << i;
             EXPECT_EQ(closes, 0) << i;
-            EXPECT_TRUE(loadout.processKey(choice.keys[i])) << i;
+            EXPECT_TRUE(choice.gamepad ? loadout.processButton(choice.keys[i]) : loadout.processKey(choice.keys[i]))
+                << i;
         }
         EXPECT_EQ(sent(), std::vector<std::string>{choice.call});
         EXPECT_EQ(closes, 1);

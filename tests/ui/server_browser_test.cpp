@@ -296,6 +296,24 @@ TEST_F(ServerBrowserTest, BroadcastAnswersAreListedOnceAndQueried)
     EXPECT_EQ(browser.servers.size(), 1u) << "the last search's nonce is stale";
 }
 
+// The list is bounded, and an address is listed once however it answers: a
+// flood of LAN answers or a master's replies that repeat never grow it past
+// max_servers.
+TEST_F(ServerBrowserTest, TheListHoldsEachAddressOnceAndAtMostMaxServers)
+{
+    listServers(browser, 3);
+    listServers(browser, 3);
+    EXPECT_EQ(browser.servers.size(), 3u) << "a repeated master reply adds nothing";
+    browser.gotPingResponse(hostAt(0x0A000002), browser.broadcastNonce, 31);
+    EXPECT_EQ(browser.servers.size(), 3u) << "a LAN answer from a listed address";
+
+    for(uint32_t i = 0; i < 2 * Browser::max_servers; i++)
+        browser.gotPingResponse(hostAt(0xC0A80000 + i), browser.broadcastNonce, 31);
+    EXPECT_EQ(browser.servers.size(), Browser::max_servers);
+    listServers(browser, 10);
+    EXPECT_EQ(browser.servers.size(), Browser::max_servers);
+}
+
 TEST_F(ServerBrowserTest, TheMasterClientsListPairsIdsWithAddresses)
 {
     context engine;
