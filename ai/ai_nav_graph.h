@@ -73,7 +73,8 @@ public:
     uint32_t estimateNodeCount();
     // The building's first step (ai_nav_graph_flood.cpp): drops a node, from
     // the pool, at every point mFloodSpacing apart from the low corner of
-    // extents (x outer, y inner) that badSpotForAIPathNode accepts.
+    // extents (x outer, y inner) that badSpotForAIPathNode accepts; nothing
+    // when the extents hold more than max_flood_nodes points.
     void flood(const Rect& extents);
 
     // ---- Nodes and queries (ai_nav_graph.cpp) ----------------------------------------

@@ -22,11 +22,16 @@ namespace
 {
 
 // The flood's coordinates along one axis, from its own loop (the points must
-// be the very floats that loop makes).
-void floodAxis(float low, float high, float spacing, array<float>& out)
+// be the very floats that loop makes); false past limit of them.
+bool floodAxis(float low, float high, float spacing, uint32_t limit, array<float>& out)
 {
     for(float at = low; at < high; at += spacing)
+    {
         out.push_back(at);
+        if(out.size() > limit)
+            return false;
+    }
+    return true;
 }
 
 // The lowest and highest y of the polygon's edges within the strip
@@ -103,9 +108,9 @@ void AINavGraph::markBlockedPoints(const array<float>& xs, const array<float>& y
 void AINavGraph::flood(const Rect& extents)
 {
     array<float> xs, ys;
-    floodAxis(extents.min.x, extents.max.x, mFloodSpacing, xs);
-    floodAxis(extents.min.y, extents.max.y, mFloodSpacing, ys);
-    if(xs.is_empty() || ys.is_empty())
+    if(!floodAxis(extents.min.x, extents.max.x, mFloodSpacing, max_flood_nodes, xs) ||
+       !floodAxis(extents.min.y, extents.max.y, mFloodSpacing, max_flood_nodes, ys) ||
+       uint64_t(xs.size()) * ys.size() > max_flood_nodes || xs.is_empty() || ys.is_empty())
         return;
     array<uint8_t> blocked;
     blocked.resize(xs.size() * ys.size());
