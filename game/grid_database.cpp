@@ -92,6 +92,7 @@ void GridDatabase::addToExtents(GameObject* object, const Rect& extent)
             Node*& head = bucketOf(buckets, xs.first + int32_t(x), ys.first + int32_t(y));
             Node* const node = static_cast<Node*>(mAllocator->allocate(sizeof(Node)));
             node->object = object;
+            node->extent = extent;
             node->next = head;
             head = node;
             mNodeCount++;
@@ -122,10 +123,10 @@ void GridDatabase::considerBucket(Node* head, uint32_t type_mask, array<GameObje
 {
     for(Node* node = head; node; node = node->next)
     {
+        if(!node->extent.intersects(area))
+            continue;
         GameObject* const object = node->object;
         if(object->mLastQueryId == mQueryId)
-            continue;
-        if(!object->getExtent().intersects(area))
             continue;
         if(!(object->getObjectTypeMask() & type_mask))
             continue;

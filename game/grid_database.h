@@ -21,7 +21,7 @@
 // extent and report each object once, so their results are the same as if
 // every cell were visited, and no extent or area costs more than 256 cells.
 //
-// Lifetime: made and deleted with its game; owns no object. Nodes (16 bytes)
+// Lifetime: made and deleted with its game; owns no object. Nodes (32 bytes)
 // come from the small-block allocator of the engine context current when the
 // grid was made. Main thread only.
 
@@ -100,12 +100,15 @@ public:
     uint32_t getQueryCount() const { return mQueryId; }
 
 private:
+    // The object's extent rides in the node, so a query passes the nodes of
+    // objects that do not meet its area without reading the objects.
     struct Node
     {
         GameObject* object;
         Node* next;
+        Rect extent; // as listed
     };
-    static_assert(sizeof(Node) <= 16, "grid nodes are 16-byte blocks");
+    static_assert(sizeof(Node) <= 32, "grid nodes are 32-byte blocks");
 
     // The cells visited for an extent on one axis: first and count (at most
     // bucket_span).
