@@ -100,15 +100,12 @@ void AINavGraph::findObjects(uint32_t mask, array<GameObject*>& out, const Rect&
 // clearance of it.
 bool AINavGraph::badSpotForAIPathNode(const vec2& pos)
 {
-    mSpotObjects.clear();
+    mSpotObjects.resize(0);
     findObjects(traverse_mask, mSpotObjects, boxAround(pos, node_clearance));
     for(GameObject* object : mSpotObjects)
     {
-        mSpotPolygon.clear();
-        vec2 nearest;
-        if(object->getCollisionPoly(mSpotPolygon) &&
-           PolygonCircleIntersect(mSpotPolygon.begin(), mSpotPolygon.size(), pos,
-                                  node_clearance * node_clearance, nearest))
+        mSpotPolygon.resize(0);
+        if(object->getCollisionPoly(mSpotPolygon) && blocksSpot(object, mSpotPolygon, pos))
             return true;
     }
     return false;
@@ -139,7 +136,7 @@ bool AINavGraph::canSeeNode(const vec2& a, const vec2& b)
 
 void AINavGraph::findVisibleNodes(const vec2& pos, array<AIPathNode*>& out)
 {
-    mQueryCandidates.clear();
+    mQueryCandidates.resize(0);
     findNodes(mQueryCandidates, boxAround(pos, mLinkRadius));
     for(AIPathNode* node : mQueryCandidates)
         if(isTraversableByShip(pos, node->mPos, traverse_mask))
@@ -162,7 +159,7 @@ void AINavGraph::findNodes(array<AIPathNode*>& out, const Rect& r)
 
 AIPathNode* AINavGraph::getClosestNode(const vec2& pos)
 {
-    mQueryCandidates.clear();
+    mQueryCandidates.resize(0);
     findNodes(mQueryCandidates, boxAround(pos, mClosestNodeRange));
     AIPathNode* closest = nullptr;
     float closest_distance = 0;
@@ -194,7 +191,7 @@ AIPathNode* drawNode(const array<AIPathNode*>& nodes)
 
 AIPathNode* AINavGraph::getRandomNode(const Rect& r)
 {
-    mQueryCandidates.clear();
+    mQueryCandidates.resize(0);
     findNodes(mQueryCandidates, r);
     return drawNode(mQueryCandidates);
 }

@@ -71,6 +71,11 @@ public:
     // The flood points of the current server game's extents (the flood's own
     // loop); above max_flood_nodes, max_flood_nodes + 1.
     uint32_t estimateNodeCount();
+    // The building's first step (ai_nav_graph_flood.cpp): drops a node, from
+    // the pool, at every point mFloodSpacing apart from the low corner of
+    // extents (x outer, y inner) that badSpotForAIPathNode accepts; nothing
+    // when the extents hold more than max_flood_nodes points.
+    void flood(const Rect& extents);
 
     // ---- Nodes and queries (ai_nav_graph.cpp) ----------------------------------------
     // A pool of n nodes, none used, the buckets empty.
@@ -148,7 +153,13 @@ private:
 
     // Building steps.
     uint32_t countPadNodes(Game* game);
-    void flood(const Rect& extents);
+    // Marks blocked[column * rows + row] for every flood point (xs[column],
+    // ys[row]) that a shape of traverse_mask blocks.
+    void markBlockedPoints(const array<float>& xs, const array<float>& ys, array<uint8_t>& blocked);
+    // The spot test against one shape with its collision polygon: the
+    // object's extent meets the clearance box around pos and the polygon
+    // comes within node_clearance of it.
+    static bool blocksSpot(GameObject* object, const array<vec2>& polygon, const vec2& pos);
     void dropSeeds(Game* game, array<vec2>& seeds);
     void linkFromSeeds(const array<vec2>& seeds);
     void buildNodeLinks();

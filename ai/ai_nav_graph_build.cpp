@@ -100,13 +100,6 @@ uint32_t AINavGraph::countPadNodes(Game* game)
     return count;
 }
 
-void AINavGraph::flood(const Rect& extents)
-{
-    for(float x = extents.min.x; x < extents.max.x; x += mFloodSpacing)
-        for(float y = extents.min.y; y < extents.max.y; y += mFloodSpacing)
-            dropNode(vec2(x, y), true, false, false);
-}
-
 // Spawn points and both ends of every teleporter are seeds. A teleporter's
 // pad and each speed pad get a node of their kind where a ship could never
 // stand (the pad's own shape would refuse the spot).
@@ -161,7 +154,7 @@ void AINavGraph::link(AIPathNode* from, AIPathNode* to)
 
 void AINavGraph::doLinkScan(AIPathNode* node)
 {
-    mLinkCandidates.clear();
+    mLinkCandidates.resize(0);
     findNodes(mLinkCandidates, boxAround(node->mPos, mLinkRadius));
     for(AIPathNode* candidate : mLinkCandidates)
     {
@@ -188,7 +181,7 @@ void AINavGraph::linkAlongPad(AIPathNode* from, AIPathNode* to, bool leaving)
     vec2 along = leaving ? from->mPos - to->mPos : to->mPos - from->mPos;
     along.normalize();
     AIPathNode* const pad = leaving ? from : to;
-    mNearbyObjects.clear();
+    mNearbyObjects.resize(0);
     findObjects(SpeedZoneType, mNearbyObjects, boxAround(pad->mPos, pad_search_range));
     for(GameObject* object : mNearbyObjects)
     {
@@ -207,7 +200,7 @@ void AINavGraph::linkAlongPad(AIPathNode* from, AIPathNode* to, bool leaving)
 void AINavGraph::linkToTeleporters(AIPathNode* node)
 {
     const bool on_pad = node->isTeleporterNode();
-    mNearbyObjects.clear();
+    mNearbyObjects.resize(0);
     findObjects(BotNavigationType, mNearbyObjects,
                 boxAround(node->mPos, on_pad ? own_teleporter_range : teleporter_search_range));
     for(GameObject* object : mNearbyObjects)

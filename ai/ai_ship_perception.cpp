@@ -28,6 +28,9 @@ namespace
 constexpr float threat_range = 100.0f;
 // How far ahead the bot looks for an enemy force field.
 constexpr float force_field_probe = 80.0f;
+// What a bot sorts out of its view: walls are never among it, so the view's
+// query leaves the level's many walls unwalked.
+constexpr uint32_t view_types = ShipType | ProjectileType | MineType | ItemType | EngineeredType;
 // What stops a shot between the bot and a threat.
 constexpr uint32_t sight_blockers = BarrierType | ForceFieldType | TestItemType;
 // The flag modes, and those where a cloaked carrier stays visible to bots.
@@ -74,7 +77,7 @@ void AIShip::collectFrameData()
     Rect view = getExtent();
     view.min -= grow;
     view.max += grow;
-    mGame->getGridDatabase()->findObjects(AllObjectTypes, frame.mObjects, view);
+    mGame->getGridDatabase()->findObjects(view_types, frame.mObjects, view);
     sortObjectsInView(frame);
 
     gSortPosition() = getActualPos();

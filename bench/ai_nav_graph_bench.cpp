@@ -4,6 +4,8 @@
 // their median and 99th percentile with the nodes expanded; and the worst
 // case, a goal in the walled-in room, which no search reaches before its
 // 5,001 expansions run out. Counters are per search or per 10,000 nodes.
+// BM_BuildLevelGraph/<level>: the build on the wall-heavy level (0) and on
+// every shipped level, in milliseconds per build.
 #include "ai/ai_classes.h"
 #include "ai/ai_nav_graph.h"
 #include "ai/ai_services.h"
@@ -19,6 +21,8 @@
 #include "bench/ai_bench_world.h"
 #include "tests/ai/generated_levels.h"
 #include "tests/ai/nav_fixtures.h"
+#include "tests/ai/wall_heavy_level.h"
+#include "tests/support/shipped_levels.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +30,7 @@
 #include <chrono>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -79,6 +84,38 @@ void BM_BuildGraph(benchmark::State& state)
     state.counters["MiB_per_10k_nodes"] = double(bytes) * per10k / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_BuildGraph)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The wall-heavy level, then the shipped levels by name.
+const std::vector<std::string>& graphLevels()
+{
+    static const std::vector<std::string> names = {
+        "wall_heavy", "bustin1.txt",   "ctf1.txt",      "ctf2.txt",      "ctf3.txt",      "ctf4.txt",
+        "football1.txt", "football2.txt", "football3.txt", "football4.txt", "football5.txt", "hunters1.txt",
+        "hunters2.txt",  "rabbit1.txt",   "retrieve1.txt", "retrieve2.txt", "retrieve3.txt", "soccer1.txt",
+        "zm1.txt",
+    };
+    return names;
+}
+
+void BM_BuildLevelGraph(benchmark::State& state)
+{
+    const std::string& name = graphLevels()[size_t(state.range(0))];
+    state.SetLabel(name);
+    const std::string text = state.range(0) == 0 ? nav_test::wallHeavyLevel() : test::shipped_level_copy(name, "10");
+    if(text.empty())
+    {
+        state.SkipWithError("the level cannot be read");
+        return;
+    }
+    NavWorld world(text);
+    for(auto _ : state)
+    {
+        world.graph.destroy();
+        world.graph.generateNavGraph();
+    }
+    state.counters["nodes"] = double(world.graph.getNodeCount());
+}
+BENCHMARK(BM_BuildLevelGraph)->DenseRange(0, 18)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 struct Timings
 {

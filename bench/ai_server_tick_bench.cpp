@@ -8,12 +8,15 @@
 // the processor's counter; 0 where the kernel refuses it).
 // BM_Replans/<game type>: route searches per bot per second of game time in
 // a match of three bots a team on the game type's shipped level.
+// BM_WallHeavyBots: two bots on the wall-heavy level; core_share is the time
+// of the server's ticks over the game time they cover (1.0: a whole core).
 #include "ai/ai_connection.h"
 #include "ai/ai_profile.h"
 #include "ai/ai_ship.h"
 #include "ai/ai_system.h"
 #include "bench/ai_bench_world.h"
 #include "game/projectile.h"
+#include "tests/ai/wall_heavy_level.h"
 #include "tests/support/shipped_levels.h"
 
 #include <benchmark/benchmark.h>
@@ -235,5 +238,33 @@ void BM_Replans(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Replans)->DenseRange(0, 7)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_WallHeavyBots(benchmark::State& state)
+{
+    BotMatch match(nav_test::wallHeavyLevel() + "BotsPerTeam 2\n");
+    // The level start (and its graph) and the bots' spawn pauses first.
+    for(uint32_t i = 0; i < 300; i++)
+        match.server->idle(tick_ms);
+    std::vector<double> ticks;
+    double thinks = 0;
+    for(auto _ : state)
+    {
+        gThinkMicroseconds = 0;
+        const Clock::time_point start = Clock::now();
+        match.server->idle(tick_ms);
+        ticks.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        thinks += gThinkMicroseconds;
+    }
+    double total = 0;
+    for(double t : ticks)
+        total += t;
+    const double count = double(std::max<size_t>(1, ticks.size()));
+    state.counters["bots"] = double(match.server->getBotCount());
+    state.counters["tick_mean_us"] = total / count;
+    state.counters["tick_p99_us"] = percentile(ticks, 0.99);
+    state.counters["core_share"] = total / (count * tick_ms * 1000.0);
+    state.counters["bots_core_share"] = thinks / (count * tick_ms * 1000.0);
+}
+BENCHMARK(BM_WallHeavyBots)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -216,6 +216,28 @@ void GameConnection::on_packet(uint32_t sequence, bit_stream& stream)
         leaveServerGame();
 }
 
+void GameConnection::on_connection_ending(const char* why)
+{
+    ORVANE_LOG("orvane_net", "%s - connection ended: %s", get_remote_address().to_string().c_str(), why);
+    if(is_connection_host())
+        leaveServerGame();
+    else if(ClientScreens* const screens = gameServices().screens)
+        screens->showMainMenu();
+    ControlObjectConnection::on_connection_ending(why);
+}
+
+void GameConnection::sendLevelWalls(GameType* gameType)
+{
+    mWallFeed.start(gameType, get_replicating_sequence());
+    mWallFeed.topUp(this);
+}
+
+void GameConnection::prepare_write_packet()
+{
+    mWallFeed.topUp(this);
+    ControlObjectConnection::prepare_write_packet();
+}
+
 void GameConnection::disconnectFromServer(const char* reason)
 {
     ref_ptr<GameConnection> hold(this);

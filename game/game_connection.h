@@ -29,6 +29,7 @@
 #include "core/ranged_values.h"
 #include "core/string.h"
 #include "game/control_object_connection.h"
+#include "game/level_wall_feed.h"
 #include "game/voice_relay_budget.h"
 
 #include <cstdint>
@@ -37,6 +38,7 @@ namespace orvane
 {
 
 class ClientRef;
+class GameType;
 class ServerGame;
 
 class GameConnection : public ControlObjectConnection
@@ -84,6 +86,11 @@ public:
     void on_connection_disconnected(ref_ptr<byte_buffer>& reason) override;
     void on_connection_timed_out() override;
     void on_connection_established() override;
+    // A budget this side keeps ended the connection: on the server the client
+    // leaves the game, on a client the main menu comes back.
+    void on_connection_ending(const char* why) override;
+    // The level's walls still on their way go out as the connection drains.
+    void prepare_write_packet() override;
     // A packet that breaks the protocol ends the connection from this side:
     // on the server the client then leaves the game as it would otherwise.
     void on_packet(uint32_t sequence, bit_stream& stream) override;
@@ -93,6 +100,11 @@ public:
     // Server: ends this client's connection from this side with reason,
     // removing the client from the game first.
     void disconnectFromServer(const char* reason);
+    // Server: sends gameType's walls, then the calls that close the level's
+    // start, paced as the connection takes them (level_wall_feed.h). The
+    // client has been sent the empty void list that clears its walls.
+    void sendLevelWalls(GameType* gameType);
+    bool isSendingLevelWalls() const { return mWallFeed.isFeeding(); }
 
     // ---- The client list ---------------------------------------------------------
     // The first client (the newest), or null; then each next one, null after
@@ -231,6 +243,8 @@ private:
     log_budget mRefusalLines;
     // Server side: the voice this client may have relayed.
     VoiceRelayBudget mVoiceBudget;
+    // Server side: the level's walls not yet queued for this client.
+    LevelWallFeed mWallFeed;
 
     GameConnection* mNextClient = nullptr;
     GameConnection* mPrevClient = nullptr;

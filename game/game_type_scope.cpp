@@ -163,14 +163,11 @@ void GameType::on_replicant_available(replicant_connection* connection)
     GameConnection* const client = dynamic_cast<GameConnection*>(connection);
     if(!client)
         return;
+    // The empty list clears the client's walls at once; the level's walls,
+    // the clock, game over and the sync message follow as the connection
+    // takes them.
     client->call(&GameConnection::rpc_s2cAddVoid, array<float>());
-    for(const BarrierRec& record : mVoids)
-        client->call(&GameConnection::rpc_s2cAddVoid, record.points);
-    for(const BarrierRec& record : mBarriers)
-        client->call(&GameConnection::rpc_s2cAddBarriers, record.points, record.width);
-    client->call(&GameConnection::rpc_s2cSetTimeRemaining, mGameTimer.getCurrent());
-    client->call(&GameConnection::rpc_s2cSetGameOver, mGameOver);
-    client->call(&GameConnection::rpc_s2cSyncMessagesComplete, client->get_replicating_sequence());
+    client->sendLevelWalls(this);
 }
 
 } // namespace orvane

@@ -7,6 +7,7 @@
 #include "game/game_object.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace orvane
 {
@@ -19,8 +20,8 @@ constexpr float max_cell = 1 << 28;
 
 GridDatabase::ScratchList::ScratchList(GridDatabase* grid) : mGrid(grid), mScratch(grid->borrowScratch())
 {
-    mScratch->objects.clear();
-    mScratch->polygon.clear();
+    mScratch->objects.resize(0);
+    mScratch->polygon.resize(0);
 }
 
 GridDatabase::ScratchList::~ScratchList()
@@ -37,13 +38,13 @@ GridDatabase::GridDatabase()
 
 GridDatabase::~GridDatabase()
 {
-    for(Node*& head : mBuckets)
-        while(head)
-        {
-            Node* const next = head->next;
-            small_block_allocator_base::deallocate(head);
-            head = next;
-        }
+    for(Node** buckets : {mBuckets, mWallBuckets})
+        for(uint32_t i = 0; i < bucket_count; i++)
+            while(Node* const head = buckets[i])
+            {
+                buckets[i] = head->next;
+                small_block_allocator_base::deallocate(head);
+            }
     for(QueryScratch* scratch : mFreeScratch)
         delete scratch;
 }
@@ -73,16 +74,25 @@ GridDatabase::Node*& GridDatabase::bucketOf(Node** buckets, int32_t cx, int32_t 
     return buckets[(uint32_t(cx) & 15) * bucket_span + (uint32_t(cy) & 15)];
 }
 
+GridDatabase::Node** GridDatabase::bucketsFor(const GameObject* object)
+{
+    return (object->getObjectTypeMask() & BarrierType) ? mWallBuckets : mBuckets;
+}
+
 void GridDatabase::addToExtents(GameObject* object, const Rect& extent)
 {
+    Node** const buckets = bucketsFor(object);
+    if(buckets == mWallBuckets)
+        mWallTypes |= object->getObjectTypeMask();
     const CellSpan xs = spanOf(extent.min.x, extent.max.x);
     const CellSpan ys = spanOf(extent.min.y, extent.max.y);
     for(uint32_t x = 0; x < xs.count; x++)
         for(uint32_t y = 0; y < ys.count; y++)
         {
-            Node*& head = bucketOf(mBuckets, xs.first + int32_t(x), ys.first + int32_t(y));
+            Node*& head = bucketOf(buckets, xs.first + int32_t(x), ys.first + int32_t(y));
             Node* const node = static_cast<Node*>(mAllocator->allocate(sizeof(Node)));
             node->object = object;
+            node->extent = extent;
             node->next = head;
             head = node;
             mNodeCount++;
@@ -91,12 +101,13 @@ void GridDatabase::addToExtents(GameObject* object, const Rect& extent)
 
 void GridDatabase::removeFromExtents(GameObject* object, const Rect& extent)
 {
+    Node** const buckets = bucketsFor(object);
     const CellSpan xs = spanOf(extent.min.x, extent.max.x);
     const CellSpan ys = spanOf(extent.min.y, extent.max.y);
     for(uint32_t x = 0; x < xs.count; x++)
         for(uint32_t y = 0; y < ys.count; y++)
         {
-            Node** link = &bucketOf(mBuckets, xs.first + int32_t(x), ys.first + int32_t(y));
+            Node** link = &bucketOf(buckets, xs.first + int32_t(x), ys.first + int32_t(y));
             while(*link && (*link)->object != object)
                 link = &(*link)->next;
             if(!*link)
@@ -112,10 +123,10 @@ void GridDatabase::considerBucket(Node* head, uint32_t type_mask, array<GameObje
 {
     for(Node* node = head; node; node = node->next)
     {
+        if(!node->extent.intersects(area))
+            continue;
         GameObject* const object = node->object;
         if(object->mLastQueryId == mQueryId)
-            continue;
-        if(!object->getExtent().intersects(area))
             continue;
         if(!(object->getObjectTypeMask() & type_mask))
             continue;
@@ -129,16 +140,22 @@ void GridDatabase::findObjects(uint32_t type_mask, array<GameObject*>& result, c
     mQueryId++;
     const CellSpan xs = spanOf(area.min.x, area.max.x);
     const CellSpan ys = spanOf(area.min.y, area.max.y);
+    const bool walls = (type_mask & mWallTypes) != 0;
     for(uint32_t x = 0; x < xs.count; x++)
         for(uint32_t y = 0; y < ys.count; y++)
-            considerBucket(bucketOf(mBuckets, xs.first + int32_t(x), ys.first + int32_t(y)), type_mask, result,
-                           area);
+        {
+            const int32_t cx = xs.first + int32_t(x);
+            const int32_t cy = ys.first + int32_t(y);
+            considerBucket(bucketOf(mBuckets, cx, cy), type_mask, result, area);
+            if(walls)
+                considerBucket(bucketOf(mWallBuckets, cx, cy), type_mask, result, area);
+        }
 }
 
 bool GridDatabase::hitsShape(GameObject* object, uint32_t state_index, const vec2& start, const vec2& end,
                              array<vec2>& polygon, float& t, vec2& normal)
 {
-    polygon.clear();
+    polygon.resize(0);
     if(object->getCollisionPoly(polygon))
         return PolygonLineIntersect(polygon.begin(), polygon.size(), start, end, t, normal);
     vec2 center;

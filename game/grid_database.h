@@ -8,13 +8,20 @@
 // Bucket: (cx & 15) x 16 + (cy & 15). Many cells share a bucket; each bucket's
 // list holds the objects of all its cells, the most recently added first.
 //
+// Walls (objects with BarrierType) are listed in buckets of their own: a
+// level holds thousands of them, and most queries (ships, shots, items,
+// what a bot sees) ask for none, so those never walk past them. A query
+// visits the walls' buckets only when its mask shares a bit with a mask some
+// wall was listed with. An object's BarrierType bit must not change while it
+// is listed.
+//
 // Huge extents: when a cell rectangle spans 16 or more cells on an axis, only
 // 16 consecutive cells (one of each bucket residue) are visited on that axis,
 // in adding, removing and querying alike. Queries test every candidate's real
 // extent and report each object once, so their results are the same as if
 // every cell were visited, and no extent or area costs more than 256 cells.
 //
-// Lifetime: made and deleted with its game; owns no object. Nodes (16 bytes)
+// Lifetime: made and deleted with its game; owns no object. Nodes (32 bytes)
 // come from the small-block allocator of the engine context current when the
 // grid was made. Main thread only.
 
@@ -74,7 +81,8 @@ public:
 
     // Appends (without clearing) every object whose extent overlaps the area
     // (edges excluded) and whose type mask shares a bit with type_mask, each
-    // once. Order: by cell, then bucket order; deterministic.
+    // once. Order: by cell, then in each cell the other objects' bucket order
+    // before the walls'; deterministic.
     void findObjects(uint32_t type_mask, array<GameObject*>& result, const Rect& area);
 
     // The first object of type_mask, collision enabled, whose collision shape
@@ -92,12 +100,15 @@ public:
     uint32_t getQueryCount() const { return mQueryId; }
 
 private:
+    // The object's extent rides in the node, so a query passes the nodes of
+    // objects that do not meet its area without reading the objects.
     struct Node
     {
         GameObject* object;
         Node* next;
+        Rect extent; // as listed
     };
-    static_assert(sizeof(Node) <= 16, "grid nodes are 16-byte blocks");
+    static_assert(sizeof(Node) <= 32, "grid nodes are 32-byte blocks");
 
     // The cells visited for an extent on one axis: first and count (at most
     // bucket_span).
@@ -108,6 +119,8 @@ private:
     };
     static CellSpan spanOf(float low, float high);
     static Node*& bucketOf(Node** buckets, int32_t cx, int32_t cy);
+    // The walls' buckets for a wall, the others' for any other object.
+    Node** bucketsFor(const GameObject* object);
 
     void considerBucket(Node* head, uint32_t type_mask, array<GameObject*>& result, const Rect& area);
     static bool hitsShape(GameObject* object, uint32_t state_index, const vec2& start, const vec2& end,
@@ -118,6 +131,9 @@ private:
 
     uint32_t mQueryId = 0;
     Node* mBuckets[bucket_count] = {};
+    Node* mWallBuckets[bucket_count] = {};
+    // Every bit of every mask a wall was listed with; never cleared.
+    uint32_t mWallTypes = 0;
     small_block_allocator_base* mAllocator;
     uint32_t mNodeCount = 0;
     // Scratch lists not lent out; owned.

@@ -141,7 +141,7 @@ GameObject* MoveObject::findFirstCollision(uint32_t state_index, float& seconds,
     {
         if(object == this || !object->isCollisionEnabled())
             continue;
-        found.polygon().clear();
+        found.polygon().resize(0);
         if(object->getCollisionPoly(found.polygon()))
         {
             if(sweepAgainstPolygon(state_index, object, found.polygon(), sweep, seconds, contact))

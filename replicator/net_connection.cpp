@@ -96,6 +96,7 @@ void net_connection::packet_received(packet_notify*) {}
 void net_connection::packet_dropped(packet_notify*) {}
 bool net_connection::is_data_to_transmit() { return false; }
 void net_connection::prepare_write_packet() {}
+void net_connection::on_connection_ending(const char*) {}
 void net_connection::write_packet(bit_stream&, packet_notify*) {}
 void net_connection::read_packet(bit_stream&) {}
 
@@ -338,9 +339,12 @@ void net_connection::check_packet_send(bool force, time now)
     net_connection_owner* const owner = _interface.get_pointer();
     if(owner && _end_reason)
     {
-        ORVANE_LOG("net_connection", "connection %u: %s; disconnecting", _connection_index, _end_reason);
-        ref_ptr<byte_buffer> no_reason;
-        owner->disconnect(this, no_reason);
+        ORVANE_LOG("notify_socket", "connection %u to %s: %s; disconnecting", _connection_index,
+                   _remote_address.to_string().c_str(), _end_reason);
+        ref_ptr<net_connection> hold(this);
+        on_connection_ending(_end_reason);
+        ref_ptr<byte_buffer> reason = new(__FILE__, __LINE__) byte_buffer(_end_reason);
+        owner->disconnect(this, reason);
         return;
     }
     if(window_full() || !is_data_to_transmit() || !owner)

@@ -118,6 +118,11 @@ public:
     virtual void write_packet(bit_stream& stream, packet_notify* record);
     virtual void read_packet(bit_stream& stream);
     virtual packet_notify* alloc_notify();
+    // The connection is being ended from this side at its send pass
+    // (end_at_next_send), why being the text the peer is sent; called once,
+    // just before the disconnection. on_connection_disconnected is not called
+    // for it.
+    virtual void on_connection_ending(const char* why);
 
     // ---- codec_connection --------------------------------------------------
 
@@ -192,7 +197,9 @@ public:
     void disconnect(ref_ptr<byte_buffer>& reason);
     // Ends the connection at its next send pass instead, where the manager
     // holds it, for a layer that finds it must go in the middle of a caller's
-    // work; why (a fixed text) is logged then.
+    // work (a budget the peer overran). why (a fixed text) is then logged on
+    // "notify_socket", which a running program shows, and sent to the peer
+    // as the disconnection's reason.
     void end_at_next_send(const char* why);
 
     // True when a record is outstanding and the last sequence sent is more

@@ -73,6 +73,15 @@ Barrier::Barrier(const vec2& start, const vec2& end, float width) : mStart(start
     const float grow = std::fabs(width);
     extent.expand(vec2(grow, grow));
     setExtent(extent);
+    // A rectangle half the width to each side of the segment. A negative
+    // width (a void) flips the offset, so the quad is wound the other way.
+    const vec2 d = end - start;
+    vec2 offset(d.y, -d.x);
+    offset.normalize(width * 0.5f);
+    mQuad[0] = start + offset;
+    mQuad[1] = end + offset;
+    mQuad[2] = end - offset;
+    mQuad[3] = start - offset;
 }
 
 void Barrier::register_class(type_database& db)
@@ -81,17 +90,10 @@ void Barrier::register_class(type_database& db)
     db.end_class();
 }
 
-// A rectangle half the width to each side of the segment. A negative width
-// (a void) flips the offset, so the quad is wound the other way.
 bool Barrier::getCollisionPoly(array<vec2>& polygon)
 {
-    const vec2 d = mEnd - mStart;
-    vec2 offset(d.y, -d.x);
-    offset.normalize(mWidth * 0.5f);
-    polygon.push_back(mStart + offset);
-    polygon.push_back(mEnd + offset);
-    polygon.push_back(mEnd - offset);
-    polygon.push_back(mStart - offset);
+    for(const vec2& corner : mQuad)
+        polygon.push_back(corner);
     return true;
 }
 

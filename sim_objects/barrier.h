@@ -49,8 +49,9 @@ public:
     // Client only, on the objects' canvas.
     using GameObject::render;
     void render(uint32_t layer) override;
-    // The four corners of the collision quad.
+    // The four corners of the collision quad, made once with the barrier.
     bool getCollisionPoly(array<vec2>& polygon) override;
+    const vec2* getCollisionQuad() const { return mQuad; }
     // Solid to whatever hits it.
     bool collide(GameObject* other) override { return true; }
 
@@ -92,6 +93,9 @@ private:
     vec2 mStart;
     vec2 mEnd;
     float mWidth;
+    // The collision quad: walls never move, so it is made at construction
+    // and every wall check reads it as it is.
+    vec2 mQuad[4];
     // 0 until the render lines are first built.
     int32_t mCachedChangeIndex = 0;
     array<vec2> mRenderLines;

@@ -16,6 +16,7 @@
 #include "game/net_class_registry.h"
 #include "game/server_game.h"
 #include "modes/mode_classes.h"
+#include "tests/ai/wall_heavy_level.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace orvane;
@@ -51,6 +52,11 @@ std::vector<fuzz::bytes> make_seeds()
     std::vector<fuzz::bytes> seeds;
     for(const char* level : levels)
         seeds.emplace_back(level, level + strlen(level));
+    // Thousands of stacked wall segments around every flood point.
+    const std::string wallHeavy = nav_test::wallHeavyLevel();
+    if(wallHeavy.empty())
+        abort(); // the seed's file is missing
+    seeds.emplace_back(wallHeavy.begin(), wallHeavy.end());
     return seeds;
 }
 

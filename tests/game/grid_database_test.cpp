@@ -197,15 +197,20 @@ protected:
     std::vector<GameObject*> all;
 };
 
+// Walls (bit 4) are listed apart from the other objects; some objects of
+// either kind also carry the commander-map bit, which queries ask for alone
+// too.
 TEST_F(GridAgainstBruteForce, RectangleQueries)
 {
     std::uniform_int_distribution<int> bit(0, 4);
     for(int i = 0; i < 600; i++)
-        all.push_back(mark(random_rect(6000, i % 50 == 0 ? 9000 : 400), 1u << bit(random)));
+        all.push_back(mark(random_rect(6000, i % 50 == 0 ? 9000 : 400),
+                           (1u << bit(random)) | (i % 5 == 0 ? uint32_t(CommandMapVisType) : 0u)));
     for(int query = 0; query < 3000; query++)
     {
         const Rect area = random_rect(7000, query % 10 == 0 ? 8000 : 1500);
-        const uint32_t mask = (1u << bit(random)) | (query % 3 == 0 ? 1u << bit(random) : 0);
+        const uint32_t mask = query % 11 == 0 ? uint32_t(CommandMapVisType)
+                                              : (1u << bit(random)) | (query % 3 == 0 ? 1u << bit(random) : 0);
         std::set<GameObject*> expected;
         for(GameObject* object : all)
             if(object->getExtent().intersects(area) && (object->getObjectTypeMask() & mask))

@@ -6,6 +6,7 @@
 #include "game/level_loader.h"
 #include "tests/game/level_lines.h"
 #include "tests/game/server_game_support.h"
+#include "tests/support/source_path.h"
 
 #include <cmath>
 #include <map>
@@ -19,8 +20,7 @@ namespace
 // The repository's root, from this file's place in it.
 std::string repository_root()
 {
-    std::string path = __FILE__;
-    return path.substr(0, path.rfind("/tests/game/"));
+    return orvane::test::beside_source(__FILE__, "../..");
 }
 
 const char* const default_levels[] = {"hunters1.txt",  "retrieve1.txt", "retrieve2.txt", "retrieve3.txt",

@@ -63,8 +63,10 @@ public:
     {
         ran.push_back("gb" + std::to_string(blob->get_buffer_size()));
     }
+    void on_connection_ending(const char* why) override { endings.push_back(why); }
 
     std::vector<std::string> ran;
+    std::vector<std::string> endings;
 };
 
 // One more call than test_connection: a peer built from other code.
@@ -342,8 +344,8 @@ TEST_F(RpcLink, APeerThatLetsCallsPileUpLosesItsConnectionAtTheBudget)
 {
     // The peer keeps the connection alive but reports every packet lost,
     // so the guaranteed calls go again and again while new ones are made.
-    ORVANE_LOG_ENABLE("net_connection");
-    log_lines log;
+    ORVANE_LOG_ENABLE("notify_socket"); // on in the program
+    test_support::channel_messages log("notify_socket");
     test_connection& sender = *initiator.connection;
     uint32_t most_queued = 0;
     int tick = 0;
@@ -357,7 +359,14 @@ TEST_F(RpcLink, APeerThatLetsCallsPileUpLosesItsConnectionAtTheBudget)
     }
     EXPECT_EQ(initiator.owner.disconnects, 1) << "after " << tick << " ticks";
     EXPECT_LE(most_queued, rpc_connection::max_queued_calls);
-    EXPECT_TRUE(log.contains("more calls held unsent than a connection may hold; disconnecting"));
+    // Logged on the channel a running program shows, told to the peer, and
+    // told to the connection's own class once before it goes.
+    const std::string why = "more calls held unsent than a connection may hold";
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [&](const std::string& line) {
+        return line.find(why + "; disconnecting") != std::string::npos;
+    }));
+    EXPECT_EQ(initiator.owner.last_reason, why + std::string(1, '\0'));
+    EXPECT_EQ(sender.endings, std::vector<std::string>{why});
     EXPECT_TRUE(host.connection->ran.empty());
 }
 

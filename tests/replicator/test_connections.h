@@ -67,14 +67,20 @@ public:
         *sequence = uint32_t(sent.size());
         return true;
     }
-    void disconnect(orvane::net_connection* connection, orvane::ref_ptr<orvane::byte_buffer>&) override
+    void disconnect(orvane::net_connection* connection, orvane::ref_ptr<orvane::byte_buffer>& reason) override
     {
         disconnects++;
+        last_reason = reason.is_valid() ? std::string(reinterpret_cast<const char*>(reason->get_buffer()),
+                                                      reason->get_buffer_size())
+                                        : std::string();
         connection->set_connection_state(orvane::connection_disconnected);
     }
 
     std::vector<std::vector<uint8_t>> sent;
     int disconnects = 0;
+    // The reason bytes of the last disconnection, its terminating zero
+    // included.
+    std::string last_reason;
 };
 
 // Hands from's connect request to to; true when to accepts it.

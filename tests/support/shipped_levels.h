@@ -3,6 +3,8 @@
 // type, and copies of a level file with its match time and its bots per team
 // set by the test.
 
+#include "tests/support/source_path.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,8 +32,7 @@ inline const std::vector<game_type_level>& game_type_levels()
 
 inline std::string shipped_levels_folder()
 {
-    const std::string here = __FILE__; // <root>/tests/support/shipped_levels.h
-    return here.substr(0, here.rfind("/tests/support/")) + "/levels";
+    return beside_source(__FILE__, "../../levels"); // <root>/tests/support/shipped_levels.h
 }
 
 // The shipped level file with the match time of its game-type line (the
