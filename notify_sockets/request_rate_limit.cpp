@@ -66,10 +66,15 @@ bool request_rate_limit::allow(uint32_t host, time now)
     refill(slot, now, host_rate_per_second, host_burst);
     refill(_total, now, total_rate_per_second, total_burst);
     const bool newcomer = slot.milli_tokens == int64_t(host_burst) * milli_per_token;
-    const int64_t total_floor = newcomer ? 0 : int64_t(newcomer_reserve) * milli_per_token;
-    if(slot.milli_tokens < milli_per_token || _total.milli_tokens < total_floor + milli_per_token)
+    if(slot.milli_tokens < milli_per_token)
         return false;
+    // The host's token goes whether or not the overall bucket has room: a
+    // host refused there has still been asking, and must not refill to a
+    // newcomer's full bucket while it keeps asking.
     slot.milli_tokens -= milli_per_token;
+    const int64_t total_floor = newcomer ? 0 : int64_t(newcomer_reserve) * milli_per_token;
+    if(_total.milli_tokens < total_floor + milli_per_token)
+        return false;
     _total.milli_tokens -= milli_per_token;
     return true;
 }

@@ -23,7 +23,10 @@
 // answers go only to hosts whose own bucket is full, the hosts that have
 // not been asking: a flood's sources, which keep their buckets empty,
 // cannot take them, so a client that starts during a flood is answered at
-// once.
+// once. A request spends its host's token even when the overall bucket
+// refuses it: when many sources together ask for more than the overall
+// rate, each stays short of a full bucket as long as it asks faster than
+// the host rate, and none of them passes for a newcomer.
 //
 // A member of the endpoint, main thread only. Times are the endpoint's
 // process time. The table is made on the first request, so a program that
@@ -56,7 +59,8 @@ public:
     request_rate_limit& operator=(const request_rate_limit&) = delete;
 
     // True when a request from host may be answered now; it then uses up
-    // one token of the host's bucket and one of the overall bucket.
+    // one token of the host's bucket and one of the overall bucket. A
+    // request the overall bucket refuses still uses up the host's token.
     bool allow(uint32_t host, time now);
     // Starts over under a new key, every bucket full. For tests that need a
     // known slot hash.
