@@ -318,4 +318,28 @@ TEST(challenge_flood, TheOverallReserveIsKeptForHostsThatHaveNotBeenAsking)
     EXPECT_EQ(newcomer_answers, request_rate_limit::newcomer_reserve);
 }
 
+TEST(challenge_flood, ClientsSharingABucketWithAFloodSourceAreStillAnswered)
+{
+    // 250 sources ask 32 times a second each; over 40 s, 10,000 clients ask
+    // once each. Some of the clients share a bucket with a source, which
+    // keeps that bucket empty.
+    request_rate_limit limit(0x2468ACE013579BDFull);
+    std::mt19937 generator(0xB0C4E7u);
+    std::vector<uint32_t> sources;
+    for(int i = 0; i < 250; i++)
+        sources.push_back(spoofable_host(generator).get_host());
+    const int64_t start = 7000000;
+    uint32_t clients_answered = 0;
+    uint32_t request = 0;
+    for(int64_t ms = 0; ms < 40000; ms++)
+    {
+        const orvane::time now(start + ms);
+        for(int i = 0; i < 8; i++, request++)
+            limit.allow(sources[request % sources.size()], now);
+        if(ms % 4 == 0)
+            clients_answered += limit.allow(spoofable_host(generator).get_host(), now);
+    }
+    EXPECT_GE(clients_answered, 9990u) << "of 10,000";
+}
+
 } // namespace
