@@ -38,6 +38,34 @@ size_t write_line_start(char* line, const log_type* channel)
     return length < line_size - 1 ? length : line_size - 1;
 }
 
+// Copies text to out, which has room for room bytes with the terminating
+// zero (room >= 1), writing each byte outside printable ASCII (a control
+// byte, DEL, or any byte above 127) as \xNN, so that the log stays text
+// whatever a file or a peer put into a message. Stops before a byte or an
+// escape that would not fit whole.
+void copy_printable(char* out, size_t room, const char* text)
+{
+    static const char digits[] = "0123456789abcdef";
+    size_t used = 0;
+    for(const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; c++)
+    {
+        const bool printable = *c >= 0x20 && *c < 0x7F;
+        const size_t width = printable ? 1 : 4;
+        if(used + width >= room)
+            break;
+        if(printable)
+            out[used++] = char(*c);
+        else
+        {
+            out[used++] = '\\';
+            out[used++] = 'x';
+            out[used++] = digits[*c >> 4];
+            out[used++] = digits[*c & 15];
+        }
+    }
+    out[used] = 0;
+}
+
 void deliver(const char* line)
 {
     mutex_lock lock(log_mutex());
@@ -87,12 +115,14 @@ void _logprintf(const char* format, ...)
     char line[line_size];
     const size_t start = write_line_start(line, log_type::current());
 
+    char message[line_size];
     va_list arguments;
     va_start(arguments, format);
-    const int written = vsnprintf(line + start, line_size - start, format, arguments);
+    const int written = vsnprintf(message, line_size - start, format, arguments);
     va_end(arguments);
     if(written < 0)
-        line[start] = 0; // a message that cannot be formatted leaves the line start
+        message[0] = 0; // a message that cannot be formatted leaves the line start
+    copy_printable(line + start, line_size - start, message);
     deliver(line);
 }
 

@@ -7,7 +7,10 @@
 // a site whose channel is off costs one flag test and formats nothing.
 //
 // A written line reads "<prefix>:<channel> <message>", is at most 4095
-// characters and is handed to every registered sink, newest sink first.
+// characters and is handed to every registered sink, newest sink first. A
+// message byte outside printable ASCII (a control byte, DEL, or a byte above
+// 127, as a level file or a peer may carry) is written as \xNN, so the log
+// stays text.
 //
 // Threads: the current channel is kept per thread, so a worker thread's lines
 // always carry its own channel name. Channel registration, sink registration

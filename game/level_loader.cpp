@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace orvane
 {
@@ -32,14 +33,29 @@ LevelLoader::FileStatus LevelLoader::initLevelFromFile(const char* path)
     char text[max_file_size + 2];
     const size_t length = fread(text, 1, max_file_size + 1, file);
     const bool failed = ferror(file) != 0;
+    const bool too_long = length > max_file_size;
+    if(too_long)
+        logCutFile(path, file);
     fclose(file);
     if(failed)
         ORVANE_LOG("orvane_game", "Unable to read level file %s: %s", path, strerror(errno));
-    const bool too_long = length > max_file_size;
     text[too_long ? max_file_size : length] = 0;
     parseArgs(text);
     mCut = mCut || too_long || strlen(text) < (too_long ? max_file_size : length);
     return failed ? FileStatus::Unreadable : FileStatus::Read;
+}
+
+// A level played cut must say so: the players see what the file's first
+// part holds, not what its author wrote.
+void LevelLoader::logCutFile(const char* path, FILE* file)
+{
+    struct stat status;
+    if(fstat(fileno(file), &status) == 0)
+        ORVANE_LOG("orvane_game", "Level file %s has %lld bytes; only its first %u are read", path,
+                   (long long)status.st_size, max_file_size);
+    else
+        ORVANE_LOG("orvane_game", "Level file %s is longer than %u bytes; only its first %u are read", path,
+                   max_file_size, max_file_size);
 }
 
 char LevelLoader::getNextChar()

@@ -4,7 +4,8 @@
 // processLevelLoadLine.
 //
 // Level text, as read here:
-// - At most the first 32,768 bytes of a file; a NUL ends the text.
+// - At most the first 32,768 bytes of a file (a longer file is logged with
+//   its size); a NUL ends the text.
 // - Carriage returns are dropped wherever they stand; a line feed ends a line.
 // - Spaces and tabs separate arguments.
 // - A double quote starts a quoted argument that runs to the next unescaped
@@ -25,6 +26,7 @@
 // valid only during the processLevelLoadLine call.
 
 #include <cstdint>
+#include <cstdio>
 
 namespace orvane
 {
@@ -80,6 +82,8 @@ private:
         Comment,
     };
 
+    // Logs that the file at path, open as file, is read only in part.
+    static void logCutFile(const char* path, FILE* file);
     // The next character, skipping carriage returns.
     char getNextChar();
     void addCharToArg(char c);

@@ -260,7 +260,6 @@ void notify_socket::handle_challenge_request(const address& source, bit_stream& 
     drop_reason refusal;
     if(refuse_request_source(source, refusal))
         return drop(refusal, type, source);
-    ORVANE_LOG("notify_socket", "Received Connect Challenge Request from %s", source.to_string().c_str());
     if(!_allows_connections)
         return drop(drop_reason::not_accepting, type, source);
     uint64_t initiator_nonce;
@@ -277,8 +276,30 @@ void notify_socket::handle_challenge_request(const address& source, bit_stream& 
     write(response, _puzzle_manager.get_current_difficulty());
     write(response, _own_key->get_public_key());
     write(response, _challenge_data);
-    ORVANE_LOG("notify_socket", "Sending Challenge Response: %8x", token);
+    log_challenge_answer(source, token);
     send_packet(source, response);
+}
+
+void notify_socket::log_challenge_answer(const address& source, uint32_t token)
+{
+    // A summary due goes before the lines of the next minute.
+    log_answer_summary();
+    if(_answer_lines.allow(_process_time))
+    {
+        ORVANE_LOG("notify_socket", "Received Connect Challenge Request from %s", source.to_string().c_str());
+        ORVANE_LOG("notify_socket", "Sending Challenge Response: %8x", token);
+        return;
+    }
+    ORVANE_LOG("notify_handshake", "Received Connect Challenge Request from %s", source.to_string().c_str());
+    ORVANE_LOG("notify_handshake", "Sending Challenge Response: %8x", token);
+}
+
+void notify_socket::log_answer_summary()
+{
+    uint64_t answered;
+    if(_answer_lines.take_summary(_process_time, answered))
+        ORVANE_LOG("notify_socket", "%llu challenge requests answered in the last minute",
+                   (unsigned long long)answered);
 }
 
 // A connect request as it is read, clear part first, then the sealed part.

@@ -48,7 +48,8 @@ notify_socket::notify_socket()
       _last_check_time(0), _allows_connections(false), _delayed_list(nullptr), _pass_datagrams(0),
       _pass_open(false), _received(nullptr), _received_count(0), _received_next(0), _send_batch_open(false),
       _send_batch_bytes(nullptr), _send_batch_count(0), _send_batch_used(0),
-      _challenge_rate_limit(_random.random_nonce()), _clock(&time::get_current)
+      _challenge_rate_limit(_random.random_nonce()), _answer_lines(answer_log_burst, answer_log_period_ms),
+      _clock(&time::get_current)
 {
     _random.random_buffer(_identity_secret, client_identity_secret_size);
     _puzzle_solver->start();
@@ -405,6 +406,7 @@ void notify_socket::process_connections()
     if(wait_is_over(_last_check_time, _process_time, check_interval))
     {
         expire_introductions();
+        log_answer_summary();
         _last_check_time = _process_time;
         check_pending_retries();
         check_live_timeouts();

@@ -8,6 +8,13 @@
 // records. Every datagram it refuses is counted by reason (get_drops) and
 // logged within a budget.
 //
+// Answered challenge requests are logged within a budget of their own, as
+// anyone can ask for them from any source: the first answers of each minute
+// are logged on "notify_socket", the rest only on "notify_handshake", a
+// channel that is off unless switched on to trace every handshake, and a
+// minute that left answers out ends with "N challenge requests answered in
+// the last minute".
+//
 // First byte of a datagram:
 //   top bit set   connection packet, read by the live connection at the source
 //   0 .. 5        handshake (below)
@@ -83,6 +90,7 @@
 #include "core/array.h"
 #include "core/byte_buffer.h"
 #include "core/hash_table_flat.h"
+#include "core/log_tally.h"
 #include "core/page_allocator.h"
 #include "core/random_generator.h"
 #include "core/ref_object.h"
@@ -178,6 +186,9 @@ public:
     static constexpr uint32_t receive_batch_size = 64;
     static constexpr uint32_t send_batch_size = 64;
     static constexpr uint32_t send_batch_bytes = 64 * 1024;
+    // Answered challenge requests logged on "notify_socket" per period.
+    static constexpr uint32_t answer_log_burst = 8;
+    static constexpr int64_t answer_log_period_ms = 60000;
 
     // Makes the endpoint's generator, its key pair, puzzle manager, puzzle
     // worker and identity secret. It does not take connections until
@@ -350,6 +361,10 @@ private:
     // True, with the reason, when a challenge request from source is not
     // to be answered.
     bool refuse_request_source(const address& source, drop_reason& reason);
+    // The lines of an answered challenge request, within the answer budget.
+    void log_challenge_answer(const address& source, uint32_t token);
+    // The summary of a minute that left answers out, once it is over.
+    void log_answer_summary();
     void send_challenge_request(pending_connection* record);
     void send_connect_request(pending_connection* record);
     void send_connect_accept(notify_connection* connection);
@@ -431,6 +446,7 @@ private:
     uint32_t _send_batch_used;
     request_rate_limit _challenge_rate_limit;
     datagram_drops _drops;
+    log_tally _answer_lines;
     clock_source _clock;
 };
 

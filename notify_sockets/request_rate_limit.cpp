@@ -2,12 +2,20 @@
 
 #include "core/memory_functions.h"
 
+#include <initializer_list>
+
 namespace orvane
 {
 
 namespace
 {
 constexpr int64_t milli_per_token = 1000;
+// Each of a host's two buckets holds half its burst and refills at half its
+// rate.
+static_assert(request_rate_limit::host_burst % 2 == 0 && request_rate_limit::host_rate_per_second % 2 == 0);
+constexpr uint32_t bucket_burst = request_rate_limit::host_burst / 2;
+constexpr uint32_t bucket_rate_per_second = request_rate_limit::host_rate_per_second / 2;
+constexpr int64_t full_bucket = int64_t(bucket_burst) * milli_per_token;
 } // namespace
 
 request_rate_limit::request_rate_limit(uint64_t key) : _key(key), _slots(nullptr)
@@ -28,21 +36,28 @@ void request_rate_limit::set_key(uint64_t key)
     _total = bucket{int64_t(total_burst) * milli_per_token, time(0)};
 }
 
-request_rate_limit::bucket& request_rate_limit::slot_of(uint32_t host, time now)
+request_rate_limit::bucket_pair request_rate_limit::buckets_of(uint32_t host, time now)
 {
     if(!_slots)
     {
-        _slots = new(__FILE__, __LINE__) bucket[slot_count];
-        for(uint32_t i = 0; i < slot_count; i++)
-            _slots[i] = bucket{int64_t(host_burst) * milli_per_token, now};
+        _slots = new(__FILE__, __LINE__) bucket[2 * table_size];
+        for(uint32_t i = 0; i < 2 * table_size; i++)
+            _slots[i] = bucket{full_bucket, now};
     }
     // Two rounds of multiply and fold over the host mixed with the key: every
-    // bit of the host and of the key reaches the slot number.
+    // bit of the host and of the key reaches both halves of the result, and
+    // each table takes its slot from a half of its own.
     uint64_t mixed = (uint64_t(host) ^ _key) * 0x9E3779B97F4A7C15ull;
     mixed ^= mixed >> 29;
     mixed = (mixed + (_key >> 32)) * 0xBF58476D1CE4E5B9ull;
     mixed ^= mixed >> 32;
-    return _slots[mixed % slot_count];
+    bucket& first = _slots[mixed % table_size];
+    bucket& second = _slots[table_size + (mixed >> 32) % table_size];
+    refill(first, now, bucket_rate_per_second, bucket_burst);
+    refill(second, now, bucket_rate_per_second, bucket_burst);
+    if(first.milli_tokens >= second.milli_tokens)
+        return bucket_pair{&first, &second};
+    return bucket_pair{&second, &first};
 }
 
 void request_rate_limit::refill(bucket& b, time now, uint32_t rate_per_second, uint32_t burst)
@@ -62,24 +77,39 @@ void request_rate_limit::refill(bucket& b, time now, uint32_t rate_per_second, u
 
 bool request_rate_limit::allow(uint32_t host, time now)
 {
-    bucket& slot = slot_of(host, now);
-    refill(slot, now, host_rate_per_second, host_burst);
-    refill(_total, now, total_rate_per_second, total_burst);
-    const bool newcomer = slot.milli_tokens == int64_t(host_burst) * milli_per_token;
-    const int64_t total_floor = newcomer ? 0 : int64_t(newcomer_reserve) * milli_per_token;
-    if(slot.milli_tokens < milli_per_token || _total.milli_tokens < total_floor + milli_per_token)
+    const bucket_pair buckets = buckets_of(host, now);
+    const bool newcomer = buckets.fuller->milli_tokens == full_bucket;
+    if(buckets.fuller->milli_tokens + buckets.other->milli_tokens < milli_per_token)
         return false;
-    slot.milli_tokens -= milli_per_token;
+    // The host's token goes whether or not the overall bucket has room: a
+    // host refused there has still been asking, and must not refill to a
+    // newcomer's full bucket while it keeps asking. It comes from the fuller
+    // bucket, and from the other for what the fuller lacks.
+    const int64_t from_fuller =
+        buckets.fuller->milli_tokens < milli_per_token ? buckets.fuller->milli_tokens : milli_per_token;
+    buckets.fuller->milli_tokens -= from_fuller;
+    buckets.other->milli_tokens -= milli_per_token - from_fuller;
+
+    refill(_total, now, total_rate_per_second, total_burst);
+    const int64_t total_floor = newcomer ? 0 : int64_t(newcomer_reserve) * milli_per_token;
+    if(_total.milli_tokens < total_floor + milli_per_token)
+        return false;
     _total.milli_tokens -= milli_per_token;
     return true;
 }
 
 void request_rate_limit::refund(uint32_t host, time now)
 {
-    bucket& slot = slot_of(host, now);
-    refill(slot, now, host_rate_per_second, host_burst);
-    const int64_t cap = int64_t(host_burst) * milli_per_token;
-    slot.milli_tokens = slot.milli_tokens + milli_per_token < cap ? slot.milli_tokens + milli_per_token : cap;
+    // To the emptier bucket first, each up to its half of the burst.
+    const bucket_pair buckets = buckets_of(host, now);
+    int64_t left = milli_per_token;
+    for(bucket* b : {buckets.other, buckets.fuller})
+    {
+        const int64_t room = full_bucket - b->milli_tokens;
+        const int64_t given = left < room ? left : room;
+        b->milli_tokens += given;
+        left -= given;
+    }
 }
 
 } // namespace orvane

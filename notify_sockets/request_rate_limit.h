@@ -4,12 +4,15 @@
 // amplifier or fill its log: a token bucket per source host (ports ignored)
 // and one for all hosts together.
 //
-// The per-host buckets sit in a fixed table indexed by a keyed hash of the
-// host, so memory stays fixed whatever the traffic and a sender cannot tell
-// which hosts share a bucket. Hosts that share one spend from it together
-// and it is never refilled for a newcomer, so the limit holds for each host
-// whatever collides with it; the table is large enough that a real client
-// rarely shares with one of a flood's sources.
+// The per-host buckets sit in two fixed tables indexed by a keyed hash of
+// the host, so memory stays fixed whatever the traffic and a sender cannot
+// tell which hosts share a bucket. A host has a bucket in each table, each
+// holding half its burst and refilled at half its rate; it spends from the
+// fuller one first. Hosts that share a bucket spend from it together and it
+// is never refilled for a newcomer, so the limit holds for each host
+// whatever collides with it; and a real client that shares one bucket with
+// a flood's source (which keeps it empty) still has its other, as it would
+// need to share both to be shut out.
 //
 // A host's burst is large enough for a room of players behind one address
 // starting together; its rate stays low. A host that shows it is real (a
@@ -20,10 +23,13 @@
 // never sees them) refill at the host rate only.
 //
 // The overall bucket bounds the total rate. Its last newcomer_reserve
-// answers go only to hosts whose own bucket is full, the hosts that have
-// not been asking: a flood's sources, which keep their buckets empty,
-// cannot take them, so a client that starts during a flood is answered at
-// once.
+// answers go only to hosts with a full bucket, the hosts that have not been
+// asking: a flood's sources, which keep their buckets empty, cannot take
+// them, so a client that starts during a flood is answered at once. A
+// request spends its host's token even when the overall bucket refuses it:
+// when many sources together ask for more than the overall rate, each stays
+// short of a full bucket as long as it asks faster than the host rate, and
+// none of them passes for a newcomer.
 //
 // A member of the endpoint, main thread only. Times are the endpoint's
 // process time. The table is made on the first request, so a program that
@@ -43,11 +49,12 @@ public:
     static constexpr uint32_t host_rate_per_second = 4;
     static constexpr uint32_t host_burst = 32;
     // All hosts together: 500 a second, up to 500 at once, of which the last
-    // 250 are kept for hosts whose own bucket is full.
+    // 250 are kept for hosts with a full bucket.
     static constexpr uint32_t total_rate_per_second = 500;
     static constexpr uint32_t total_burst = 500;
     static constexpr uint32_t newcomer_reserve = 250;
-    static constexpr uint32_t slot_count = 1u << 16;
+    // Buckets in each of the two tables.
+    static constexpr uint32_t table_size = 1u << 15;
 
     // key: secret bits of the slot hash, drawn by the owner.
     explicit request_rate_limit(uint64_t key = 0);
@@ -56,13 +63,14 @@ public:
     request_rate_limit& operator=(const request_rate_limit&) = delete;
 
     // True when a request from host may be answered now; it then uses up
-    // one token of the host's bucket and one of the overall bucket.
+    // one token of the host's buckets and one of the overall bucket. A
+    // request the overall bucket refuses still uses up the host's token.
     bool allow(uint32_t host, time now);
     // Starts over under a new key, every bucket full. For tests that need a
     // known slot hash.
     void set_key(uint64_t key);
     // host proved that it holds its address and did the work asked of it:
-    // the host's bucket gets one token back, up to its burst. The overall
+    // the host's buckets get one token back, up to its burst. The overall
     // bucket does not.
     void refund(uint32_t host, time now);
 
@@ -75,11 +83,19 @@ private:
         time last_refill;
     };
 
-    bucket& slot_of(uint32_t host, time now);
+    // A host's bucket in each table, refilled to now, the fuller first.
+    struct bucket_pair
+    {
+        bucket* fuller;
+        bucket* other;
+    };
+
+    bucket_pair buckets_of(uint32_t host, time now);
     static void refill(bucket& b, time now, uint32_t rate_per_second, uint32_t burst);
 
     uint64_t _key;
-    // slot_count buckets, made on first use.
+    // Two tables of table_size buckets, one after the other, made on first
+    // use.
     bucket* _slots;
     bucket _total;
 };

@@ -57,10 +57,13 @@ void OrvaneCoreJournal::idle(unsigned int milliseconds)
     _log_prefix() = "server";
     if(Game* const server = services.serverGame)
         server->idle(milliseconds);
-    // Only a client draws; the prefix of its drawing stays until the next tick.
+    // Only a client draws; the prefix of its drawing stays until the next
+    // tick. A dedicated server's lines between ticks and at shut-down keep
+    // saying "server".
+    if(!clientRun)
+        return;
     _log_prefix() = "client_render";
-    if(clientRun)
-        drawFrame(milliseconds);
+    drawFrame(milliseconds);
 }
 
 void OrvaneCoreJournal::drawFrame(unsigned int milliseconds)

@@ -2,11 +2,9 @@
 
 #include "game/net_field.h"
 
-#include "core/log.h"
 #include "core/type_database.h"
 #include "game/game.h"
 #include "game/game_type.h"
-#include "sim_objects/level_words.h"
 #include "sim_objects/zone_polygon.h"
 
 namespace orvane
@@ -28,35 +26,16 @@ void LoadoutZone::register_class(type_database& db)
     db.end_class();
 }
 
+// A refused line (see readZoneLine) leaves a zone of team 0 without a
+// polygon, which no ship can touch.
 void LoadoutZone::processArguments(int32_t argc, const char** argv)
 {
-    const LevelLineText line(this, argc, argv);
     int32_t team = 0;
-    array<vec2> polygon;
-    if(argc < 7)
-    {
-        ORVANE_LOG("orvane_game", "%s: a zone needs a team and three corners; the zone has no polygon",
-                   line.c_str());
+    array<vec2> corners;
+    if(!readZoneLine(this, argc, argv, team, corners))
         return;
-    }
-    if(!readLevelTeam(argv[0], team))
-    {
-        ORVANE_LOG("orvane_game", "%s: the team lies outside -1..15; the zone has no polygon", line.c_str());
-        return;
-    }
-    if(!readLevelPoints(argc - 1, argv + 1, mGame, polygon))
-    {
-        ORVANE_LOG("orvane_game", "%s: a coordinate is not a finite number; the zone has no polygon",
-                   line.c_str());
-        return;
-    }
-    const ZonePolygonShape shape = orientZonePolygon(polygon);
-    if(shape == ZonePolygonShape::NotConvex)
-        ORVANE_LOG("orvane_game", "%s: the zone is not convex; ships may pass it unnoticed", line.c_str());
-    else if(shape == ZonePolygonShape::Flat)
-        ORVANE_LOG("orvane_game", "%s: the zone has no area; no ship can touch it", line.c_str());
     mTeam = team;
-    for(const vec2& corner : polygon)
+    for(const vec2& corner : corners)
         mPolyBounds.push_back(corner);
     setExtentFromPolygon();
 }

@@ -3,12 +3,10 @@
 // loadout its player asked for (the game type applies it) at every contact
 // the collision code reports. It blocks nothing, and only the server acts.
 //
-// Level line: "LoadoutZone team x1 y1 x2 y2 x3 y3 ...", at least seven words
-// (grid units; an unpaired last number is ignored). A polygon listed against
-// the game's winding is turned around; one that is not convex is logged.
-// Fewer words leave a zone of team 0 without a polygon, which nothing
-// touches; a team outside -1..15 or a coordinate that is not a finite number
-// is logged and leaves the same.
+// Level line: "LoadoutZone team x1 y1 x2 y2 x3 y3 ...", read as every zone's
+// line is (readZoneLine, sim_objects/zone_polygon.h). A line it refuses is
+// logged and leaves a zone of team 0 without a polygon, which nothing
+// touches.
 //
 // Replicated (indexed class "LoadoutZone"): team and polygon (state 1); the
 // server keeps every corner, clients get the first ten. Every client always

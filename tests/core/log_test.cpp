@@ -126,6 +126,36 @@ TEST_F(Log, LineIsPrefixColonChannelBlankMessage)
     }
 }
 
+// Bytes that are no printable text are written as escapes: the log stays
+// text whatever a level file or a peer put into a message. The cut keeps an
+// escape whole.
+TEST_F(Log, BytesOutsidePrintableTextAreEscaped)
+{
+    struct escape_case
+    {
+        std::string message;
+        std::string expected;
+    };
+    const escape_case cases[] = {
+        {"plain ~ text", "plain ~ text"},
+        {"tab\tnew\nline\r", "tab\\x09new\\x0aline\\x0d"},
+        {"\x01\x1f\x7f\x80\xe9\xff", "\\x01\\x1f\\x7f\\x80\\xe9\\xff"},
+        // "LOG: " leaves 4090 characters: the escape fits the last four...
+        {std::string(4086, 'm') + "\x02", std::string(4086, 'm') + "\\x02"},
+        // ...or is left out whole.
+        {std::string(4087, 'm') + "\x02", std::string(4087, 'm')},
+    };
+    capturing_sink sink(lines);
+    _log_prefix() = "LOG";
+    for(const escape_case& c : cases)
+    {
+        lines.clear();
+        _logprintf("%s", c.message.c_str());
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], "LOG: " + c.expected) << c.expected;
+    }
+}
+
 // The line is the whole text cut to 4095 characters, whichever part the cut
 // falls in, even when the prefix alone is longer than the line.
 TEST_F(Log, LongLinesAreCutTo4095Characters)

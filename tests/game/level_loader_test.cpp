@@ -95,11 +95,23 @@ TEST_F(LevelFile, OnlyTheFirst32768BytesAreRead)
         text += line;
     }
     write_file(text);
+    GameLog log;
     RecordingLoader loader;
     loader.initLevelFromFile(path);
     ASSERT_EQ(loader.lines.size(), 4682u);
     EXPECT_EQ(loader.lines[4680], (Line{"L", "4680"}));
     EXPECT_EQ(loader.lines[4681], Line{"L"});
+    // One line says the level is played cut, naming the file and its size.
+    EXPECT_TRUE(log.has("Level file " + std::string(path) + " has " + std::to_string(text.size()) +
+                        " bytes; only its first 32768 are read"))
+        << testing::PrintToString(log.lines);
+
+    // A file of exactly the limit is read whole, and nothing is said.
+    write_file(text.substr(0, orvane::LevelLoader::max_file_size));
+    GameLog quiet;
+    RecordingLoader whole;
+    whole.initLevelFromFile(path);
+    EXPECT_TRUE(quiet.lines.empty()) << testing::PrintToString(quiet.lines);
 }
 
 TEST_F(LevelFile, MissingFileIsLogged)

@@ -8,6 +8,7 @@
 #include "tests/game/server_game_support.h"
 #include "tests/support/source_path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -225,6 +226,7 @@ TEST_F(LevelsLoad, BrokenLevelsLoadWithTheirRefusalsLogged)
         {"team_without_spawns.txt", nullptr},
         {"degenerate_wall.txt", nullptr},
         {"long_wall.txt", nullptr},
+        {"binary_bytes.txt", "Invalid object type in level file: \\x01\\xfeBlob"},
     };
     for(const Case& c : cases)
     {
@@ -238,6 +240,10 @@ TEST_F(LevelsLoad, BrokenLevelsLoadWithTheirRefusalsLogged)
         for(int tick = 0; tick < 3; tick++)
             server->idle(10);
         server->endLevel();
+        // The log stays text whatever bytes a level holds.
+        for(const std::string& line : log.lines)
+            EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+                << c.file << ": " << line;
     }
     const std::vector<Line> long_wall = read_level("levels/long_wall.txt");
     EXPECT_EQ(long_wall.back().size(), 128u);

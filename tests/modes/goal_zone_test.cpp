@@ -6,7 +6,9 @@
 #include "modes/ctf_game_type.h"
 #include "modes/retrieve_game_type.h"
 #include "modes/zone_control_game_type.h"
+#include "sim_objects/loadout_zone.h"
 #include "tests/modes/flag_mode_runner.h"
+#include "tests/modes/map_object_support.h"
 #include "tests/modes/mode_copies.h"
 
 using namespace match_test;
@@ -45,16 +47,22 @@ TEST_F(GoalZones, TheLevelLine)
         {"GoalZone 0 0.5 0 1 0 1 1", 0, {{128, 0}, {256, 0}, {256, 256}}, nullptr},
         // Listed the other way round: turned round, so ships inside touch it.
         {"GoalZone 1 0 0 1 1 1 0", 1, {{256, 0}, {256, 256}, {0, 0}}, nullptr},
-        {"GoalZone 1 0 0 1 0", -1, {}, nullptr},
-        {"GoalZone 1", -1, {}, nullptr},
-        {"GoalZone 16 0 0 1 0 1 1", -1, {}, "GoalZone 16 ...: team 16 is outside -1..15; the line is ignored"},
-        {"GoalZone -2 0 0 1 0 1 1", -1, {}, "team -2 is outside -1..15"},
-        {"GoalZone 1 0 0 inf 0 1 1", -1, {}, "GoalZone 1 ...: a coordinate is not a finite number"},
-        {"GoalZone 1 0 0 1e38 0 1 1", -1, {}, "a coordinate is not a finite number"},
+        // Refused lines: the zone stays neutral, without a polygon.
+        {"GoalZone 1 0 0 1 0", -1, {},
+         "GoalZone 1 0 0 1 0: a zone needs a team and three corners; the zone has no polygon"},
+        {"GoalZone 1", -1, {}, "GoalZone 1: a zone needs a team and three corners"},
+        {"GoalZone 16 0 0 1 0 1 1", -1, {},
+         "GoalZone 16 0 0 1 0 1 1: the team lies outside -1..15; the zone has no polygon"},
+        {"GoalZone -2 0 0 1 0 1 1", -1, {}, "GoalZone -2 0 0 1 0 1 1: the team lies outside -1..15"},
+        {"GoalZone 1 0 0 inf 0 1 1", -1, {},
+         "GoalZone 1 0 0 inf 0 1 1: a coordinate is not a finite number; the zone has no polygon"},
+        {"GoalZone 1 0 0 1e38 0 1 1", -1, {}, "GoalZone 1 0 0 1e38 0 1 1: a coordinate is not a finite number"},
+        {"GoalZone 1 0 0 1 0 2 0", -1, {},
+         "GoalZone 1 0 0 1 0 2 0: the corners enclose no area; the zone has no polygon"},
         {"GoalZone -1 0 0 2 0 1 1 2 2 0 2",
          -1,
          {{0, 0}, {512, 0}, {256, 256}, {512, 512}, {0, 512}},
-         "GoalZone -1 ...: the polygon is not convex"},
+         "GoalZone -1 0 0 2 0 1 1 2 2 0 2: the zone is not convex; ships touch it as if it were"},
     };
     for(const Case& c : cases)
     {
@@ -68,6 +76,10 @@ TEST_F(GoalZones, TheLevelLine)
         {
             EXPECT_TRUE(logged(c.logged));
         }
+        else
+        {
+            EXPECT_FALSE(logged("GoalZone ")) << "a good line says nothing";
+        }
         if(!c.corners.empty())
         {
             Rect bounds(c.corners[0], c.corners[0]);
@@ -78,6 +90,36 @@ TEST_F(GoalZones, TheLevelLine)
         }
         EXPECT_EQ(zone(0)->getObjectTypeMask(), 0x81000000u);
         EXPECT_EQ(zone(0)->getRenderSortValue(), -1);
+        delete server;
+        server = nullptr;
+    }
+}
+
+// Goal zones and loadout zones read their lines with one reader: the same
+// words are refused alike, with the same line after the class's name.
+TEST_F(GoalZones, GoalAndLoadoutZonesReadTheSameLineAlike)
+{
+    const char* const words[] = {"1 0 0 1 1 1 0", "1 0 0 1 0",       "16 0 0 1 0 1 1",
+                                 "1 0 0 nan 0 1 1", "1 0 0 1 0 2 0", "-1 0 0 2 0 1 1 2 2 0 2"};
+    for(const char* w : words)
+    {
+        SCOPED_TRACE(w);
+        log.lines.clear();
+        hostLevel(std::string(two_teams) + "GoalZone " + w + "\nLoadoutZone " + w + "\n");
+        const std::vector<LoadoutZone*> loadout = map_test::objectsOf<LoadoutZone>(server);
+        ASSERT_EQ(loadout.size(), 1u);
+        const array<vec2>& loadout_corners = loadout[0]->getPolygon();
+        EXPECT_EQ(points(zone(0)), std::vector<vec2>(loadout_corners.begin(), loadout_corners.end()));
+        std::vector<std::string> goal_lines;
+        std::vector<std::string> loadout_lines;
+        for(const std::string& line : log.lines)
+        {
+            if(line.rfind(std::string("GoalZone ") + w + ":", 0) == 0)
+                goal_lines.push_back(line.substr(strlen("GoalZone ")));
+            if(line.rfind(std::string("LoadoutZone ") + w + ":", 0) == 0)
+                loadout_lines.push_back(line.substr(strlen("LoadoutZone ")));
+        }
+        EXPECT_EQ(goal_lines, loadout_lines);
         delete server;
         server = nullptr;
     }

@@ -55,10 +55,10 @@ TEST_F(SmallObjects, LoadoutZonePolygonsFromTheirLevelLines)
     EXPECT_EQ(corners(zones[0]), (P{vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 1)}));
     EXPECT_EQ(corners(zones[1]), (P{vec2(1, 0), vec2(1, 1), vec2(0, 1), vec2(0, 0)}));
     EXPECT_EQ(zones[1]->getTeam(), 1);
-    EXPECT_TRUE(log.has("LoadoutZone 0 0 0 2 0 2 2 1 1 0 2: the zone is not convex; ships may pass it unnoticed"));
-    EXPECT_TRUE(log.has("LoadoutZone 0 0 0 1 0 2 0: the zone has no area; no ship can touch it"));
+    EXPECT_TRUE(log.has("LoadoutZone 0 0 0 2 0 2 2 1 1 0 2: the zone is not convex; ships touch it as if it were"));
+    EXPECT_TRUE(log.has("LoadoutZone 0 0 0 1 0 2 0: the corners enclose no area; the zone has no polygon"));
     // Refused lines leave a zone of team 0 without a polygon.
-    for(size_t i = 4; i < 7; i++)
+    for(size_t i = 3; i < 7; i++)
     {
         EXPECT_EQ(zones[i]->getTeam(), 0);
         EXPECT_TRUE(zones[i]->getPolygon().is_empty());

@@ -7,234 +7,171 @@
 // clock.
 #include "notify_sockets/notify_socket.h"
 
+#include "tests/notify_sockets/challenge_double.h"
 #include "tests/notify_sockets/test_endpoints.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <deque>
 #include <memory>
 #include <random>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 using namespace orvane;
-using test_endpoints::fake_clock;
+using challenge_double::drain;
+using challenge_double::socket_double;
+using challenge_double::spoofable_host;
 using test_endpoints::fake_now;
 using test_endpoints::side;
 
 namespace
 {
 
-// The endpoint's socket calls, with receiving and sending played by the
-// test: received datagrams come from the inbox, sent ones are only counted.
-// The socket itself is a real one, bound and closed as usual.
-struct socket_double
+// A flood: spoofed sources, each asking again and again, never following an
+// answer with a connect request.
+struct flood_shape
 {
-    struct datagram
-    {
-        address source;
-        uint8_t bytes[17];
-    };
-    static inline std::deque<datagram> inbox;
-    // Challenge answers sent, by destination host.
-    static inline std::unordered_map<uint32_t, uint32_t> answers;
-    static inline uint32_t answers_sent = 0;
-    static inline socket_system_calls table;
-
-    static int64_t recvfrom(int, void* buffer, uint64_t length, int, sockaddr* source, uint32_t* source_size)
-    {
-        if(inbox.empty())
-        {
-            errno = EAGAIN;
-            return -1;
-        }
-        const datagram next = inbox.front();
-        inbox.pop_front();
-        memcpy(buffer, next.bytes, std::min<uint64_t>(length, sizeof next.bytes));
-        sockaddr_in from = {};
-        next.source.to_sockaddr(&from);
-        memcpy(source, &from, sizeof from);
-        *source_size = sizeof from;
-        return sizeof next.bytes;
-    }
-
-    static int64_t sendto(int, const void* bytes, uint64_t length, int, const sockaddr* destination, uint32_t)
-    {
-        address to;
-        to.from_sockaddr(destination);
-        if(length > 0 && static_cast<const uint8_t*>(bytes)[0] == connect_challenge_response_packet)
-        {
-            answers[to.get_host()]++;
-            answers_sent++;
-        }
-        return int64_t(length);
-    }
-
-    struct installed
-    {
-        const socket_system_calls* previous;
-        installed()
-        {
-            inbox.clear();
-            answers.clear();
-            answers_sent = 0;
-            table = live_socket_system_calls();
-            table.recvfrom = &socket_double::recvfrom;
-            table.sendto = &socket_double::sendto;
-            // Without the batch calls the socket takes the single ones above.
-            table.recvmmsg = nullptr;
-            table.sendmmsg = nullptr;
-            previous = set_socket_system_calls(&table);
-        }
-        ~installed() { set_socket_system_calls(previous); }
-    };
-
-    static void push_challenge_request(const address& source, uint64_t initiator_nonce)
-    {
-        datagram request = {};
-        request.source = source;
-        request.bytes[0] = connect_challenge_request_packet;
-        memcpy(&request.bytes[1], &initiator_nonce, 8);
-        inbox.push_back(request);
-    }
+    uint32_t sources;
+    uint32_t requests_per_ms;
 };
 
-// Drains every event of the endpoint now pending.
-void drain(notify_socket& endpoint)
-{
-    while(endpoint.get_next_event())
-    {
-    }
-}
-
-// A host somewhere in 10.0.0.0/8: never on this machine, and never sent to
-// (the socket double takes every send).
-address spoofable_host(std::mt19937& generator)
-{
-    address spoofed;
-    spoofed.set_host(0x0A000000u | (generator() & 0x00FFFFFFu));
-    spoofed.set_port(uint16_t(1024 + generator() % 60000));
-    return spoofed;
-}
-
-// 100 spoofed sources send 10,000 challenge requests a second for 15 s to a
-// host on the socket double; 1,000 clients start at random times in the
-// first 10 s. A client asks again when it has no answer after its retry
-// time (2500 ms, plus up to the 1500 ms its retry clock waits).
+// The flood runs for 15 s against a host on the socket double; 1,000
+// clients ask once each at random times in its first 12 s. Half of them
+// come from addresses that asked once before, 2 to 10 s earlier (some before
+// the flood began); the other half from addresses that never asked. The
+// host answers within the tick a request arrives in, or not at all: a
+// client's retry comes 2500 ms later.
 class flood_run
 {
 public:
-    static constexpr uint32_t flood_sources = 100;
-    static constexpr uint32_t flood_requests_per_ms = 10;
     static constexpr int64_t flood_ms = 15000;
     static constexpr uint32_t client_count = 1000;
-    static constexpr int64_t client_start_window_ms = 10000;
+    static constexpr int64_t client_start_window_ms = 12000;
+    // Time before the flood in which old addresses may have asked.
+    static constexpr int64_t quiet_ms = 10000;
     static constexpr int64_t start_ms = 1000000;
 
     struct client
     {
         address source;
-        int64_t first_ms;
-        int64_t second_ms;
-        int requests_sent = 0;
-        int answered_at_request = 0; // 0: not yet
+        bool old_address;
+        int64_t earlier_ms; // the old address's earlier request
+        int64_t first_ms;   // the request measured
+        bool answered = false;
     };
 
-    flood_run()
+    explicit flood_run(flood_shape flood_) : flood(flood_)
     {
-        fake_now = start_ms;
-        host = new notify_socket();
-        host->set_clock_source(&fake_clock);
-        host->set_allows_connections(true);
-        host->set_challenge_rate_limit_key(0x5EED0F0C0FFEE123ull);
-        EXPECT_EQ(host->bind(address(named_address::localhost, 0)), bind_success);
+        fake_now = start_ms - quiet_ms;
+        host = challenge_double::make_host();
         std::mt19937 generator(0x0C11E475u);
-        for(uint32_t i = 0; i < flood_sources; i++)
+        for(uint32_t i = 0; i < flood.sources; i++)
             flooders.push_back(spoofable_host(generator));
         for(uint32_t i = 0; i < client_count; i++)
         {
-            const int64_t first = int64_t(generator() % client_start_window_ms);
-            const int64_t second = first + 2500 + int64_t(generator() % 1500);
-            clients.push_back({spoofable_host(generator), first, second});
+            client c;
+            c.source = spoofable_host(generator);
+            c.old_address = i % 2 == 1;
+            c.first_ms = int64_t(generator() % client_start_window_ms);
+            c.earlier_ms = c.first_ms - 2000 - int64_t(generator() % 8000);
+            clients.push_back(c);
         }
     }
 
+    void run()
+    {
+        for(int64_t ms = -quiet_ms; ms < flood_ms; ms++)
+            step(ms);
+    }
+
+    // The share of clients of one kind answered at their first request.
+    double answered_share(bool old_address) const
+    {
+        uint32_t kind = 0;
+        uint32_t answered = 0;
+        for(const client& c : clients)
+            if(c.old_address == old_address)
+            {
+                kind++;
+                answered += c.answered;
+            }
+        return double(answered) / kind;
+    }
+
+    flood_shape flood;
+    ref_ptr<notify_socket> host;
+    std::vector<address> flooders;
+    std::vector<client> clients;
+    std::vector<uint32_t> answers_per_second;
+
+private:
     // One millisecond: its flood requests and the clients' requests due,
     // then one drain of the host.
     void step(int64_t ms)
     {
         fake_now = start_ms + ms;
-        for(uint32_t i = 0; i < flood_requests_per_ms; i++, flood_nonce++)
-            socket_double::push_challenge_request(flooders[flood_nonce % flood_sources], flood_nonce);
+        for(uint32_t i = 0; ms >= 0 && i < flood.requests_per_ms; i++, flood_nonce++)
+            socket_double::push_challenge_request(flooders[flood_nonce % flood.sources], flood_nonce);
+        std::vector<std::pair<client*, uint32_t>> asking; // with the answers its host had
         for(client& c : clients)
         {
-            const bool due = (c.requests_sent == 0 && c.first_ms == ms) ||
-                             (c.requests_sent == 1 && c.answered_at_request == 0 && c.second_ms == ms);
-            if(!due)
+            if(c.old_address && c.earlier_ms == ms)
+                socket_double::push_challenge_request(c.source, 1);
+            if(c.first_ms != ms)
                 continue;
-            c.requests_sent++;
-            socket_double::push_challenge_request(c.source, uint64_t(c.requests_sent));
+            asking.emplace_back(&c, socket_double::answers[c.source.get_host()]);
+            socket_double::push_challenge_request(c.source, 2);
         }
         const uint32_t sent_before = socket_double::answers_sent;
         drain(*host);
         EXPECT_TRUE(socket_double::inbox.empty()) << "the endpoint kept up with the flood";
+        for(const auto& [c, answers_before] : asking)
+            c->answered = socket_double::answers[c->source.get_host()] > answers_before;
+        if(ms < 0)
+            return;
         if(ms % 1000 == 0)
             answers_per_second.push_back(0);
         answers_per_second.back() += socket_double::answers_sent - sent_before;
-        for(client& c : clients)
-            if(c.answered_at_request == 0 && c.requests_sent > 0 && socket_double::answers.count(c.source.get_host()))
-                c.answered_at_request = c.requests_sent;
     }
 
-    uint32_t answered_within(int requests) const
-    {
-        uint32_t count = 0;
-        for(const client& c : clients)
-            count += c.answered_at_request > 0 && c.answered_at_request <= requests;
-        return count;
-    }
-
-    ref_ptr<notify_socket> host;
-    std::vector<address> flooders;
-    std::vector<client> clients;
-    std::vector<uint32_t> answers_per_second;
     uint64_t flood_nonce = 0;
 };
 
-TEST(challenge_flood, ClientsStartingDuringAFloodAreAnsweredWithinTwoRequests)
+// Few sources asking fast, and more sources each asking at 32 a second,
+// which together ask more than the overall rate: either way a real first
+// request is answered at once, from an old address or a new one, while the
+// answers stay within the overall burst and rate.
+TEST(challenge_flood, ClientsStartingDuringAFloodAreAnsweredAtTheirFirstRequest)
 {
-    socket_double::installed double_socket;
-    flood_run run;
-    for(int64_t ms = 0; ms < flood_run::flood_ms; ms++)
-        run.step(ms);
-
-    const uint32_t within_two = run.answered_within(2);
-    printf("clients answered at their first request: %u of %u; within two: %u\n", run.answered_within(1),
-           flood_run::client_count, within_two);
-    EXPECT_GE(within_two * 1000, flood_run::client_count * 995) << "at least 99.5% answered within two requests";
-    // As before: the overall bucket's burst, then its rate.
-    uint32_t answers_so_far = 0;
-    for(size_t second = 0; second < run.answers_per_second.size(); second++)
+    for(const flood_shape shape : {flood_shape{100, 10}, flood_shape{250, 8}})
     {
-        SCOPED_TRACE(second);
-        answers_so_far += run.answers_per_second[second];
-        EXPECT_LE(run.answers_per_second[second],
-                  request_rate_limit::total_burst + request_rate_limit::total_rate_per_second);
-        EXPECT_LE(answers_so_far,
-                  request_rate_limit::total_burst + request_rate_limit::total_rate_per_second * (second + 1));
+        SCOPED_TRACE(testing::Message() << shape.sources << " sources, " << shape.requests_per_ms * 1000 << "/s");
+        socket_double::installed double_socket;
+        flood_run run(shape);
+        run.run();
+
+        const double old_share = run.answered_share(true);
+        const double new_share = run.answered_share(false);
+        printf("%u sources at %u/s: first requests answered: old addresses %.1f%%, new addresses %.1f%%\n",
+               shape.sources, shape.requests_per_ms * 1000, old_share * 100, new_share * 100);
+        EXPECT_GE(old_share, 0.99);
+        EXPECT_GE(new_share, 0.99);
+        // The overall bucket's burst, then its rate.
+        uint32_t answers_so_far = 0;
+        for(size_t second = 0; second < run.answers_per_second.size(); second++)
+        {
+            SCOPED_TRACE(second);
+            answers_so_far += run.answers_per_second[second];
+            EXPECT_LE(answers_so_far,
+                      request_rate_limit::total_burst + request_rate_limit::total_rate_per_second * (second + 1));
+        }
+        for(const address& flooder : run.flooders)
+            EXPECT_LE(socket_double::answers[flooder.get_host()],
+                      request_rate_limit::host_burst +
+                          request_rate_limit::host_rate_per_second * flood_run::flood_ms / 1000)
+                << "a flood source draws no more than its own rate";
     }
-    printf("answers a second, most: %u\n",
-           *std::max_element(run.answers_per_second.begin(), run.answers_per_second.end()));
-    for(const address& flooder : run.flooders)
-        EXPECT_LE(socket_double::answers[flooder.get_host()],
-                  request_rate_limit::host_burst + request_rate_limit::host_rate_per_second * flood_run::flood_ms / 1000)
-            << "a flood source draws no more than its own rate";
 }
 
 // ------------------------------------------------------------ one address
@@ -379,6 +316,30 @@ TEST(challenge_flood, TheOverallReserveIsKeptForHostsThatHaveNotBeenAsking)
     for(uint32_t host = 1000; host < 2000; host++)
         newcomer_answers += limit.allow(0x0A000000 + host, now);
     EXPECT_EQ(newcomer_answers, request_rate_limit::newcomer_reserve);
+}
+
+TEST(challenge_flood, ClientsSharingABucketWithAFloodSourceAreStillAnswered)
+{
+    // 250 sources ask 32 times a second each; over 40 s, 10,000 clients ask
+    // once each. Some of the clients share a bucket with a source, which
+    // keeps that bucket empty.
+    request_rate_limit limit(0x2468ACE013579BDFull);
+    std::mt19937 generator(0xB0C4E7u);
+    std::vector<uint32_t> sources;
+    for(int i = 0; i < 250; i++)
+        sources.push_back(spoofable_host(generator).get_host());
+    const int64_t start = 7000000;
+    uint32_t clients_answered = 0;
+    uint32_t request = 0;
+    for(int64_t ms = 0; ms < 40000; ms++)
+    {
+        const orvane::time now(start + ms);
+        for(int i = 0; i < 8; i++, request++)
+            limit.allow(sources[request % sources.size()], now);
+        if(ms % 4 == 0)
+            clients_answered += limit.allow(spoofable_host(generator).get_host(), now);
+    }
+    EXPECT_GE(clients_answered, 9990u) << "of 10,000";
 }
 
 } // namespace

@@ -287,6 +287,11 @@ TEST_F(Application, ADedicatedRunTicksItsServerAndEndsItOnQuit)
     EXPECT_EQ(core->process_event(&quit), SDL_APP_SUCCESS);
     core->quit();
     EXPECT_EQ(gameServices().serverGame, nullptr);
+    // The last lines, those of the shut-down, are the server's: nothing drew.
+    const std::vector<std::string> written = read_lines(log_path);
+    ASSERT_GE(written.size(), 2u);
+    EXPECT_EQ(written[written.size() - 2], "server:notify_socket Disconnecting connections.");
+    EXPECT_EQ(written.back(), "server:notify_socket Done.");
 }
 
 // A player's run needs a window: without a display start-up stops after
