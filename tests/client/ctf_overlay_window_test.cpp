@@ -48,9 +48,9 @@ protected:
     {
         if(bob.window())
         {
-            EXPECT_EQ(bob.stop(10000), 0);
+            EXPECT_EQ(bob.stop(patience_ms), 0);
         }
-        EXPECT_EQ(server.stop(10000), 0);
+        EXPECT_EQ(server.stop(patience_ms), 0);
         window_test::TearDown();
     }
 
@@ -68,17 +68,17 @@ TEST_F(CtfOverlayWindow, TheFarFlagHasAnArrowAtTheEdgeAndTheTeamsAreListedAtTheL
                               "IP:127.0.0.1:" + std::to_string(port)},
                              error))
         << error;
-    ASSERT_TRUE(server.wait_for_log("Dedicated server", 20000));
+    ASSERT_TRUE(server.wait_for_log("Dedicated server", patience_ms));
     ASSERT_TRUE(
         bob.start({"-name", "Bob", "-master", master, "-connect", "IP:127.0.0.1:" + std::to_string(port)}, error))
         << error;
-    ASSERT_TRUE(bob.wait_for_window(20000));
+    ASSERT_TRUE(bob.wait_for_window(patience_ms));
 
     // Bob joins Blue, the first team, at its spawn on the left; the red flag
     // lies far to the right, its arrow on the ellipse's right end. The team
     // list: Blue's flag and score at canvas (730, 543) and (750, 525), Red's
     // 38 higher.
-    const bool shown = wait_for_frame(bob.window(), 30000, [](const rgba_image& frame) {
+    const bool shown = wait_for_frame(bob.window(), patience_ms, [](const rgba_image& frame) {
         return pixelsOf(frame, 0, 700, 200, 100, 200) > 30 && pixelsOf(frame, 3, 745, 485, 40, 75) > 30 &&
                pixelsOf(frame, 2, 710, 525, 30, 30) > 10 && pixelsOf(frame, 0, 710, 487, 30, 30) > 10;
     });

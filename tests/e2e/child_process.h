@@ -27,6 +27,11 @@
 namespace e2e
 {
 
+// The bound on a wait for a program's own signal (a log line, an answer, its
+// exit): a wait ends as soon as the signal comes, so the bound only has to
+// leave room for a loaded two-core machine, many times slower than a quiet one.
+constexpr int64_t patience_ms = 60000;
+
 inline int64_t now_ms()
 {
     using namespace std::chrono;
@@ -176,9 +181,11 @@ public:
         {
             if(now_ms() >= deadline_ms)
             {
+                printf("[%s] still running at its deadline: killed\n", _name.c_str());
                 kill(_pid, SIGKILL);
                 waitpid(_pid, &status, 0);
-                break;
+                _pid = -1;
+                return -1;
             }
             // Drain the output meanwhile, so a chatty child never blocks;
             // once it is closed, look again for the exit every 10 ms.
@@ -189,6 +196,10 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         _pid = -1;
+        if(WIFSIGNALED(status))
+            printf("[%s] ended by signal %d\n", _name.c_str(), WTERMSIG(status));
+        else if(WEXITSTATUS(status) != 0)
+            printf("[%s] ended with status %d\n", _name.c_str(), WEXITSTATUS(status));
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 

@@ -95,13 +95,14 @@ int check_stop(const std::string& program)
     e2e::child_process server("server");
     if(!server.start(server_arguments(program, port, free_port(), levels)))
         return fail("cannot start the server");
-    if(!wait_for_log(server, "Dedicated server \"e2e\" on localhost:" + std::to_string(port), e2e::now_ms() + 20000))
+    if(!wait_for_log(server, "Dedicated server \"e2e\" on localhost:" + std::to_string(port),
+                     e2e::now_ms() + e2e::patience_ms))
         return fail("the server did not start");
     if(bind_loopback(port) >= 0)
         return fail("the server's port is free");
     let_run(server, 300);
     server.send_signal(SIGTERM);
-    if(server.wait_exit(e2e::now_ms() + 10000) != 0)
+    if(server.wait_exit(e2e::now_ms() + e2e::patience_ms) != 0)
         return fail("the server did not end with status 0 on SIGTERM");
 
     const std::vector<std::string> log = read_lines("orvane.log");
@@ -120,7 +121,8 @@ bool query(e2e::TestClient& client, e2e::child_process& server, const orvane::ad
 {
     const size_t before = client.browser->answers.size();
     client.game->getNetInterface()->sendPing(where, 1000 + before);
-    if(!run_client(client, server, [&] { return client.browser->answers.size() > before; }, e2e::now_ms() + 5000))
+    if(!run_client(client, server, [&] { return client.browser->answers.size() > before; },
+                   e2e::now_ms() + e2e::patience_ms))
         return false;
     info = client.browser->answers.back();
     return true;
@@ -147,9 +149,9 @@ int check_join(const std::string& program)
         return client.established() && client.connection()->getLevelNames().size() == 2 &&
                client.game->getGameType() != nullptr;
     };
-    if(!run_client(client, server, joined, e2e::now_ms() + 20000))
+    if(!run_client(client, server, joined, e2e::now_ms() + e2e::patience_ms))
         return fail("the client did not join: connected, the level list, the game type");
-    if(!wait_for_log(server, "client \"E2E Player\" connected.", e2e::now_ms() + 20000))
+    if(!wait_for_log(server, "client \"E2E Player\" connected.", e2e::now_ms() + e2e::patience_ms))
         return fail("the server does not log the client");
     if(!query(client, server, where, info) || info.playerCount != 1)
         return fail("the query does not count the player");
@@ -157,10 +159,11 @@ int check_join(const std::string& program)
     // Held here to read how it ends: the client game lets go of it then.
     const orvane::ref_ptr<orvane::GameConnection> played = client.connection();
     server.send_signal(SIGTERM);
-    if(server.wait_exit(e2e::now_ms() + 10000) != 0)
+    if(server.wait_exit(e2e::now_ms() + e2e::patience_ms) != 0)
         return fail("the server did not end with status 0 on SIGTERM");
     const auto told = [&] { return played->get_connection_state() == orvane::connection_disconnected; };
-    if(!run_client(client, server, told, e2e::now_ms() + 5000) || client.screens.shown.back() != "main menu")
+    if(!run_client(client, server, told, e2e::now_ms() + e2e::patience_ms) ||
+       client.screens.shown.back() != "main menu")
         return fail("the client was not told that the server shut down");
 
     const std::vector<std::string> log = read_lines("orvane.log");
@@ -182,7 +185,7 @@ bool join_and_spawn(e2e::TestClient& client, e2e::child_process& server, const o
 {
     orvane::joinGame(where, 0, false);
     return run_client(client, server, [&] { return client.established() && own_ship(client); },
-                      e2e::now_ms() + 20000);
+                      e2e::now_ms() + e2e::patience_ms);
 }
 
 // Ends the played game; true once the client game has let go of the
@@ -190,7 +193,7 @@ bool join_and_spawn(e2e::TestClient& client, e2e::child_process& server, const o
 bool leave(e2e::TestClient& client, e2e::child_process& server)
 {
     orvane::endGame();
-    return run_client(client, server, [&] { return client.connection() == nullptr; }, e2e::now_ms() + 5000);
+    return run_client(client, server, [&] { return client.connection() == nullptr; }, e2e::now_ms() + e2e::patience_ms);
 }
 
 void run_client_for(e2e::TestClient& client, e2e::child_process& server, int64_t ms)
@@ -293,7 +296,7 @@ int check_flight(const std::string& program)
         return fail("leaving and joining again leaves blocks behind");
     }
     server.send_signal(SIGTERM);
-    if(server.wait_exit(e2e::now_ms() + 10000) != 0)
+    if(server.wait_exit(e2e::now_ms() + e2e::patience_ms) != 0)
         return fail("the server did not end with status 0 on SIGTERM");
     printf("PASS: the ship flew %.0f units with %u sparks at most and %u corrections; 20 joins left no block\n",
            double(flown), most_sparks, corrected);
@@ -319,7 +322,7 @@ int check_bots(const std::string& program)
     e2e::child_process server("server");
     if(!server.start(server_arguments(program, port, free_port(), levels, {"-bots", "2", "-botskill", "3"})))
         return fail("cannot start the server");
-    if(!wait_for_log(server, "Dedicated server", e2e::now_ms() + 20000))
+    if(!wait_for_log(server, "Dedicated server", e2e::now_ms() + e2e::patience_ms))
         return fail("the server did not start");
     if(bots_joined(read_lines("orvane.log")) != 4)
         return fail("the server did not log four bots joining under their profile names");
@@ -328,17 +331,17 @@ int check_bots(const std::string& program)
     const orvane::address where(orvane::named_address::localhost, port);
     orvane::joinGame(where, 0, false);
     if(!run_client(client, server, [&] { return client.established() && bots_seen(client) == 3; },
-                   e2e::now_ms() + 20000))
+                   e2e::now_ms() + e2e::patience_ms))
         return fail("the joined client does not see three bots");
     orvane::endGame();
-    const int64_t deadline = e2e::now_ms() + 10000;
+    const int64_t deadline = e2e::now_ms() + e2e::patience_ms;
     while(bots_joined(read_lines("orvane.log")) < 5 && e2e::now_ms() < deadline)
         run_client(client, server, [] { return false; }, e2e::now_ms() + 50);
     if(bots_joined(read_lines("orvane.log")) != 5)
         return fail("no bot took the place of the player who left");
 
     server.send_signal(SIGTERM);
-    if(server.wait_exit(e2e::now_ms() + 10000) != 0)
+    if(server.wait_exit(e2e::now_ms() + e2e::patience_ms) != 0)
         return fail("the server did not end with status 0 on SIGTERM");
     const std::vector<std::string> log = read_lines("orvane.log");
     if(has_line_with(log, "Error") || !has_line_with(log, "Disconnecting connections."))
@@ -411,11 +414,11 @@ int check_replay(const std::string& program, const std::string& folder)
         e2e::child_process server("recording");
         if(!server.start(recording))
             return fail("cannot start the recording server");
-        if(!wait_for_log(server, "Dedicated server", e2e::now_ms() + 20000))
+        if(!wait_for_log(server, "Dedicated server", e2e::now_ms() + e2e::patience_ms))
             return fail("the recording server did not start");
         let_run(server, 500);
         server.send_signal(SIGTERM);
-        if(server.wait_exit(e2e::now_ms() + 10000) != 0)
+        if(server.wait_exit(e2e::now_ms() + e2e::patience_ms) != 0)
             return fail("the recording server did not end with status 0 on SIGTERM");
     }
     const std::vector<std::string> recorded = read_lines("orvane.log");
@@ -541,7 +544,7 @@ int check_rotation(const std::string& program)
     // The bots' log shows each level start (its graph is built).
     if(!server.start(rotation_arguments(program, levels, free_port(), {"-botlog", "1"}), {}, folder))
         return fail("cannot start the server");
-    if(!wait_for_count(server, log_path, "Dedicated server", 1, e2e::now_ms() + 30000))
+    if(!wait_for_count(server, log_path, "Dedicated server", 1, e2e::now_ms() + e2e::patience_ms))
         return fail("the server did not start");
 
     // Each level is added once, under its type's name.
@@ -572,7 +575,7 @@ int check_rotation(const std::string& program)
         return fail("the second round kept more than 5% more memory");
 
     server.send_signal(SIGTERM);
-    if(server.wait_exit(e2e::now_ms() + 10000) != 0)
+    if(server.wait_exit(e2e::now_ms() + e2e::patience_ms) != 0)
         return fail("the server did not end with status 0 on SIGTERM");
     const std::vector<std::string> log = read_lines(log_path);
     if(has_line_with(log, "Error") || !has_line_with(log, "Disconnecting connections."))
@@ -620,7 +623,7 @@ int check_bot_replay(const std::string& program, const std::string& scratch)
         e2e::child_process server("recording");
         if(!server.start(recording, {}, folder))
             return fail("cannot start the recording server");
-        if(!wait_for_count(server, log_path, "Dedicated server", 1, e2e::now_ms() + 30000))
+        if(!wait_for_count(server, log_path, "Dedicated server", 1, e2e::now_ms() + e2e::patience_ms))
             return fail("the recording server did not start");
         e2e::TestClient client("E2E Player");
         // A join the server could not answer while it built a level's graph
@@ -643,7 +646,7 @@ int check_bot_replay(const std::string& program, const std::string& scratch)
         if(!asked)
             return fail("the test client never asked for help");
         server.send_signal(SIGTERM);
-        if(server.wait_exit(e2e::now_ms() + 10000) != 0)
+        if(server.wait_exit(e2e::now_ms() + e2e::patience_ms) != 0)
             return fail("the recording server did not end with status 0 on SIGTERM");
     }
     const std::vector<std::string> recorded = read_lines(log_path);
@@ -667,11 +670,11 @@ int check_bot_replay(const std::string& program, const std::string& scratch)
         e2e::child_process server("second recording");
         if(!server.start(recording, {}, folder))
             return fail("cannot start the second recording");
-        if(!wait_for_count(server, log_path, "Dedicated server", 1, e2e::now_ms() + 30000))
+        if(!wait_for_count(server, log_path, "Dedicated server", 1, e2e::now_ms() + e2e::patience_ms))
             return fail("the second recording did not start");
         let_run(server, 1000);
         server.send_signal(SIGTERM);
-        if(server.wait_exit(e2e::now_ms() + 10000) != 0)
+        if(server.wait_exit(e2e::now_ms() + e2e::patience_ms) != 0)
             return fail("the second recording did not end with status 0 on SIGTERM");
     }
     const std::vector<std::string> second = journaled_part(read_lines(log_path), recording.size(), 1);

@@ -103,7 +103,7 @@ inline std::vector<std::string> server_arguments(const std::string& program, uin
 inline bool start_server(child_process& server, const std::string& program, uint16_t port, const std::string& levels)
 {
     return server.start(server_arguments(program, port, free_port(), levels)) &&
-           wait_for_log(server, "Dedicated server", now_ms() + 20000);
+           wait_for_log(server, "Dedicated server", now_ms() + patience_ms);
 }
 
 // Ticks the test client by the real time that passed (ticks at least 10 ms

@@ -263,7 +263,7 @@ protected:
     bool frameWhere(unsigned long window, const std::function<bool(const rgba_image&)>& accept,
                     const std::function<void()>& step)
     {
-        return wait_for_frame(window, 20000, accept, step);
+        return wait_for_frame(window, patience_ms, accept, step);
     }
     void tick()
     {
@@ -313,7 +313,7 @@ TEST_F(Session, MakeRunOpensTheGameOnTheMainMenu)
     })) << "the main menu, JOIN selected";
     EXPECT_TRUE(shows(frame(), rowY(6, 2), 25, "JOIN LAN/INTERNET GAME"));
     kill(game, SIGTERM);
-    EXPECT_EQ(make.wait_exit(e2e::now_ms() + 20000), 0) << "the game ended cleanly, and make with it";
+    EXPECT_EQ(make.wait_exit(e2e::now_ms() + e2e::patience_ms), 0) << "the game ended cleanly, and make with it";
 }
 
 // ---- The road ---------------------------------------------------------------
@@ -378,7 +378,7 @@ TEST_F(Road, ThePlayersRoadFromTheNameToTheCreditsAndItsReplay)
     ASSERT_TRUE(bob.start({"-master", master->getAddress().to_string().c_str(), "-jsave", journal}, error,
                           bobEnvironment))
         << error;
-    ASSERT_TRUE(bob.wait_for_window(30000));
+    ASSERT_TRUE(bob.wait_for_window(patience_ms));
     const unsigned long window = bob.window();
 
     // The name entry, then the main menu with the bar on JOIN, the third
@@ -476,7 +476,7 @@ TEST_F(Road, ThePlayersRoadFromTheNameToTheCreditsAndItsReplay)
                              serverAddress},
                             error))
         << error;
-    ASSERT_TRUE(alice.wait_for_window(30000));
+    ASSERT_TRUE(alice.wait_for_window(patience_ms));
     // There is no window manager: her window moves off the screen, where it
     // keeps drawing and taking keys (and back off it, should her program
     // place it again while it settles).
@@ -526,7 +526,7 @@ TEST_F(Road, ThePlayersRoadFromTheNameToTheCreditsAndItsReplay)
     EXPECT_TRUE(frameWhere(
         window, [](const rgba_image& frame) { return messageRowWith(frame, "Alice: hi Bob") >= 0; }, aliceAside))
         << "her chat in his message area";
-    EXPECT_EQ(alice.stop(20000), 0);
+    EXPECT_EQ(alice.stop(patience_ms), 0);
     ASSERT_TRUE(x_input::focus(window));
 
     // W held for a second: the world moves under the ship.
@@ -582,10 +582,10 @@ TEST_F(Road, ThePlayersRoadFromTheNameToTheCreditsAndItsReplay)
     ASSERT_TRUE(x_input::key("Return"));
     ASSERT_TRUE(frameWhere(window, [](const rgba_image& frame) { return !titleShows(frame, "ORVANE CORE:"); }));
     ASSERT_TRUE(x_input::key("space"));
-    EXPECT_EQ(bob.wait_exit(20000), 0) << "the credits end the run";
+    EXPECT_EQ(bob.wait_exit(patience_ms), 0) << "the credits end the run";
 
     // The server ends on SIGTERM; its log has both players coming and going.
-    EXPECT_EQ(server.stop(20000), 0);
+    EXPECT_EQ(server.stop(patience_ms), 0);
     std::map<std::string, std::string> addressOf;
     std::set<std::string> gone;
     for(const std::string& line : server.log_lines())

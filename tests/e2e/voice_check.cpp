@@ -259,7 +259,7 @@ int speak(const std::string& program, const std::string& speech_path, const std:
     const auto joined = [&] {
         return client.established() && record_of(client, "Speaker") && record_of(client, "Listener");
     };
-    if(!e2e::run_client(client, server, joined, e2e::now_ms() + 20000))
+    if(!e2e::run_client(client, server, joined, e2e::now_ms() + e2e::patience_ms))
         return fail("the speaker and the listener did not both join");
     orvane::ClientVoicePlayback* const own =
         dynamic_cast<orvane::ClientVoicePlayback*>(record_of(client, "Speaker")->voice.get_pointer());
@@ -279,7 +279,7 @@ int speak(const std::string& program, const std::string& speech_path, const std:
         peak = std::max(peak, recorder.getPeak());
         heard_self = heard_self || own->isPlaying();
     };
-    e2e::run_client(client, server, [&] { return microphone.finished(); }, e2e::now_ms() + 20000, tick);
+    e2e::run_client(client, server, [&] { return microphone.finished(); }, e2e::now_ms() + e2e::patience_ms, tick);
     e2e::run_client(client, server, [] { return false; }, e2e::now_ms() + 300, tick);
     recorder.stop();
 
@@ -287,7 +287,7 @@ int speak(const std::string& program, const std::string& speech_path, const std:
     const auto drained = [&] {
         return !own->isPlaying() && sound.freeStreamBuffers.size() == orvane::SFXManager::stream_buffer_count;
     };
-    const bool pool_back = e2e::run_client(client, server, drained, e2e::now_ms() + 5000, tick);
+    const bool pool_back = e2e::run_client(client, server, drained, e2e::now_ms() + e2e::patience_ms, tick);
     const uint32_t free_buffers = sound.freeStreamBuffers.size();
 
     // What the listener said meanwhile.

@@ -104,7 +104,7 @@ int checkJoin(const std::string& program, uint32_t count, bool voids)
     if(!server.start(e2e::server_arguments(program, port, free_port(), "walls.txt"), {}, folder))
         return fail("cannot start the server");
     const auto started = [&] { return has_line_with(read_lines(log_path), "Dedicated server"); };
-    for(const int64_t deadline = e2e::now_ms() + 30000; !started();)
+    for(const int64_t deadline = e2e::now_ms() + e2e::patience_ms; !started();)
         if(e2e::now_ms() > deadline)
             return fail("the server did not start");
         else
@@ -124,7 +124,7 @@ int checkJoin(const std::string& program, uint32_t count, bool voids)
         connected = connected || client.established();
         return shipped() || (connected && !client.established());
     };
-    run_client(client, server, settled, e2e::now_ms() + 20000 + int64_t(lines) * 30);
+    run_client(client, server, settled, e2e::now_ms() + e2e::patience_ms + int64_t(lines) * 30);
     if(connected && !client.established())
         return fail("the connection ended during the join");
     if(!shipped())

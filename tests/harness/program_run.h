@@ -17,6 +17,12 @@
 namespace orvane::test
 {
 
+// The bound on a wait for the program's own signal (a window, a frame, a log
+// line, its exit): a wait ends as soon as the signal comes, so the bound only
+// has to leave room for a loaded two-core machine, many times slower than a
+// quiet one.
+constexpr int patience_ms = 60000;
+
 class program_run
 {
 public:

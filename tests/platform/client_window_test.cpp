@@ -147,7 +147,7 @@ TEST_F(ClientWindow, AWideWindowShowsTheCanvasBetweenBlackBars)
     ASSERT_TRUE(run_until([&] { return core->ui.windowHeight == 900; }));
     EXPECT_EQ(core->ui.windowWidth, 1600);
     ASSERT_TRUE(wait_for_frame(
-        window, 20000,
+        window, patience_ms,
         // The frame after the resize may still have the old height.
         [](const rgba_image& frame) {
             return frame.height == 900 && pixel_is(frame, 800, 5, white) && pixel_is(frame, 800, 895, white);
@@ -230,13 +230,13 @@ TEST_F(ClientWindow, TheProgramRecordsTheInputItIsGiven)
         program_run game;
         std::string error;
         ASSERT_TRUE(game.start({"-jsave", recording}, error)) << error;
-        ASSERT_TRUE(game.wait_for_window(20000));
+        ASSERT_TRUE(game.wait_for_window(patience_ms));
         ASSERT_TRUE(x_input::key("shift+a"));
         ASSERT_TRUE(x_input::key("F1"));
         ASSERT_TRUE(x_input::mouse_move_relative(25, -10));
         ASSERT_TRUE(x_input::click(1));
         ASSERT_TRUE(x_input::click(3));
-        ASSERT_EQ(game.stop(10000), 0);
+        ASSERT_EQ(game.stop(patience_ms), 0);
     }
     SpyScreen replayed;
     ASSERT_TRUE(start({"-jplay", recording}));

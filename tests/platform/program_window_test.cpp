@@ -38,7 +38,7 @@ TEST_F(Program, WithoutADisplayTheStartFailsAtOnce)
     ASSERT_TRUE(game.start({}, error, {"DISPLAY", "WAYLAND_DISPLAY"})) << error;
     // A start that waited for a display would never end; a slow start of
     // the sanitizer build on a busy machine still ends well within this.
-    const int status = game.wait_exit(30000);
+    const int status = game.wait_exit(patience_ms);
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(log_has(game, "vantel Error: SDL/GL init failed: "));
@@ -52,12 +52,12 @@ TEST_F(Program, TheWindowOpensDrawsFollowsAResizeAndEndsOnSigterm)
     program_run game;
     std::string error;
     ASSERT_TRUE(game.start({}, error)) << error;
-    ASSERT_TRUE(game.wait_for_window(20000));
+    ASSERT_TRUE(game.wait_for_window(patience_ms));
     window_geometry where;
     ASSERT_TRUE(screen->geometry(game.window(), where));
     EXPECT_EQ(where.width, 1600);
     EXPECT_EQ(where.height, 1200);
-    EXPECT_TRUE(game.wait_for_log("orvane_game Render Init.", 20000));
+    EXPECT_TRUE(game.wait_for_log("orvane_game Render Init.", patience_ms));
     // The prompt is drawn across the middle, nothing above it.
     const auto prompt_drawn = [](int width, int height) {
         return [=](const rgba_image& frame) {
@@ -66,14 +66,14 @@ TEST_F(Program, TheWindowOpensDrawsFollowsAResizeAndEndsOnSigterm)
                    region_has_colour(frame, 0, 0, width, height / 4, black);
         };
     };
-    EXPECT_TRUE(wait_for_frame(game.window(), 10000, prompt_drawn(1600, 1200)));
+    EXPECT_TRUE(wait_for_frame(game.window(), patience_ms, prompt_drawn(1600, 1200)));
 
     ASSERT_TRUE(x_input::resize(game.window(), 1600, 900));
-    EXPECT_TRUE(wait_for_frame(game.window(), 10000, prompt_drawn(1600, 900)));
+    EXPECT_TRUE(wait_for_frame(game.window(), patience_ms, prompt_drawn(1600, 900)));
     ASSERT_TRUE(x_input::key("shift+a"));
     ASSERT_TRUE(x_input::mouse_move_relative(5, 5));
     ASSERT_TRUE(x_input::click(1));
 
-    EXPECT_EQ(game.stop(10000), 0);
+    EXPECT_EQ(game.stop(patience_ms), 0);
     EXPECT_EQ(screen->find_window("Orvane Core"), 0u);
 }

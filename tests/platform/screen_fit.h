@@ -24,19 +24,19 @@ protected:
         program_run game;
         std::string error;
         ASSERT_TRUE(game.start({"-name", "Bob"}, error)) << error;
-        ASSERT_TRUE(game.wait_for_window(20000));
+        ASSERT_TRUE(game.wait_for_window(patience_ms));
         const unsigned long window = game.window();
         window_geometry where;
         const auto sized = [&](int width, int height) {
             return wait_until(
                 [&] { return screen->geometry(window, where) && where.width == width && where.height == height; },
-                20000);
+                patience_ms);
         };
         ASSERT_TRUE(sized(fittedWidth, fittedHeight)) << where.width << " x " << where.height;
         EXPECT_TRUE(onScreen(where, screenWidth, screenHeight));
         EXPECT_EQ(where.x, (screenWidth - fittedWidth) / 2) << "centred";
         // The main menu drawn, black in the window's corners.
-        EXPECT_TRUE(wait_for_frame(window, 20000, [&](const rgba_image& frame) {
+        EXPECT_TRUE(wait_for_frame(window, patience_ms, [&](const rgba_image& frame) {
             return frame.width == fittedWidth && frame.height == fittedHeight && count_ink(frame) > 500 &&
                    !frame.is_ink(2, 2) && !frame.is_ink(fittedWidth - 3, fittedHeight - 3);
         }));
@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(x_input::key("alt+Return"));
         EXPECT_TRUE(sized(fittedWidth, fittedHeight)) << "back: " << where.width << " x " << where.height;
         EXPECT_TRUE(onScreen(where, screenWidth, screenHeight));
-        EXPECT_EQ(game.stop(20000), 0);
+        EXPECT_EQ(game.stop(patience_ms), 0);
     }
 
     static ::testing::AssertionResult onScreen(const window_geometry& where, int width, int height)

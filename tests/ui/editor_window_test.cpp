@@ -130,7 +130,7 @@ protected:
     }
     bool waitForFile(const fs::path& path, const std::string& text)
     {
-        return wait_until([&] { return fileText(path) == text; }, 20000);
+        return wait_until([&] { return fileText(path) == text; }, patience_ms);
     }
 };
 
@@ -150,9 +150,9 @@ TEST_F(EditorWindow, AnEditedLevelIsSavedPlayedAndEditedOn)
     program_run editor;
     std::string error;
     ASSERT_TRUE(editor.start({"-edit", "t1.txt"}, error, {}, launcher)) << error;
-    ASSERT_TRUE(editor.wait_for_window(20000));
+    ASSERT_TRUE(editor.wait_for_window(patience_ms));
     const unsigned long window = editor.window();
-    ASSERT_TRUE(wait_for_frame(window, 20000, editorShowsTheGrid)) << "the editor's grid";
+    ASSERT_TRUE(wait_for_frame(window, patience_ms, editorShowsTheGrid)) << "the editor's grid";
 
     // A wall from (1, 2) to (3, 2), finished by a left click on empty space;
     // a spawn at (2.5, 3.5). The pointer's positions snap to 0.1.
@@ -163,7 +163,7 @@ TEST_F(EditorWindow, AnEditedLevelIsSavedPlayedAndEditedOn)
     ASSERT_TRUE(x_input::mouse_move(1300, 1100));
     ASSERT_TRUE(x_input::click(1));
     ASSERT_TRUE(x_input::mouse_move(500, 700));
-    ASSERT_TRUE(wait_for_frame(window, 20000, editorShowsTheWall)) << "the new wall in the editor";
+    ASSERT_TRUE(wait_for_frame(window, patience_ms, editorShowsTheWall)) << "the new wall in the editor";
     ASSERT_TRUE(x_input::key("g"));
     ASSERT_TRUE(menuChoice(3)) << "SAVE LEVEL";
     ASSERT_TRUE(waitForFile(home.level("t1.txt"), saved)) << fileText(home.level("t1.txt"));
@@ -179,33 +179,34 @@ TEST_F(EditorWindow, AnEditedLevelIsSavedPlayedAndEditedOn)
                                  error, {}, {"/bin/sh", "-c", "shift && exec \"$0\" \"$@\"", home.program()}))
             << error;
         std::string added;
-        EXPECT_TRUE(server.wait_for_log("Added level", 20000, &added));
+        EXPECT_TRUE(server.wait_for_log("Added level", patience_ms, &added));
         EXPECT_NE(added.find("Capture the Flag"), std::string::npos) << added;
-        EXPECT_EQ(server.stop(10000), 0);
+        EXPECT_EQ(server.stop(patience_ms), 0);
     }
 
     // TEST LEVEL: the level is written as editor.tmp and played, the new
     // wall below the ship.
     ASSERT_TRUE(menuChoice(2)) << "TEST LEVEL";
-    ASSERT_TRUE(wait_for_frame(window, 20000, [](const rgba_image& frame) { return wallTopPixels(frame) > 2000; }))
+    ASSERT_TRUE(
+        wait_for_frame(window, patience_ms, [](const rgba_image& frame) { return wallTopPixels(frame) > 2000; }))
         << "the wall in the game: " << wallTopPixels(frame()) << " of its pixels";
     EXPECT_EQ(fileText(home.level("editor.tmp")), saved);
 
     // LEAVE GAME, the last item of the game menu: back in the editor.
     ASSERT_TRUE(x_input::key("Escape"));
-    ASSERT_TRUE(wait_for_frame(window, 20000, [](const rgba_image& frame) {
+    ASSERT_TRUE(wait_for_frame(window, patience_ms, [](const rgba_image& frame) {
         return bool(spans(title_ink(frame, 200), centred(30, "GAME MENU:")));
     })) << "the game menu";
     ASSERT_TRUE(x_input::key("Up"));
     ASSERT_TRUE(x_input::key("Return"));
-    ASSERT_TRUE(wait_for_frame(window, 20000, editorShowsTheWall)) << "the editor again";
+    ASSERT_TRUE(wait_for_frame(window, patience_ms, editorShowsTheWall)) << "the editor again";
 
     // SAVE LEVEL writes the level it opened, not the test file.
     fs::remove(home.level("t1.txt"));
     ASSERT_TRUE(menuChoice(3)) << "SAVE LEVEL";
     ASSERT_TRUE(waitForFile(home.level("t1.txt"), saved)) << fileText(home.level("t1.txt"));
     EXPECT_EQ(fileText(home.level("editor.tmp")), saved);
-    EXPECT_EQ(editor.stop(10000), 0);
+    EXPECT_EQ(editor.stop(patience_ms), 0);
 }
 
 } // namespace

@@ -39,8 +39,8 @@ TEST_F(FirstScreens, TheNameIsAskedForTypedAndKept)
     program_run game;
     std::string error;
     ASSERT_TRUE(game.start({}, error)) << error;
-    ASSERT_TRUE(game.wait_for_window(20000));
-    ASSERT_TRUE(wait_for_frame(game.window(), 10000, [&](const rgba_image& frame) {
+    ASSERT_TRUE(game.wait_for_window(patience_ms));
+    ASSERT_TRUE(wait_for_frame(game.window(), patience_ms, [&](const rgba_image& frame) {
         return frame.width == 1600 && spans(cell_ink(frame, 280, 20), centred(20, prompt));
     })) << spans(cell_ink(frame(), 280, 20), centred(20, prompt)).message();
     const ink_box ink = cell_ink(frame(), 280, 20);
@@ -53,22 +53,22 @@ TEST_F(FirstScreens, TheNameIsAskedForTypedAndKept)
     // The cursor blinks: wait for a frame that shows it after the name.
     const Span name = centred(30, "Bob");
     const Span cursor = at(centredX(30, "Bob") + int(UserInterface::getStringWidth(30, "Bob")), 30, "_");
-    ASSERT_TRUE(wait_for_frame(game.window(), 10000, [&](const rgba_image& frame) {
+    ASSERT_TRUE(wait_for_frame(game.window(), patience_ms, [&](const rgba_image& frame) {
         return spans(cell_ink(frame, 325, 30), Span{name.low, cursor.high});
     })) << spans(cell_ink(frame(), 325, 30), Span{name.low, cursor.high}).message();
 
     ASSERT_TRUE(x_input::key("Return"));
-    ASSERT_TRUE(wait_for_frame(game.window(), 10000, [&](const rgba_image& frame) {
+    ASSERT_TRUE(wait_for_frame(game.window(), patience_ms, [&](const rgba_image& frame) {
         return bool(spans(title_ink(frame), centred(30, "ORVANE CORE:")));
     })) << "the main menu's title: " << spans(title_ink(frame()), centred(30, "ORVANE CORE:")).message();
 
     ASSERT_TRUE(x_input::key("Escape"));
-    ASSERT_TRUE(wait_for_frame(game.window(), 10000, [&](const rgba_image& frame) {
+    ASSERT_TRUE(wait_for_frame(game.window(), patience_ms, [&](const rgba_image& frame) {
         return !cell_ink(frame, 280, 20).empty && cell_ink(frame, 15, 30).empty;
     })) << "back to the name";
     const ink_box kept = cell_ink(frame(), 325, 30);
     EXPECT_NEAR(float(kept.min_x) / pixels_per_unit, name.low, 1) << "the name is kept";
-    EXPECT_EQ(game.stop(10000), 0);
+    EXPECT_EQ(game.stop(patience_ms), 0);
 }
 
 // The application object in this process, started as a player's run.
@@ -131,7 +131,7 @@ TEST_F(ScreensWindow, ANamedRunOpensOnTheMainMenuAndTheSelectedRowIsOnTheBar)
     menu.onSpecialKeyDown(0x40000051); // Down: the second row, at canvas y 277
     const int top = 275 * pixels_per_unit, bottom = 307 * pixels_per_unit;
     ASSERT_TRUE(wait_for_frame(
-        window, 10000, [&](const rgba_image& frame) { return pixel_is(frame, 10, top + 20, rgb{0, 0, 102}); },
+        window, patience_ms, [&](const rgba_image& frame) { return pixel_is(frame, 10, top + 20, rgb{0, 0, 102}); },
         [this] { step(); }));
     // Dark blue across all 800 units between the edges, beside the text.
     EXPECT_TRUE(region_has_colour(frame(), 0, top + 4, 500, bottom - top - 8, rgb{0, 0, 102}));
@@ -164,17 +164,17 @@ TEST_F(ScreensWindow, TheVideoOptionAndAltReturnSwitchTheWindow)
     options.selectionIndex = 3;
     ASSERT_FALSE(fullscreen());
     ASSERT_TRUE(x_input::key("Return"));
-    ASSERT_TRUE(wait_until(fullscreen, 10000, [this] { step(); }));
+    ASSERT_TRUE(wait_until(fullscreen, patience_ms, [this] { step(); }));
     ASSERT_TRUE(wait_for_frame(
-        window, 10000,
+        window, patience_ms,
         [&](const rgba_image& frame) {
             return bool(spans(cell_ink(frame, 300, 25), centred(25, "VIDEO: FULLSCREEN")));
         },
         [this] { step(); }));
     ASSERT_TRUE(x_input::key("alt+Return"));
-    ASSERT_TRUE(wait_until([&] { return !fullscreen(); }, 10000, [this] { step(); }));
+    ASSERT_TRUE(wait_until([&] { return !fullscreen(); }, patience_ms, [this] { step(); }));
     ASSERT_TRUE(wait_for_frame(
-        window, 10000,
+        window, patience_ms,
         [&](const rgba_image& frame) { return bool(spans(cell_ink(frame, 300, 25), centred(25, "VIDEO: WINDOW"))); },
         [this] { step(); }));
     core->screens.mainMenu.activate();
@@ -209,7 +209,7 @@ TEST_F(ScreensWindow, TheScrollersShowTheirTexts)
             return band_ink(frame, (body + 2) * pixels_per_unit, (body + 60) * pixels_per_unit);
         };
         ASSERT_TRUE(wait_for_frame(
-            window, 10000,
+            window, patience_ms,
             [&](const rgba_image& frame) {
                 const ink_box lines = bodyInk(frame);
                 return spans(cell_ink(frame, top, 80), at(title, 80, "ORVANE CORE")) && !lines.empty &&

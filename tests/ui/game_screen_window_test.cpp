@@ -68,13 +68,13 @@ protected:
                                   "IP:127.0.0.1:" + std::to_string(port)},
                                  error))
             << error;
-        ASSERT_TRUE(server.wait_for_log("Dedicated server", 20000));
+        ASSERT_TRUE(server.wait_for_log("Dedicated server", patience_ms));
         ASSERT_TRUE(bob.start({"-name", "Bob", "-master", master, "-connect", "IP:127.0.0.1:" + std::to_string(port)},
                               error))
             << error;
-        ASSERT_TRUE(bob.wait_for_window(20000));
+        ASSERT_TRUE(bob.wait_for_window(patience_ms));
         // The ship warps in at the centre.
-        ASSERT_TRUE(wait_for_frame(bob.window(), 20000, [](const rgba_image& frame) {
+        ASSERT_TRUE(wait_for_frame(bob.window(), patience_ms, [](const rgba_image& frame) {
             return energyBarEnd(frame) > 0 && bright_pixels(frame, 760, 560, 80, 80) > 40;
         }));
     }
@@ -86,14 +86,14 @@ protected:
         listener.playerName = "Ann";
         gameServices().screens = &listener;
         joinGame(address(named_address::localhost, port), 0, false);
-        ASSERT_TRUE(wait_until([&] { return ann->game->hasValidControlObject(); }, 20000, [&] { tickAnn(); }));
+        ASSERT_TRUE(wait_until([&] { return ann->game->hasValidControlObject(); }, patience_ms, [&] { tickAnn(); }));
         // Both ships start on the level's one spawn point: Ann moves down,
         // out of Bob's way.
         listener.input.down = 1.0f;
         GameObject* const own = ann->connection()->getControlObject();
         const float start = own->getActualPos().y;
         // Bounded generously: a loaded machine runs the server slowly.
-        ASSERT_TRUE(wait_until([&] { return own->getActualPos().y > start + 150; }, 30000, [&] { tickAnn(); }));
+        ASSERT_TRUE(wait_until([&] { return own->getActualPos().y > start + 150; }, patience_ms, [&] { tickAnn(); }));
         listener.input = Move();
     }
     void tickAnn()
@@ -127,9 +127,9 @@ protected:
         }
         if(bob.window())
         {
-            EXPECT_EQ(bob.stop(10000), 0);
+            EXPECT_EQ(bob.stop(patience_ms), 0);
         }
-        EXPECT_EQ(server.stop(10000), 0);
+        EXPECT_EQ(server.stop(patience_ms), 0);
         window_test::TearDown();
     }
 
@@ -155,7 +155,7 @@ TEST_F(GameScreenWindow, BobFliesFiresSeesTheScoreboardAndChats)
     ASSERT_TRUE(x_input::key("e"));
     ASSERT_TRUE(x_input::key("e"));
     ASSERT_TRUE(x_input::mouse_down(1));
-    ASSERT_TRUE(wait_for_frame(window, 10000, [&](const rgba_image& frame) {
+    ASSERT_TRUE(wait_for_frame(window, patience_ms, [&](const rgba_image& frame) {
         return bright_pixels(frame, 900, 560, 500, 80) > bright_pixels(still, 900, 560, 500, 80) + 20 &&
                energyBarEnd(frame) < fullBar - 4;
     })) << "shots ahead of the ship; the bar was " << fullBar << ", is " << energyBarEnd(frame());
@@ -167,7 +167,7 @@ TEST_F(GameScreenWindow, BobFliesFiresSeesTheScoreboardAndChats)
     const int64_t start = e2e::now_ms();
     // At least a second, and until a frame shows it: a loaded machine draws
     // few frames in that second.
-    EXPECT_TRUE(wait_for_frame(window, 10000, [&](const rgba_image& frame) {
+    EXPECT_TRUE(wait_for_frame(window, patience_ms, [&](const rgba_image& frame) {
         return e2e::now_ms() - start > 1000 && changedPixels(before, frame, 1000, 100, 500, 300) > 500;
     })) << "the world moved: " << changedPixels(before, frame(), 1000, 100, 500, 300) << " pixels changed";
     ASSERT_TRUE(x_input::key_up("w"));
@@ -177,20 +177,20 @@ TEST_F(GameScreenWindow, BobFliesFiresSeesTheScoreboardAndChats)
     auto panelBlue = [](const rgba_image& frame) { return scoreboardBlue(frame); };
     const int blueBefore = panelBlue(frame());
     ASSERT_TRUE(x_input::key_down("Tab"));
-    EXPECT_TRUE(wait_for_frame(window, 20000, [&](const rgba_image& frame) { return panelBlue(frame) > 80; }))
+    EXPECT_TRUE(wait_for_frame(window, patience_ms, [&](const rgba_image& frame) { return panelBlue(frame) > 80; }))
         << "blue samples before: " << blueBefore << ", now " << panelBlue(frame());
     ASSERT_TRUE(x_input::key_up("Tab"));
-    EXPECT_TRUE(wait_for_frame(window, 20000, [&](const rgba_image& frame) { return panelBlue(frame) < 20; }));
+    EXPECT_TRUE(wait_for_frame(window, patience_ms, [&](const rgba_image& frame) { return panelBlue(frame) < 20; }));
 
     // Chat to everyone: the line comes back from the server at the top left
     // and leaves with time.
     ASSERT_TRUE(x_input::key("g"));
     ASSERT_TRUE(x_input::type("hello"));
     ASSERT_TRUE(x_input::key("Return"));
-    ASSERT_TRUE(wait_for_frame(window, 10000,
+    ASSERT_TRUE(wait_for_frame(window, patience_ms,
                                [&](const rgba_image& frame) { return messageRowWith(frame, "Bob: hello") >= 0; }));
     const int64_t shown = e2e::now_ms();
-    ASSERT_TRUE(wait_for_frame(window, 30000,
+    ASSERT_TRUE(wait_for_frame(window, patience_ms,
                                [&](const rgba_image& frame) { return messageRowWith(frame, "Bob: hello") < 0; }));
     // Measured between frames read back from a busy machine: with room for
     // a late frame on either side.
@@ -209,7 +209,7 @@ TEST_F(GameScreenWindow, QuickChatAndLoadoutReachTheServerAndAnotherPlayer)
     ASSERT_TRUE(x_input::key("v"));
     ASSERT_TRUE(x_input::key("v"));
     ASSERT_TRUE(x_input::key("a"));
-    EXPECT_TRUE(wait_until([&] { return listener.heard("Bob: Attack!"); }, 10000, [&] { tickAnn(); }))
+    EXPECT_TRUE(wait_until([&] { return listener.heard("Bob: Attack!"); }, patience_ms, [&] { tickAnn(); }))
         << testing::PrintToString(listener.lines);
 
     // Q and five choices: boost and shield, phaser, three-way and mine
@@ -223,7 +223,7 @@ TEST_F(GameScreenWindow, QuickChatAndLoadoutReachTheServerAndAnotherPlayer)
                ship->getWeapon(1) == 2 && ship->getWeapon(2) == 4;
     };
     std::string seen = "Bob not in Ann's game";
-    EXPECT_TRUE(wait_until(fitted, 15000, [&] {
+    EXPECT_TRUE(wait_until(fitted, patience_ms, [&] {
         tickAnn();
         capture(window);
         if(Ship* const ship = bobAsAnnSeesHim())

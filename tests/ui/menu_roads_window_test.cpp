@@ -28,26 +28,29 @@ class MenuRoadsWindow : public window_test
 protected:
     bool waitTitle(const char* text)
     {
-        return wait_for_frame(window, 20000, [&](const rgba_image& frame) { return bool(titleShows(frame, text)); });
+        return wait_for_frame(window, patience_ms,
+                              [&](const rgba_image& frame) { return bool(titleShows(frame, text)); });
     }
     bool waitShows(int y, int size, const char* text)
     {
-        return wait_for_frame(window, 20000,
+        return wait_for_frame(window, patience_ms,
                               [&](const rgba_image& frame) { return bool(shows(frame, y, size, text)); });
     }
     // The main menu, opened on JOIN: Down to HOST GAME and Return.
     void hostGame()
     {
         ASSERT_TRUE(waitTitle("ORVANE CORE:"));
-        ASSERT_TRUE(wait_for_frame(window, 20000, [](const rgba_image& frame) { return barOn(frame, rowY(6, 2)); }));
+        ASSERT_TRUE(
+            wait_for_frame(window, patience_ms, [](const rgba_image& frame) { return barOn(frame, rowY(6, 2)); }));
         ASSERT_TRUE(x_input::key("Down"));
-        ASSERT_TRUE(wait_for_frame(window, 20000, [](const rgba_image& frame) { return barOn(frame, rowY(6, 3)); }));
+        ASSERT_TRUE(
+            wait_for_frame(window, patience_ms, [](const rgba_image& frame) { return barOn(frame, rowY(6, 3)); }));
         ASSERT_TRUE(x_input::key("Return"));
     }
     // The player's ship at the centre with its energy bar.
     bool waitPlaying()
     {
-        return wait_for_frame(window, 20000, [](const rgba_image& frame) {
+        return wait_for_frame(window, patience_ms, [](const rgba_image& frame) {
             return energyBarEnd(frame) > 0 && bright_pixels(frame, 760, 560, 80, 80) > 40 &&
                    !titleShows(frame, "ORVANE CORE:");
         });
@@ -73,7 +76,7 @@ protected:
         ASSERT_TRUE(waitShows(rowY(rows, row), 25, text)) << text;
         for(int i = 0; i < row; i++)
             ASSERT_TRUE(x_input::key("Down"));
-        ASSERT_TRUE(wait_for_frame(window, 20000, [&](const rgba_image& frame) {
+        ASSERT_TRUE(wait_for_frame(window, patience_ms, [&](const rgba_image& frame) {
             return barOn(frame, rowY(rows, row));
         })) << text;
         ASSERT_TRUE(x_input::key("Return"));
@@ -92,7 +95,7 @@ TEST_F(MenuRoadsWindow, EscapeFromTheOwnServersPasswordEndsTheHostedGame)
     program_run game;
     std::string error;
     ASSERT_TRUE(game.start_in_own_network({"-name", "Bob", "-password", "pw"}, error)) << error;
-    ASSERT_TRUE(game.wait_for_window(20000));
+    ASSERT_TRUE(game.wait_for_window(patience_ms));
     window = game.window();
 
     hostGame();
@@ -107,7 +110,7 @@ TEST_F(MenuRoadsWindow, EscapeFromTheOwnServersPasswordEndsTheHostedGame)
     ASSERT_TRUE(waitPlaying());
     leaveAndJoin();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(game.stop(20000), 0);
+    EXPECT_EQ(game.stop(patience_ms), 0);
 }
 
 TEST_F(MenuRoadsWindow, EscapeFromTheInstructionsEndsTheAttemptToJoin)
@@ -118,12 +121,12 @@ TEST_F(MenuRoadsWindow, EscapeFromTheInstructionsEndsTheAttemptToJoin)
     std::string error;
     // Nothing listens on this port inside the program's own network.
     ASSERT_TRUE(game.start_in_own_network({"-name", "Bob", "-connect", "IP:127.0.0.1:28555"}, error)) << error;
-    ASSERT_TRUE(game.wait_for_window(20000));
+    ASSERT_TRUE(game.wait_for_window(patience_ms));
     window = game.window();
 
     ASSERT_TRUE(waitShows(290, 30, "Connecting to server..."));
     ASSERT_TRUE(x_input::key("F1"));
-    ASSERT_TRUE(wait_for_frame(window, 20000, [](const rgba_image& frame) {
+    ASSERT_TRUE(wait_for_frame(window, patience_ms, [](const rgba_image& frame) {
         return !shows(frame, 290, 30, "Connecting to server...");
     })) << "the instructions";
     ASSERT_TRUE(x_input::key("Escape"));
@@ -132,7 +135,7 @@ TEST_F(MenuRoadsWindow, EscapeFromTheInstructionsEndsTheAttemptToJoin)
     ASSERT_TRUE(waitPlaying()) << "hosted: the program ran on";
     leaveAndJoin();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(game.stop(20000), 0);
+    EXPECT_EQ(game.stop(patience_ms), 0);
 }
 
 TEST_F(MenuRoadsWindow, AHostKickedFromTheOwnGameHostsAgain)
@@ -143,7 +146,7 @@ TEST_F(MenuRoadsWindow, AHostKickedFromTheOwnGameHostsAgain)
     program_run bob;
     std::string error;
     ASSERT_TRUE(bob.start_in_own_network({"-name", "Bob", "-adminpassword", adminPassword}, error)) << error;
-    ASSERT_TRUE(bob.wait_for_window(20000));
+    ASSERT_TRUE(bob.wait_for_window(patience_ms));
     const unsigned long bobWindow = bob.window();
     window = bobWindow;
     hostGame();
@@ -159,7 +162,7 @@ TEST_F(MenuRoadsWindow, AHostKickedFromTheOwnGameHostsAgain)
         "/usr/bin/nsenter", "-t", std::to_string(bob.pid()), "-U", "-n", "--preserve-credentials", "--"};
     ASSERT_TRUE(alice.start({"-name", "Alice", "-connect", "IP:127.0.0.1:28000"}, error, {}, intoBobsNetwork))
         << error;
-    ASSERT_TRUE(alice.wait_for_window(20000));
+    ASSERT_TRUE(alice.wait_for_window(patience_ms));
     window = alice.window();
     ASSERT_TRUE(waitPlaying()) << "Alice plays in Bob's game";
     ASSERT_TRUE(x_input::key("Escape"));
@@ -185,7 +188,7 @@ TEST_F(MenuRoadsWindow, AHostKickedFromTheOwnGameHostsAgain)
         if(admin)
             break;
         ASSERT_TRUE(x_input::key("Escape"));
-        ASSERT_TRUE(wait_for_frame(window, 20000,
+        ASSERT_TRUE(wait_for_frame(window, patience_ms,
                                    [](const rgba_image& frame) { return !titleShows(frame, "GAME MENU:"); }));
     }
     ASSERT_TRUE(admin) << "the administrator's menu item";
@@ -209,8 +212,8 @@ TEST_F(MenuRoadsWindow, AHostKickedFromTheOwnGameHostsAgain)
     hostGame();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitPlaying()) << "hosted again: the program ran on";
-    EXPECT_EQ(alice.stop(20000), 0);
-    EXPECT_EQ(bob.stop(20000), 0);
+    EXPECT_EQ(alice.stop(patience_ms), 0);
+    EXPECT_EQ(bob.stop(patience_ms), 0);
 }
 
 } // namespace

@@ -75,16 +75,17 @@ protected:
     // Waits for a frame that shows text centred at y.
     bool waitShows(unsigned long window, int y, int size, const char* text)
     {
-        return wait_for_frame(window, 10000,
+        return wait_for_frame(window, patience_ms,
                               [&](const rgba_image& frame) { return bool(shows(frame, y, size, text)); });
     }
     bool waitTitle(unsigned long window, const char* text)
     {
-        return wait_for_frame(window, 10000, [&](const rgba_image& frame) { return bool(titleShows(frame, text)); });
+        return wait_for_frame(window, patience_ms,
+                              [&](const rgba_image& frame) { return bool(titleShows(frame, text)); });
     }
     bool waitBar(unsigned long window, int y)
     {
-        return wait_for_frame(window, 10000, [&](const rgba_image& frame) { return barOn(frame, y); });
+        return wait_for_frame(window, patience_ms, [&](const rgba_image& frame) { return barOn(frame, y); });
     }
 };
 
@@ -95,7 +96,7 @@ TEST_F(MenusWindow, TheMainMenuOptionsAHostedGameAndItsMenus)
     program_run game;
     std::string error;
     ASSERT_TRUE(game.start_in_own_network({}, error)) << error;
-    ASSERT_TRUE(game.wait_for_window(20000));
+    ASSERT_TRUE(game.wait_for_window(patience_ms));
     const unsigned long window = game.window();
 
     // The name, then the main menu on JOIN, the third of six rows (bar from
@@ -114,7 +115,7 @@ TEST_F(MenusWindow, TheMainMenuOptionsAHostedGameAndItsMenus)
     EXPECT_TRUE(shows(frame(), rowY(6, 0), 25, "BACKSTORY"));
     // Escape: the name entry with the name kept.
     ASSERT_TRUE(x_input::key("Escape"));
-    ASSERT_TRUE(wait_for_frame(window, 10000, [&](const rgba_image& frame) {
+    ASSERT_TRUE(wait_for_frame(window, patience_ms, [&](const rgba_image& frame) {
         return !cell_ink(frame, 280, 20).empty && cell_ink(frame, 15, 30).empty;
     }));
     EXPECT_NEAR(float(cell_ink(frame(), 325, 30).min_x) / pixels_per_unit, centred(30, "Bob").low, 1);
@@ -144,12 +145,12 @@ TEST_F(MenusWindow, TheMainMenuOptionsAHostedGameAndItsMenus)
     ASSERT_TRUE(waitTitle(window, "ORVANE CORE:"));
     ASSERT_TRUE(x_input::key("Down"));
     ASSERT_TRUE(x_input::key("Return"));
-    ASSERT_TRUE(wait_for_frame(window, 20000, [](const rgba_image& frame) {
+    ASSERT_TRUE(wait_for_frame(window, patience_ms, [](const rgba_image& frame) {
         return energyBarEnd(frame) > 0 && bright_pixels(frame, 760, 560, 80, 80) > 40 &&
                !titleShows(frame, "ORVANE CORE:");
     })) << "the ship";
     // The world right of the ship and below the menu's rows.
-    ASSERT_TRUE(wait_for_frame(window, 10000, [](const rgba_image& frame) {
+    ASSERT_TRUE(wait_for_frame(window, patience_ms, [](const rgba_image& frame) {
         return energyBarEnd(frame) > 0 && bright_pixels(frame, 760, 560, 80, 80) > 40 &&
                brightest(frame, 1000, 720, 400, 350) > 0;
     }));
@@ -167,9 +168,9 @@ TEST_F(MenusWindow, TheMainMenuOptionsAHostedGameAndItsMenus)
     // F1 in the game: page 1; Right five times comes round to page 1.
     ASSERT_TRUE(x_input::key("Escape"));
     ASSERT_TRUE(
-        wait_for_frame(window, 10000, [](const rgba_image& frame) { return !titleShows(frame, "GAME MENU:"); }));
+        wait_for_frame(window, patience_ms, [](const rgba_image& frame) { return !titleShows(frame, "GAME MENU:"); }));
     ASSERT_TRUE(x_input::key("F1"));
-    ASSERT_TRUE(wait_for_frame(window, 10000,
+    ASSERT_TRUE(wait_for_frame(window, patience_ms,
                                [](const rgba_image& frame) { return bool(instructionsTitle(frame, "CONTROLS")); }));
     const char* const titles[] = {"LOADOUT SELECTION", "WEAPON PROJECTILES", "GAME OBJECTS", "GAME OBJECTS",
                                   "CONTROLS"};
@@ -177,7 +178,7 @@ TEST_F(MenusWindow, TheMainMenuOptionsAHostedGameAndItsMenus)
     {
         const char* const title = titles[page - 2];
         ASSERT_TRUE(x_input::key("Right"));
-        ASSERT_TRUE(wait_for_frame(window, 10000,
+        ASSERT_TRUE(wait_for_frame(window, patience_ms,
                                    [&](const rgba_image& frame) { return bool(instructionsTitle(frame, title)); }))
             << title << ": " << instructionsTitle(frame(), title).message();
         if(page != 5)
@@ -185,7 +186,7 @@ TEST_F(MenusWindow, TheMainMenuOptionsAHostedGameAndItsMenus)
         // Page 5: the teleporter at canvas (200, 90), the flag at (600, 90),
         // nothing on the rows below. Pages 4 and 5 share their title, so a
         // frame of page 4 drawn late is told apart by its lower rows.
-        EXPECT_TRUE(wait_for_frame(window, 10000, [](const rgba_image& frame) {
+        EXPECT_TRUE(wait_for_frame(window, patience_ms, [](const rgba_image& frame) {
             return bright_pixels(frame, 300, 100, 200, 160) > 100 && bright_pixels(frame, 1100, 140, 200, 80) > 10 &&
                    bright_pixels(frame, 0, 400, 1600, 600) == 0;
         })) << "the teleporter left, the flag right, one row of objects; below the row: "
@@ -194,7 +195,7 @@ TEST_F(MenusWindow, TheMainMenuOptionsAHostedGameAndItsMenus)
 
     // Back to the game, the game menu, and up round to LEAVE GAME.
     ASSERT_TRUE(x_input::key("Escape"));
-    ASSERT_TRUE(wait_for_frame(window, 10000,
+    ASSERT_TRUE(wait_for_frame(window, patience_ms,
                                [](const rgba_image& frame) { return !instructionsTitle(frame, "CONTROLS"); }));
     ASSERT_TRUE(x_input::key("Escape"));
     ASSERT_TRUE(waitTitle(window, "GAME MENU:"));
@@ -203,7 +204,7 @@ TEST_F(MenusWindow, TheMainMenuOptionsAHostedGameAndItsMenus)
     ASSERT_TRUE(x_input::key("Return"));
     ASSERT_TRUE(waitTitle(window, "ORVANE CORE:"));
     EXPECT_TRUE(barOn(frame(), rowY(6, 2)));
-    EXPECT_EQ(game.stop(10000), 0);
+    EXPECT_EQ(game.stop(patience_ms), 0);
 }
 
 TEST_F(MenusWindow, TheAdministratorChangesTheLevelOfADedicatedServer)
@@ -220,16 +221,16 @@ TEST_F(MenusWindow, TheAdministratorChangesTheLevelOfADedicatedServer)
                               "-password", password, "-adminpassword", adminPassword, "-dedicated", serverAddress},
                              error))
         << error;
-    ASSERT_TRUE(server.wait_for_log("Dedicated server", 20000));
+    ASSERT_TRUE(server.wait_for_log("Dedicated server", patience_ms));
     program_run bob;
     ASSERT_TRUE(bob.start({"-name", "Bob", "-master", master, "-connect", serverAddress}, error)) << error;
-    ASSERT_TRUE(bob.wait_for_window(20000));
+    ASSERT_TRUE(bob.wait_for_window(patience_ms));
     const unsigned long window = bob.window();
 
     // The server asks for its password; what is typed shows as asterisks.
     ASSERT_TRUE(waitShows(window, 280, 20, "ENTER SERVER PASSWORD:"));
     ASSERT_TRUE(x_input::type(password));
-    ASSERT_TRUE(wait_for_frame(window, 10000, [](const rgba_image& frame) {
+    ASSERT_TRUE(wait_for_frame(window, patience_ms, [](const rgba_image& frame) {
         // With the blinking cursor after the asterisks, or without it.
         const Span stars = centred(30, "******");
         const int end = centredX(30, "******") + int(orvane::UserInterface::getStringWidth(30, "******"));
@@ -238,7 +239,7 @@ TEST_F(MenusWindow, TheAdministratorChangesTheLevelOfADedicatedServer)
         return spans(ink, stars) || spans(ink, Span{stars.low, cursor.high});
     })) << spans(cell_ink(frame(), 325, 30), centred(30, "******")).message();
     ASSERT_TRUE(x_input::key("Return"));
-    ASSERT_TRUE(wait_for_frame(window, 20000, [](const rgba_image& frame) {
+    ASSERT_TRUE(wait_for_frame(window, patience_ms, [](const rgba_image& frame) {
         return bright_pixels(frame, 760, 560, 80, 80) > 40 && !shows(frame, 280, 20, "ENTER SERVER PASSWORD:");
     })) << "joined: the ship";
 
@@ -258,7 +259,8 @@ TEST_F(MenusWindow, TheAdministratorChangesTheLevelOfADedicatedServer)
             break;
         ASSERT_TRUE(x_input::key("Escape"));
         ASSERT_TRUE(
-            wait_for_frame(window, 10000, [](const rgba_image& frame) { return !titleShows(frame, "GAME MENU:"); }));
+            wait_for_frame(window, patience_ms,
+                           [](const rgba_image& frame) { return !titleShows(frame, "GAME MENU:"); }));
     }
     ASSERT_TRUE(fiveRows) << "CHANGE TEAMS in the game menu";
     EXPECT_TRUE(shows(frame(), rowY(5, 3), 25, "ENTER ADMIN PASSWORD"));
@@ -268,7 +270,7 @@ TEST_F(MenusWindow, TheAdministratorChangesTheLevelOfADedicatedServer)
     ASSERT_TRUE(waitShows(window, 280, 20, "ENTER ADMIN PASSWORD:"));
     ASSERT_TRUE(x_input::type(adminPassword));
     ASSERT_TRUE(x_input::key("Return"));
-    ASSERT_TRUE(wait_for_frame(window, 10000, [](const rgba_image& frame) {
+    ASSERT_TRUE(wait_for_frame(window, patience_ms, [](const rgba_image& frame) {
         return cyanMessage(frame, "Administrator access granted.");
     }));
 
@@ -290,11 +292,11 @@ TEST_F(MenusWindow, TheAdministratorChangesTheLevelOfADedicatedServer)
     EXPECT_TRUE(shows(frame(), rowY(2, 0), 25, "Twin Bases"));
     ASSERT_TRUE(x_input::key("Down"));
     ASSERT_TRUE(x_input::key("Return"));
-    ASSERT_TRUE(bob.wait_for_log("load level Long Hall", 10000));
-    ASSERT_TRUE(server.wait_for_log("Bob changed the level to Long Hall", 10000));
+    ASSERT_TRUE(bob.wait_for_log("load level Long Hall", patience_ms));
+    ASSERT_TRUE(server.wait_for_log("Bob changed the level to Long Hall", patience_ms));
 
-    EXPECT_EQ(bob.stop(10000), 0);
-    EXPECT_EQ(server.stop(10000), 0);
+    EXPECT_EQ(bob.stop(patience_ms), 0);
+    EXPECT_EQ(server.stop(patience_ms), 0);
     for(const std::string& log : {server.folder() + "/orvane.log", bob.folder() + "/orvane.log"})
     {
         const std::string text = fileText(log);

@@ -165,7 +165,7 @@ protected:
         ASSERT_TRUE(net_namespace::link_by_veth(server.pid(), "obc" + n, "10.47." + n + ".1/24", "obs" + n,
                                                 "10.47." + n + ".2/24"));
         serverAddress = "10.47." + n + ".2:28000";
-        ASSERT_TRUE(server.wait_for_log("Dedicated server", 20000));
+        ASSERT_TRUE(server.wait_for_log("Dedicated server", patience_ms));
     }
 
     // Opens the browser and waits for the server's row to be complete; it
@@ -173,7 +173,7 @@ protected:
     void findServer()
     {
         core->screens.showServerBrowser();
-        ASSERT_TRUE(runUntil([&] { return rowNamed("Veth Arena") != nullptr; }, 10000));
+        ASSERT_TRUE(runUntil([&] { return rowNamed("Veth Arena") != nullptr; }, patience_ms));
         for(int i = 0; i < 3; i++)
             step();
         EXPECT_TRUE(text.drew({3, first_row_y, 21, "LAN Server"})) << "the broadcast answer is listed first";
@@ -187,7 +187,7 @@ protected:
     const rgba_image& rowFrame()
     {
         wait_for_frame(
-            window, 20000,
+            window, patience_ms,
             [&](const rgba_image& frame) { return pixelsOf(frame, 255, first_row_y + 2, 16, 21, {0, 255, 0}) > 20; },
             [this] { step(); });
         return frame();
@@ -231,7 +231,7 @@ TEST_F(LanBrowserWindow, AServerOnTheLanIsListedAndJoined)
             GameConnection* const connection = gameServices().clientSession->getConnectionToServer();
             return connection && connection->get_connection_state() == connection_established;
         },
-        20000));
+        patience_ms));
     EXPECT_EQ(core->ui.currentInterface, &core->screens.gameScreen);
     EXPECT_TRUE(browser().servers.is_empty()) << "joining empties the table";
     EXPECT_EQ(std::string(gameServices().clientSession->getConnectionToServer()->get_remote_address().to_string().c_str()),
@@ -247,12 +247,12 @@ TEST_F(LanBrowserWindow, APasswordServerShowsTheLockAndAsksForThePassword)
     expectRowPixels(rowFrame(), true);
 
     ASSERT_TRUE(x_input::key("Return"));
-    ASSERT_TRUE(runUntil([&] { return core->ui.currentInterface == &core->screens.passwordEntry; }, 20000));
+    ASSERT_TRUE(runUntil([&] { return core->ui.currentInterface == &core->screens.passwordEntry; }, patience_ms));
 
     // Back on the browser, a second search lists the server again.
     core->screens.showServerBrowser();
     EXPECT_TRUE(browser().servers.is_empty());
-    ASSERT_TRUE(runUntil([&] { return rowNamed("Veth Arena") != nullptr; }, 10000));
+    ASSERT_TRUE(runUntil([&] { return rowNamed("Veth Arena") != nullptr; }, patience_ms));
 }
 
 // ---- the master's list ----------------------------------------------------
@@ -333,7 +333,7 @@ TEST_F(ServerBrowserWindow, TwentyMasterServersThatNeverAnswerTimeOutFifteenAtAT
             MasterServerConnection* const link = gameServices().clientGame->getConnectionToMaster();
             return link && link->get_connection_state() == connection_established;
         },
-        10000));
+        patience_ms));
 
     core->screens.showServerBrowser();
     const int64_t opened = e2e::now_ms();
@@ -381,7 +381,8 @@ TEST_F(ServerBrowserWindow, TwentyMasterServersThatNeverAnswerTimeOutFifteenAtAT
 
     // The table as the player sees it: 999 in red on every row.
     wait_for_frame(
-        window, 20000, [&](const rgba_image& frame) { return pixelsOf(frame, 330, first_row_y, 40, 21, {255, 0, 0}) > 20; },
+        window, patience_ms,
+        [&](const rgba_image& frame) { return pixelsOf(frame, 330, first_row_y, 40, 21, {255, 0, 0}) > 20; },
         [this] { step(); });
     EXPECT_GT(pixelsOf(frame(), 330, first_row_y, 40, 21, {255, 0, 0}), 20);
     EXPECT_GT(pixelsOf(frame(), 330, first_row_y + 24 * 16, 40, 21, {255, 0, 0}), 20) << "the 17th row";
