@@ -116,14 +116,17 @@ void FXManager::renderTrails(canvas& C, const GlobalResources& art, uint32_t pas
 }
 
 // Each fragment a line strip 3 wide, its middle point half as bright,
-// fading out over its last 2.6 s.
+// fading out over its last 2.6 s. The lines drawn after them keep the
+// window's width of 2.
 void FXManager::renderDebris(canvas& C)
 {
+    if(mDebris.is_empty())
+        return;
+    gl().glLineWidth(3);
     for(const Debris* debris : mDebris)
     {
         float alpha = debris->timeLeft * 0.38f;
         alpha = alpha < 0 ? 0 : alpha > 1 ? 1 : alpha;
-        gl().glLineWidth(3);
         C.set_blend_mode(blend_mode_alpha);
         const RenderVertex2C strip[3] = {{debris->p0, ColorI(debris->color, alpha)},
                                          {debris->p1, ColorI(debris->color * 0.5f, alpha)},
@@ -131,6 +134,7 @@ void FXManager::renderDebris(canvas& C)
         C.draw_line_strip(strip, 3);
         C.set_blend_mode(blend_mode_off);
     }
+    gl().glLineWidth(2);
 }
 
 } // namespace orvane

@@ -167,6 +167,18 @@ bool near(const uint8_t* pixel, int r, int g, int b, int tolerance)
            std::abs(pixel[2] - b) <= tolerance;
 }
 
+// Most pixels of the box around (x, y) are near (r, g, b): a floor sample
+// that a star or a grid line crossing it does not spoil (the stars lie where
+// the run's random numbers put them).
+bool mostlyNear(const rgba_image& frame, int x, int y, int r, int g, int b, int tolerance)
+{
+    int hits = 0;
+    for(int py = y - 4; py <= y + 4; py++)
+        for(int px = x - 4; px <= x + 4; px++)
+            hits += near(frame.at(px, py), r, g, b, tolerance);
+    return hits * 4 >= 81 * 3;
+}
+
 // Every pixel of the box is black (within 8).
 ::testing::AssertionResult allBlack(const rgba_image& frame, int x, int y, int width, int height)
 {
@@ -427,7 +439,7 @@ TEST_F(WorldFrame, TheCommanderMapShowsTheWallsAndWhatTheTeamSees)
     EXPECT_TRUE(blueLine(680, 690, 300)) << "the arena's right side";
     EXPECT_TRUE(blueLine(110, 120, 300)) << "the arena's left side";
     EXPECT_TRUE(blueLine(448, 458, 300)) << "the wall right of the ship";
-    EXPECT_TRUE(near(frame.at(470, 340), 0, 0, 89, 10)) << "inside what the ship sees";
+    EXPECT_TRUE(mostlyNear(frame, 470, 340, 0, 0, 89, 10)) << "inside what the ship sees";
     EXPECT_TRUE(allBlack(frame, 150, 100, 150, 100)) << "outside it: no stars, no grid";
 }
 
@@ -451,7 +463,7 @@ TEST_F(WorldFrame, WithoutFramebufferObjectsTheWorldIsDrawnStraightToTheWindow)
     // The floor's dark blue, the bar and the wall, as through the surfaces;
     // the open glow lights no grid (no glow pass) and the hidden side stays
     // black.
-    EXPECT_TRUE(near(frame.at(100, 100), 0, 0, 38, 12));
+    EXPECT_TRUE(mostlyNear(frame, 100, 100, 0, 0, 38, 12));
     EXPECT_GT(frame.at(212, 575)[1], 200);
     EXPECT_GT(frame.at(18, 575)[2], 200);
     EXPECT_TRUE(allBlack(frame, 400 + int(520 * 400 / 600.0f) - 20, 280, 40, 40));

@@ -167,8 +167,10 @@ TEST(HashTableFlat, MatchesAMultimapModelUnderRandomInsertsAndRemovals)
             else
             {
                 const table_type::pointer found = table.find(key);
+                // Read before the removal, which the pointer does not survive.
+                const bool was_found = found.is_valid();
                 const auto held = model.find(key);
-                ASSERT_EQ(found.is_valid(), held != model.end()) << "key " << key;
+                ASSERT_EQ(was_found, held != model.end()) << "key " << key;
                 if(held != model.end())
                 {
                     const auto value = held->second.find(*found.value());
@@ -177,7 +179,7 @@ TEST(HashTableFlat, MatchesAMultimapModelUnderRandomInsertsAndRemovals)
                     if(held->second.empty())
                         model.erase(held);
                 }
-                ASSERT_EQ(table.remove(key), found.is_valid());
+                ASSERT_EQ(table.remove(key), was_found);
             }
             for(const auto& [held_key, values] : model)
             {

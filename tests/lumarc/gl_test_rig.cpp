@@ -324,6 +324,7 @@ void gl_pixel_test::SetUp()
     if(gl_libgl().glBindFramebuffer)
         gl_libgl().glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glColor4f(1, 1, 1, 1);
+    glLineWidth(1);
     C.set_viewport(0, 0, gl_window::width, gl_window::height);
     C.clear();
 }
