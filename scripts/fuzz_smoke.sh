@@ -41,7 +41,7 @@ for target in "$build"/tests/fuzz/fuzz_*; do
   [[ -f "$target" && -x "$target" ]] && targets+=("$target")
 done
 if [[ ${#targets[@]} -eq 0 ]]; then
-  echo "no fuzz targets in $build/tests/fuzz" >&2
+  echo "no fuzz targets in $build/tests/fuzz: the tree is not a clang sanitizer tree (one configured by an older checkout?); make clean rebuilds it" >&2
   exit 1
 fi
 

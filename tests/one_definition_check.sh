@@ -7,19 +7,23 @@
 # either file's copy for both without a word. This lists every such name:
 # a global symbol that two objects define, each from its own .cpp file (a
 # definition from a shared header is the same in every object and fine).
-# Run on objects built without optimisation, where every inline function
-# and member is emitted.
+# Best run on objects built without optimisation, where every inline
+# function and member is emitted; in an optimised program it still sees every
+# copy the linker could fold.
 set -o pipefail
 # ctest hands the objects over as one ;-separated list.
 objects=()
 for argument in "$@"; do
   IFS=';' read -ra listed <<< "$argument"
-  objects+=("${listed[@]}")
+  for object in "${listed[@]}"; do
+    # A precompiled header is listed with the objects but holds no code.
+    [[ $object == *.o ]] && objects+=("$object")
+  done
 done
 for object in "${objects[@]}"; do
   source=$(basename "$object" .o)
   # nm -l: "<address> <type> <mangled name>\t<file>:<line>"
-  nm -l --defined-only "$object" | awk -F'\t' -v object="$object" -v source="$source" '
+  nm -g -l --defined-only "$object" | awk -F'\t' -v object="$object" -v source="$source" '
     {
       split($1, field, " ")
       if (field[2] !~ /^[BDGRSTVWu]$/ || field[3] ~ /_GLOBAL__N_/) next
