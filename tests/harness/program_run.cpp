@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +40,17 @@ program_run::~program_run()
 {
     if(child.pid() > 0)
         child.wait_exit(e2e::now_ms()); // kills it at once
+    // A failed test shows what the program logged, which its scratch folder
+    // takes with it.
+    if(::testing::Test::HasFailure() && !scratch.empty())
+    {
+        const std::vector<std::string> lines = log_lines();
+        const size_t shown = std::min<size_t>(lines.size(), 200);
+        printf("[orvane] the last %zu lines of the orvane.log of %s:\n", shown, started_as.c_str());
+        for(size_t i = lines.size() - shown; i < lines.size(); i++)
+            printf("  %s\n", lines[i].c_str());
+        fflush(stdout);
+    }
     std::error_code ignored;
     if(!scratch.empty())
         std::filesystem::remove_all(scratch, ignored);
@@ -115,6 +128,9 @@ bool program_run::run(std::vector<std::string> command, std::string& error,
         return false;
     }
     scratch = pattern;
+    started_as.clear();
+    for(const std::string& word : command)
+        started_as += (started_as.empty() ? "" : " ") + word;
     // SDL drops a click that comes within 10 ms of the window's focus; a
     // harness clicks on purpose, whenever the program reads it.
     std::vector<std::string> changes = {"ALSOFT_DRIVERS=null", "SDL_MOUSE_FOCUS_CLICKTHROUGH=1"};

@@ -83,6 +83,8 @@ private:
     const std::string program;
     e2e::child_process child;
     std::string scratch;
+    // The command it was started with, for the failure report.
+    std::string started_as;
     unsigned long the_window = 0;
 };
 

@@ -63,8 +63,11 @@ bool xvfb_server::start(std::string& error)
         dup2(null_fd, 0);
         dup2(null_fd, 1);
         dup2(log_fd >= 0 ? log_fd : null_fd, 2);
+        // Tests press and release every key themselves. Key repeat starts
+        // 60 s after a press: a server starved on a loaded machine, reading
+        // a release late, must not invent presses of its own.
         execlp("Xvfb", "Xvfb", "-displayfd", fd_text, "-screen", "0", screen_geometry, "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+               "-noreset", "-ardelay", "60000", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(report[1]);
