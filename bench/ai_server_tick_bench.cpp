@@ -184,6 +184,19 @@ void topUpShots(BotMatch& match, std::vector<safe_ptr<Projectile>>& shots, uint3
     }
 }
 
+// The bot count and the ticks' mean and 99th percentile as counters; the
+// ticks' total time in microseconds.
+double reportTicks(benchmark::State& state, BotMatch& match, const std::vector<double>& ticks)
+{
+    double total = 0;
+    for(double t : ticks)
+        total += t;
+    state.counters["bots"] = double(match.server->getBotCount());
+    state.counters["tick_mean_us"] = total / double(std::max<size_t>(1, ticks.size()));
+    state.counters["tick_p99_us"] = percentile(ticks, 0.99);
+    return total;
+}
+
 void BM_ServerTick(benchmark::State& state)
 {
     const int botsPerTeam = int(state.range(0));
@@ -210,13 +223,8 @@ void BM_ServerTick(benchmark::State& state)
         instructionTotal += instructions.read() - before;
         thinks += gThinkMicroseconds;
     }
-    double total = 0;
-    for(double t : ticks)
-        total += t;
+    const double total = reportTicks(state, match, ticks);
     const double count = double(std::max<size_t>(1, ticks.size()));
-    state.counters["bots"] = double(match.server->getBotCount());
-    state.counters["tick_mean_us"] = total / count;
-    state.counters["tick_p99_us"] = percentile(ticks, 0.99);
     state.counters["bots_share"] = total > 0 ? thinks / total : 0;
     state.counters["instructions_per_tick"] = double(instructionTotal) / count;
 }
@@ -255,13 +263,8 @@ void BM_WallHeavyBots(benchmark::State& state)
         ticks.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         thinks += gThinkMicroseconds;
     }
-    double total = 0;
-    for(double t : ticks)
-        total += t;
+    const double total = reportTicks(state, match, ticks);
     const double count = double(std::max<size_t>(1, ticks.size()));
-    state.counters["bots"] = double(match.server->getBotCount());
-    state.counters["tick_mean_us"] = total / count;
-    state.counters["tick_p99_us"] = percentile(ticks, 0.99);
     state.counters["core_share"] = total / (count * tick_ms * 1000.0);
     state.counters["bots_core_share"] = thinks / (count * tick_ms * 1000.0);
 }
