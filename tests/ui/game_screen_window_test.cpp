@@ -6,6 +6,8 @@
 // at the top left, gone again with time), and picks a quick-chat phrase and
 // a loadout, which a second player in this process (Ann, the test client)
 // hears and sees on Bob's ship once it crosses the level's loadout zone.
+// A key or button Bob holds into the game menu lets go there; back in play,
+// his move (as Ann's game receives it) follows what he holds then.
 // The window is 1600 x 1200: two pixels per canvas unit.
 
 #include "game/game_connection.h"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,6 +236,77 @@ TEST_F(GameScreenWindow, QuickChatAndLoadoutReachTheServerAndAnotherPlayer)
                    std::to_string(ship->getWeapon(2));
     })) << seen;
     ASSERT_TRUE(x_input::key_up("d"));
+}
+
+// A control held, Escape to the game menu, the control let go there or
+// not, Escape back to play.
+struct HeldControl
+{
+    const char* name;
+    std::function<bool(bool)> hold;
+    std::function<bool(const Move&)> acts;
+};
+
+TEST_F(GameScreenWindow, WhatIsLetGoInTheGameMenuStaysLetGoAndWhatIsHeldThroughActsAgain)
+{
+    startGame();
+    joinAnn();
+    const unsigned long window = bob.window();
+    // Bob's move as the server relays it to Ann: true once it answers yes.
+    auto bobsMove = [&](const std::function<bool(const Move&)>& accept) {
+        return wait_until(
+            [&] {
+                Ship* const ship = bobAsAnnSeesHim();
+                return ship && accept(ship->getCurrentMove());
+            },
+            patience_ms, [&] { tickAnn(); });
+    };
+    auto inMenu = [&](bool shown) {
+        return wait_for_frame(window, patience_ms,
+                              [&](const rgba_image& frame) { return bool(titleShows(frame, "GAME MENU:")) == shown; });
+    };
+    const HeldControl controls[] = {
+        {"W", [](bool down) { return down ? x_input::key_down("w") : x_input::key_up("w"); },
+         [](const Move& move) { return move.up == 1.0f; }},
+        {"the left button", [](bool down) { return down ? x_input::mouse_down(1) : x_input::mouse_up(1); },
+         [](const Move& move) { return bool(move.fire); }},
+    };
+    for(const HeldControl& control : controls)
+    {
+        SCOPED_TRACE(control.name);
+        auto acting = [&](bool on) { return bobsMove([&](const Move& move) { return control.acts(move) == on; }); };
+
+        // Let go in the menu: back in play it does not act, while D does.
+        ASSERT_TRUE(control.hold(true));
+        ASSERT_TRUE(acting(true)) << "held in play";
+        ASSERT_TRUE(x_input::key("Escape"));
+        ASSERT_TRUE(inMenu(true));
+        EXPECT_TRUE(acting(false)) << "let go on leaving play";
+        ASSERT_TRUE(control.hold(false));
+        ASSERT_TRUE(x_input::key("Escape"));
+        ASSERT_TRUE(inMenu(false));
+        ASSERT_TRUE(x_input::key_down("d"));
+        Move seen;
+        EXPECT_TRUE(bobsMove([&](const Move& move) {
+            seen = move;
+            return move.right == 1.0f;
+        }));
+        EXPECT_FALSE(control.acts(seen)) << "let go while away: it does not act on in play";
+        ASSERT_TRUE(x_input::key_up("d"));
+        ASSERT_TRUE(bobsMove([](const Move& move) { return move.right == 0.0f; }));
+
+        // Held through the menu: back in play it acts again.
+        ASSERT_TRUE(control.hold(true));
+        ASSERT_TRUE(acting(true));
+        ASSERT_TRUE(x_input::key("Escape"));
+        ASSERT_TRUE(inMenu(true));
+        EXPECT_TRUE(acting(false)) << "let go on leaving play";
+        ASSERT_TRUE(x_input::key("Escape"));
+        ASSERT_TRUE(inMenu(false));
+        EXPECT_TRUE(acting(true)) << "still held on return: it acts";
+        ASSERT_TRUE(control.hold(false));
+        EXPECT_TRUE(acting(false));
+    }
 }
 
 } // namespace
