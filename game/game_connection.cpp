@@ -228,7 +228,7 @@ void GameConnection::on_connection_ending(const char* why)
 
 void GameConnection::sendLevelWalls(GameType* gameType)
 {
-    mWallFeed.start(gameType, get_replicating_sequence());
+    mWallFeed.start(this, gameType);
     mWallFeed.topUp(this);
 }
 

@@ -6,11 +6,18 @@
 namespace orvane
 {
 
-void LevelWallFeed::start(GameType* gameType, uint32_t sequence)
+void LevelWallFeed::start(GameConnection* connection, GameType* gameType)
 {
     mGameType = gameType;
-    mSequence = sequence;
+    mSequence = connection->get_replicating_sequence();
     mNext = 0;
+    sendClock(connection, gameType);
+}
+
+void LevelWallFeed::sendClock(GameConnection* connection, GameType* gameType)
+{
+    connection->call(&GameConnection::rpc_s2cSetTimeRemaining, gameType->getRemainingGameTime());
+    connection->call(&GameConnection::rpc_s2cSetGameOver, gameType->isGameOver());
 }
 
 bool LevelWallFeed::isFeeding() const
@@ -49,8 +56,7 @@ void LevelWallFeed::topUp(GameConnection* connection)
 void LevelWallFeed::finish(GameConnection* connection, GameType* gameType)
 {
     mGameType = nullptr;
-    connection->call(&GameConnection::rpc_s2cSetTimeRemaining, gameType->getRemainingGameTime());
-    connection->call(&GameConnection::rpc_s2cSetGameOver, gameType->isGameOver());
+    sendClock(connection, gameType);
     connection->call(&GameConnection::rpc_s2cSyncMessagesComplete, mSequence);
 }
 
