@@ -189,7 +189,8 @@ private:
     // ---- The frame (game_user_interface_frame.cpp) ----
     void renderConnecting(ClientGame* game);
     void renderReticle(ClientGame* game);
-    void renderChatLine();
+    // messageRows: the rows the message area drew.
+    void renderChatLine(uint32_t messageRows);
     void renderFrameRate();
     void renderHelpers();
     void renderOverlay(ClientGame* game);

@@ -309,4 +309,87 @@ TEST_F(GameScreenWindow, WhatIsLetGoInTheGameMenuStaysLetGoAndWhatIsHeldThroughA
     }
 }
 
+// Where the 4:3 picture lies in a window of width x height: its left and
+// top edges and its canvas-unit scale, in window pixels.
+struct Picture
+{
+    float left = 0;
+    float top = 0;
+    float scale = 1;
+
+    Picture(int width, int height)
+    {
+        float w = float(width);
+        float h = float(height);
+        if(w / h > 4.0f / 3.0f)
+            w = h * 4.0f / 3.0f;
+        else
+            h = w * 3.0f / 4.0f;
+        left = (float(width) - w) / 2;
+        top = (float(height) - h) / 2;
+        scale = w / 800.0f;
+    }
+};
+
+// The chat-coloured ink of the message area's top rows: how many of its
+// first four rows hold some, and the rightmost ink's canvas x.
+struct ChatInk
+{
+    int rows = 0;
+    float right = 0;
+};
+
+ChatInk chatInk(const rgba_image& frame, const Picture& picture)
+{
+    ChatInk ink;
+    for(int row = 0; row < 4; row++)
+    {
+        bool any = false;
+        const int top = int(picture.top + float(15 + 24 * row) * picture.scale);
+        const int bottom = int(picture.top + float(15 + 24 * row + 20) * picture.scale);
+        for(int y = top; y < bottom && y < frame.height; y++)
+            for(int x = 0; x < frame.width; x++)
+                if(isChatInk(frame.at(x, y)))
+                {
+                    any = true;
+                    ink.right = std::max(ink.right, (float(x) - picture.left) / picture.scale);
+                }
+        ink.rows += any;
+    }
+    return ink;
+}
+
+// A chat line wider than the screen wraps in the message area at every
+// window size: two rows, none reaching past the right margin (canvas x 785)
+// of the picture the window shows, wide or tall. Each size waits for the
+// line before to leave (a line stays at most 10 s).
+TEST_F(GameScreenWindow, ALongChatLineWrapsInsideTheScreenAtEveryWindowSize)
+{
+    startGame();
+    const unsigned long window = bob.window();
+    const std::pair<int, int> sizes[] = {{1600, 1200}, {1600, 700}, {800, 1100}};
+    for(const auto& [width, height] : sizes)
+    {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        ASSERT_TRUE(x_input::resize(window, width, height));
+        ASSERT_TRUE(wait_for_frame(window, patience_ms, [&](const rgba_image& frame) {
+            return frame.width == width && frame.height == height;
+        }));
+        const Picture picture(width, height);
+        // The line sent at the size before has left the area.
+        ASSERT_TRUE(wait_for_frame(window, patience_ms,
+                                   [&](const rgba_image& frame) { return chatInk(frame, picture).rows == 0; }));
+        ASSERT_TRUE(x_input::key("g"));
+        ASSERT_TRUE(x_input::type(std::string(48, 'W')));
+        ASSERT_TRUE(x_input::key("Return"));
+        // "Bob: " and 48 W take 880 canvas units at glyph height 20.
+        ChatInk seen;
+        EXPECT_TRUE(wait_for_frame(window, patience_ms, [&](const rgba_image& frame) {
+            seen = chatInk(frame, picture);
+            return seen.rows >= 2;
+        })) << "rows with the line: " << seen.rows;
+        EXPECT_LE(seen.right, 786.0f) << "the ink ends inside the right margin";
+    }
+}
+
 } // namespace
