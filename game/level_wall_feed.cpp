@@ -11,13 +11,7 @@ void LevelWallFeed::start(GameConnection* connection, GameType* gameType)
     mGameType = gameType;
     mSequence = connection->get_replicating_sequence();
     mNext = 0;
-    sendClock(connection, gameType);
-}
-
-void LevelWallFeed::sendClock(GameConnection* connection, GameType* gameType)
-{
     connection->call(&GameConnection::rpc_s2cSetTimeRemaining, gameType->getRemainingGameTime());
-    connection->call(&GameConnection::rpc_s2cSetGameOver, gameType->isGameOver());
 }
 
 bool LevelWallFeed::isFeeding() const
@@ -56,7 +50,8 @@ void LevelWallFeed::topUp(GameConnection* connection)
 void LevelWallFeed::finish(GameConnection* connection, GameType* gameType)
 {
     mGameType = nullptr;
-    sendClock(connection, gameType);
+    connection->call(&GameConnection::rpc_s2cSetTimeRemaining, gameType->getRemainingGameTime());
+    connection->call(&GameConnection::rpc_s2cSetGameOver, gameType->isGameOver());
     connection->call(&GameConnection::rpc_s2cSyncMessagesComplete, mSequence);
 }
 

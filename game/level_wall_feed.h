@@ -11,8 +11,8 @@
 //
 // The clock goes first as well: a big level's walls take seconds at the
 // game connection's rate, and the player sees the match clock all the
-// while. So start queues the time left and game over before any wall; the
-// closing calls say them again, as they are when the last wall is queued.
+// while. So start queues the time left before any wall; the closing calls
+// say it again, as it is when the last wall is queued.
 //
 // Lifetime: one per game connection. Started each time a game type reaches
 // the client; it stops after the closing calls, or without them once its
@@ -35,16 +35,15 @@ public:
     // Calls of the connection left unsent below which the feed adds more.
     static constexpr uint32_t window = 128;
 
-    // Queues gameType's time left and game over on connection, then feeds
-    // its voids, then its walls, from the first, for the replication
-    // sequence the connection is on.
+    // Queues gameType's time left on connection, then feeds its voids, then
+    // its walls, from the first, for the replication sequence the
+    // connection is on.
     void start(GameConnection* connection, GameType* gameType);
     // Queues calls on connection while it holds fewer than window unsent.
     void topUp(GameConnection* connection);
     bool isFeeding() const;
 
 private:
-    void sendClock(GameConnection* connection, GameType* gameType);
     void finish(GameConnection* connection, GameType* gameType);
 
     safe_ptr<GameType> mGameType;
