@@ -6,6 +6,7 @@
 #include "core/memory_functions.h"
 #include "game/client_ref.h"
 #include "game/client_screens.h"
+#include "game/client_session.h"
 #include "game/game_net_interface.h"
 #include "game/game_services.h"
 #include "game/intern.h"
@@ -158,10 +159,14 @@ void GameConnection::leaveServerGame()
         server->removeClient(this);
 }
 
+// Only the player's own connection ends the player's game: one the game has
+// already let go of (a call that ended the game while its packet was read)
+// says nothing.
 void GameConnection::showEnd(ConnectionEnd how, const char* reason, uint32_t reasonLength)
 {
     ClientScreens* const screens = gameServices().screens;
-    if(!screens)
+    ClientSession* const session = gameServices().clientSession;
+    if(!screens || (session && session->getConnectionToServer() != this))
         return;
     char text[connection_end_text_size];
     describeConnectionEnd(text, how, get_remote_address(), reason, reasonLength);
