@@ -252,6 +252,33 @@ TEST_F(GameScreenWindow, WhatIsLetGoInTheGameMenuStaysLetGoAndWhatIsHeldThroughA
     startGame();
     joinAnn();
     const unsigned long window = bob.window();
+    // Ann keeps within sight of Bob, however long a busy machine lets him
+    // thrust: the server sends her his ship only while it is near hers. Out
+    // of sight, she makes for where she saw him last.
+    vec2 lastSeen;
+    bool seenOnce = false;
+    auto followBob = [&] {
+        listener.input = Move();
+        GameObject* const own = ann->connection() ? ann->connection()->getControlObject() : nullptr;
+        Ship* const ship = bobAsAnnSeesHim();
+        if(ship)
+        {
+            lastSeen = ship->getRenderPos();
+            seenOnce = true;
+        }
+        if(own && seenOnce)
+        {
+            const vec2 gap = lastSeen - own->getRenderPos();
+            if(gap.len() > (ship ? 250.0f : 50.0f))
+            {
+                listener.input.right = gap.x > 50 ? 1.0f : 0.0f;
+                listener.input.left = gap.x < -50 ? 1.0f : 0.0f;
+                listener.input.down = gap.y > 50 ? 1.0f : 0.0f;
+                listener.input.up = gap.y < -50 ? 1.0f : 0.0f;
+            }
+        }
+        tickAnn();
+    };
     // Bob's move as the server relays it to Ann: true once it answers yes.
     auto bobsMove = [&](const std::function<bool(const Move&)>& accept) {
         return wait_until(
@@ -259,11 +286,12 @@ TEST_F(GameScreenWindow, WhatIsLetGoInTheGameMenuStaysLetGoAndWhatIsHeldThroughA
                 Ship* const ship = bobAsAnnSeesHim();
                 return ship && accept(ship->getCurrentMove());
             },
-            patience_ms, [&] { tickAnn(); });
+            patience_ms, followBob);
     };
     auto inMenu = [&](bool shown) {
-        return wait_for_frame(window, patience_ms,
-                              [&](const rgba_image& frame) { return bool(titleShows(frame, "GAME MENU:")) == shown; });
+        return wait_for_frame(
+            window, patience_ms,
+            [&](const rgba_image& frame) { return bool(titleShows(frame, "GAME MENU:")) == shown; }, followBob);
     };
     const HeldControl controls[] = {
         {"W", [](bool down) { return down ? x_input::key_down("w") : x_input::key_up("w"); },
