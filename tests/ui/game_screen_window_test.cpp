@@ -294,8 +294,10 @@ TEST_F(GameScreenWindow, WhatIsLetGoInTheGameMenuStaysLetGoAndWhatIsHeldThroughA
             [&](const rgba_image& frame) { return bool(titleShows(frame, "GAME MENU:")) == shown; }, followBob);
     };
     const HeldControl controls[] = {
-        {"W", [](bool down) { return down ? x_input::key_down("w") : x_input::key_up("w"); },
-         [](const Move& move) { return move.up == 1.0f; }},
+        // Left, towards the wall three grid units away: however long a busy
+        // machine lets him thrust, Bob stays near Ann.
+        {"A", [](bool down) { return down ? x_input::key_down("a") : x_input::key_up("a"); },
+         [](const Move& move) { return move.left == 1.0f; }},
         {"the left button", [](bool down) { return down ? x_input::mouse_down(1) : x_input::mouse_up(1); },
          [](const Move& move) { return bool(move.fire); }},
     };
