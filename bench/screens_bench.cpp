@@ -1,9 +1,11 @@
 // The screens' text work per frame, with the GL recorder counting calls: the
 // formatter laying out the backstory (the scrollers do it at each
-// activation), and one frame of a seven-item menu (title, subtitle, footer,
-// the rows and the selection bar).
+// activation), one frame of a seven-item menu (title, subtitle, footer, the
+// rows and the selection bar), and the in-game message area at its fullest:
+// four lines of the longest a server's call carries, wrapped each frame.
 #include "tests/lumarc/gl_recorder.h"
 #include "tests/vantel/screen_rig.h"
+#include "ui/game_message_area.h"
 #include "ui/screens.h"
 #include "vantel/text_formatter.h"
 
@@ -59,7 +61,25 @@ void BM_menu_frame(benchmark::State& state)
         double(gl.count(test::gl_entry::glVertex2f)) / double(state.iterations());
 }
 
+void BM_message_area_four_long_lines(benchmark::State& state)
+{
+    vantel_test::ScreenRig rig;
+    test::gl_recorder gl(false);
+    GameMessageArea area;
+    std::string line = "Bartholomew_the_Magnificent:";
+    while(line.size() < 255)
+        line += " words that wrap";
+    line.resize(255);
+    for(int i = 0; i < 4; i++)
+        area.add(Color(1, 1, 1), line.c_str());
+    uint32_t rows = 0;
+    for(auto _ : state)
+        rows = area.render();
+    state.counters["rows"] = double(rows);
+}
+
 } // namespace
 
 BENCHMARK(BM_text_formatter_backstory);
 BENCHMARK(BM_menu_frame);
+BENCHMARK(BM_message_area_four_long_lines);

@@ -158,11 +158,11 @@ void ClientGame::setConnectionToServer(GameConnection* connection)
     mConnectionToServer = connection;
 }
 
-void ClientGame::returnToMainMenu()
+void ClientGame::returnToMainMenu(const char* reason)
 {
     endGame();
     if(ClientScreens* const screens = gameServices().screens)
-        screens->showMainMenu();
+        screens->showMainMenu(reason);
 }
 
 void ClientGame::setMOTD(const char* text)

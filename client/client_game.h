@@ -73,8 +73,8 @@ public:
     GameConnection* getConnectionToServer() override;
     // A connection held before is forgotten (endGame ends it first).
     void setConnectionToServer(GameConnection* connection) override;
-    // Ends the game and shows the main menu.
-    void returnToMainMenu() override;
+    // Ends the game and shows the main menu with reason.
+    void returnToMainMenu(const char* reason) override;
     // Keeps the first max_motd_length characters.
     void setMOTD(const char* text) override;
     const char* getMOTD() const { return mMOTD; }

@@ -59,8 +59,10 @@ public:
     virtual const char* getPlayerName() = 0;
     // A game was joined: the in-game screen.
     virtual void showGameScreen() = 0;
-    // The connection to the server ended: back to the main menu.
-    virtual void showMainMenu() = 0;
+    // The game ended, or could not start: back to the main menu, which
+    // shows reason (a sentence for the player: why the game could not be
+    // joined or was lost) unless it is null or empty.
+    virtual void showMainMenu(const char* reason) = 0;
     // The server asked for a password: the password screen, set to join
     // server again.
     virtual void showPasswordEntry(const address& server) = 0;

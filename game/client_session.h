@@ -23,8 +23,9 @@ public:
     // server. One held before is forgotten, not ended: endGame and joinGame
     // end it first.
     virtual void setConnectionToServer(GameConnection* connection) = 0;
-    // Ends the game and makes the main menu current.
-    virtual void returnToMainMenu() = 0;
+    // Ends the game and makes the main menu current, showing reason (null
+    // or empty: none).
+    virtual void returnToMainMenu(const char* reason) = 0;
     // The master server's message of the day, for the main menu.
     virtual void setMOTD(const char* text) = 0;
 };

@@ -6,6 +6,7 @@
 #include "core/memory_functions.h"
 #include "game/client_ref.h"
 #include "game/client_screens.h"
+#include "game/client_session.h"
 #include "game/game_net_interface.h"
 #include "game/game_services.h"
 #include "game/intern.h"
@@ -127,6 +128,7 @@ void GameConnection::setClientRef(ClientRef* record)
 void GameConnection::on_connection_established()
 {
     ControlObjectConnection::on_connection_established();
+    mEstablished = true;
     set_type_database(gameServices().typeDatabase);
     if(is_connection_initiator())
     {
@@ -157,15 +159,26 @@ void GameConnection::leaveServerGame()
         server->removeClient(this);
 }
 
+// Only the player's own connection ends the player's game: one the game has
+// already let go of (a call that ended the game while its packet was read)
+// says nothing.
+void GameConnection::showEnd(ConnectionEnd how, const char* reason, uint32_t reasonLength)
+{
+    ClientScreens* const screens = gameServices().screens;
+    ClientSession* const session = gameServices().clientSession;
+    if(!screens || (session && session->getConnectionToServer() != this))
+        return;
+    char text[connection_end_text_size];
+    describeConnectionEnd(text, how, get_remote_address(), reason, reasonLength);
+    screens->showMainMenu(text);
+}
+
 void GameConnection::on_connection_rejected(bit_stream& reason)
 {
     // The main menu ends the game, and may drop the last other hold on this.
     ref_ptr<GameConnection> hold(this);
     if(is_connection_initiator())
-    {
-        if(ClientScreens* const screens = gameServices().screens)
-            screens->showMainMenu();
-    }
+        showEnd(ConnectionEnd::Refused);
     else
         leaveServerGame();
     ControlObjectConnection::on_connection_rejected(reason);
@@ -189,7 +202,8 @@ void GameConnection::on_connection_disconnected(ref_ptr<byte_buffer>& reason)
         if(password)
             screens->showPasswordEntry(get_remote_address());
         else
-            screens->showMainMenu();
+            showEnd(mEstablished ? ConnectionEnd::EndedByServer : ConnectionEnd::Refused,
+                    reinterpret_cast<const char*>(bytes), uint32_t(length));
     }
     ControlObjectConnection::on_connection_disconnected(reason);
 }
@@ -203,8 +217,8 @@ void GameConnection::on_connection_timed_out()
     ORVANE_LOG("orvane_net", "%s - connection timed out.", get_remote_address().to_string().c_str());
     if(is_connection_host())
         leaveServerGame();
-    else if(ClientScreens* const screens = gameServices().screens)
-        screens->showMainMenu();
+    else
+        showEnd(mEstablished ? ConnectionEnd::TimedOut : ConnectionEnd::NoAnswer);
     ControlObjectConnection::on_connection_timed_out();
 }
 
@@ -212,8 +226,12 @@ void GameConnection::on_packet(uint32_t sequence, bit_stream& stream)
 {
     ref_ptr<GameConnection> hold(this);
     ControlObjectConnection::on_packet(sequence, stream);
-    if(get_connection_state() == connection_disconnected)
+    if(get_connection_state() != connection_disconnected)
+        return;
+    if(is_connection_host())
         leaveServerGame();
+    else
+        showEnd(ConnectionEnd::Unreadable);
 }
 
 void GameConnection::on_connection_ending(const char* why)
@@ -221,14 +239,14 @@ void GameConnection::on_connection_ending(const char* why)
     ORVANE_LOG("orvane_net", "%s - connection ended: %s", get_remote_address().to_string().c_str(), why);
     if(is_connection_host())
         leaveServerGame();
-    else if(ClientScreens* const screens = gameServices().screens)
-        screens->showMainMenu();
+    else
+        showEnd(ConnectionEnd::EndedHere, why, uint32_t(strlen(why)));
     ControlObjectConnection::on_connection_ending(why);
 }
 
 void GameConnection::sendLevelWalls(GameType* gameType)
 {
-    mWallFeed.start(gameType, get_replicating_sequence());
+    mWallFeed.start(this, gameType);
     mWallFeed.topUp(this);
 }
 

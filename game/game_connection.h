@@ -28,6 +28,7 @@
 #include "core/net_type_io.h"
 #include "core/ranged_values.h"
 #include "core/string.h"
+#include "game/connection_end_text.h"
 #include "game/control_object_connection.h"
 #include "game/level_wall_feed.h"
 #include "game/voice_relay_budget.h"
@@ -87,12 +88,13 @@ public:
     void on_connection_timed_out() override;
     void on_connection_established() override;
     // A budget this side keeps ended the connection: on the server the client
-    // leaves the game, on a client the main menu comes back.
+    // leaves the game, on a client the main menu comes back, saying why.
     void on_connection_ending(const char* why) override;
     // The level's walls still on their way go out as the connection drains.
     void prepare_write_packet() override;
     // A packet that breaks the protocol ends the connection from this side:
-    // on the server the client then leaves the game as it would otherwise.
+    // on the server the client then leaves the game as it would otherwise,
+    // on a client the main menu comes back, saying so.
     void on_packet(uint32_t sequence, bit_stream& stream) override;
     // False for a connection that must never be sent calls (a bot's).
     virtual bool canPostNetEvent() const { return true; }
@@ -212,6 +214,9 @@ private:
     ServerGame* getServerGame() const;
     // On the server, once per connection: the client leaves the game.
     void leaveServerGame();
+    // On a client: the main menu, saying how the connection ended (with the
+    // server's reason, its first reasonLength bytes, when it gave one).
+    void showEnd(ConnectionEnd how, const char* reason = "", uint32_t reasonLength = 0);
     // The connect request's checks, in order.
     bool refuse(bit_stream& response, const char* reason);
     bool readPasswordAndName(const address& remote, bit_stream& request, bit_stream& response);
@@ -239,6 +244,8 @@ private:
     array<indexed_string> mLevelTypes;
     // Set once the server has removed this client from its game.
     bool mLeftServerGame = false;
+    // Set once the connection came up: its end then is no refusal.
+    bool mEstablished = false;
     // The lines this peer can cause by sending what the game refuses.
     log_budget mRefusalLines;
     // Server side: the voice this client may have relayed.

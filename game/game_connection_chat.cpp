@@ -10,6 +10,7 @@
 #include "game/game_sound.h"
 #include "game/game_type.h"
 #include "game/intern.h"
+#include "game/outside_text.h"
 #include "game/server_game.h"
 
 #include <cstdio>
@@ -75,11 +76,13 @@ void GameConnection::relayChat(ref_ptr<functor>& call, bool global)
         server->getScoreboard().postRPCToTeam(call, record->team);
 }
 
+// A line is relayed without its control bytes, so no client is sent them.
 void GameConnection::rpc_c2sSendChat(bool global, const string& text)
 {
     if(!spamCheckTimeout())
         return;
-    ref_ptr<functor> line = call_prepare(&GameConnection::rpc_s2cDisplayChatMessage, global, mClientName, text);
+    ref_ptr<functor> line =
+        call_prepare(&GameConnection::rpc_s2cDisplayChatMessage, global, mClientName, cleanChatText(text.c_str()));
     relayChat(line, global);
 }
 
@@ -97,18 +100,21 @@ void GameConnection::rpc_c2sSendChatSTE(bool global, VoiceSetValue voiceSet, Voi
     }
     if(!spamCheckTimeout())
         return;
-    ref_ptr<functor> line =
-        call_prepare(&GameConnection::rpc_s2cDisplayChatMessageSTE, global, voiceSet, command, mClientName, text);
+    const string cleaned = cleanChatText(text.c_str());
+    ref_ptr<functor> line = call_prepare(&GameConnection::rpc_s2cDisplayChatMessageSTE, global, voiceSet, command,
+                                         mClientName, intern(cleaned.c_str()));
     if(ServerGame* const server = getServerGame())
         if(GameType* const game_type = server->getGameType())
             game_type->processVOCommand(this, uint32_t(int(command)));
     relayChat(line, global);
 }
 
+// What a server relays is shown without control bytes whatever it sent.
 void GameConnection::rpc_s2cDisplayChatMessage(bool global, const indexed_string& sender, const string& text)
 {
     char line[message_capacity];
     snprintf(line, sizeof line, "%s: %s", sender.c_str(), text.c_str());
+    replaceControlBytes(line, ' ');
     if(ClientScreens* const screens = gameServices().screens)
         screens->displayColoredMessage(global ? globalChatColor() : teamChatColor(), line);
 }
@@ -118,6 +124,7 @@ void GameConnection::rpc_s2cDisplayChatMessageSTE(bool global, VoiceSetValue voi
 {
     char line[message_capacity];
     snprintf(line, sizeof line, "%s: %s", sender.c_str(), text.c_str());
+    replaceControlBytes(line, ' ');
     if(ClientScreens* const screens = gameServices().screens)
         screens->displayColoredMessage(global ? globalChatColor() : teamChatColor(), line);
     if(uint32_t(int(command)) == silent_voice_command)

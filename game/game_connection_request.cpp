@@ -26,7 +26,8 @@ namespace
 {
 
 // The name as the server keeps it: its first 30 characters, without spaces
-// at either end, every byte outside 32..127 made "X".
+// at either end, every byte outside 32..126 made "X" (DEL among them: the
+// stroke font would draw it as a glyph).
 void cleanName(const char* requested, char (&cleaned)[GameConnection::max_client_name + 1])
 {
     char cut[GameConnection::max_client_name + 1];
@@ -40,7 +41,7 @@ void cleanName(const char* requested, char (&cleaned)[GameConnection::max_client
     for(size_t i = 0; i < length; i++)
     {
         const unsigned char c = static_cast<unsigned char>(start[i]);
-        cleaned[i] = c < 32 || c > 127 ? 'X' : char(c);
+        cleaned[i] = c < 32 || c >= 127 ? 'X' : char(c);
     }
     cleaned[length] = 0;
 }

@@ -119,6 +119,7 @@ void GameType::sendTimeRemainingToAll()
 void GameType::setTimeRemaining(uint32_t ms)
 {
     mGameTimer.reset(ms, ms);
+    mTimeKnown = true;
 }
 
 void GameType::resetInfoDisplayTimer()

@@ -292,7 +292,8 @@ public:
                               uint32_t labelSize);
     // The same towards the point of object nearest to the player's ship.
     void renderObjectiveArrow(GameObject* object, const Color& colour, float alpha);
-    // "mm:ss" left in the match at the lower right.
+    // "mm:ss" left in the match at the lower right, once the server has
+    // said it (a client's copy knows nothing of the clock before).
     void renderTimeLeft();
     // The names of the players whose voice is playing, in their team colours.
     void renderTalkingClients();
@@ -305,8 +306,10 @@ public:
 
     // ---- Client side (the server's calls) -----------------------------------------------------------------
     void setGameOver(bool gameOver) { mGameOver = gameOver; }
-    // The match clock restarts at ms (its period too).
+    // The match clock restarts at ms (its period too), and is known.
     void setTimeRemaining(uint32_t ms);
+    // On a client: whether the server has said the time left.
+    bool isTimeKnown() const { return mTimeKnown; }
     // The level's information display starts again.
     void resetInfoDisplayTimer();
     void addWaypoint(const vec2& position, const string& text, uint32_t durationMs);
@@ -353,6 +356,8 @@ protected:
     array<ItemOfInterest> mItemsOfInterest;
     array<vec2> mFlagHomePoints;
     Timer mGameTimer{default_game_time_ms};
+    // Set on a client by the server's first word of the clock.
+    bool mTimeKnown = false;
     Timer mTimeSyncTimer{time_sync_ms};
     Timer mInfoDisplayTimer{0};
     int32_t mScoreLimit = default_score_limit;

@@ -146,6 +146,8 @@ void GameType::renderObjectiveArrow(GameObject* object, const Color& colour, flo
 
 void GameType::renderTimeLeft()
 {
+    if(!mTimeKnown)
+        return;
     const UIGlobals& ui = UIGlobals::get();
     char text[time_left_text_size];
     formatTimeLeft(mGameTimer.getCurrent(), text);

@@ -6,11 +6,12 @@
 namespace orvane
 {
 
-void LevelWallFeed::start(GameType* gameType, uint32_t sequence)
+void LevelWallFeed::start(GameConnection* connection, GameType* gameType)
 {
     mGameType = gameType;
-    mSequence = sequence;
+    mSequence = connection->get_replicating_sequence();
     mNext = 0;
+    connection->call(&GameConnection::rpc_s2cSetTimeRemaining, gameType->getRemainingGameTime());
 }
 
 bool LevelWallFeed::isFeeding() const

@@ -9,6 +9,11 @@
 // sequence the client answers with). The calls and their order are those of
 // sending everything at once; only their pace follows the connection.
 //
+// The clock goes first as well: a big level's walls take seconds at the
+// game connection's rate, and the player sees the match clock all the
+// while. So start queues the time left before any wall; the closing calls
+// say it again, as it is when the last wall is queued.
+//
 // Lifetime: one per game connection. Started each time a game type reaches
 // the client; it stops after the closing calls, or without them once its
 // game type is gone or the connection replicates another level (whose own
@@ -30,9 +35,10 @@ public:
     // Calls of the connection left unsent below which the feed adds more.
     static constexpr uint32_t window = 128;
 
-    // Feeds gameType's voids, then its walls, from the first, for the
-    // replication sequence the connection is on.
-    void start(GameType* gameType, uint32_t sequence);
+    // Queues gameType's time left on connection, then feeds its voids, then
+    // its walls, from the first, for the replication sequence the
+    // connection is on.
+    void start(GameConnection* connection, GameType* gameType);
     // Queues calls on connection while it holds fewer than window unsent.
     void topUp(GameConnection* connection);
     bool isFeeding() const;

@@ -6,12 +6,15 @@
 #include "core/memory_functions.h"
 #include "game/client_screens.h"
 #include "game/client_session.h"
+#include "game/connection_end_text.h"
 #include "game/game_connection.h"
 #include "game/game_net_interface.h"
 #include "game/game_services.h"
 #include "game/master_server_connection.h"
 #include "game/server_game.h"
 #include "notify_sockets/notify_socket.h"
+
+#include <cstdio>
 
 namespace orvane
 {
@@ -107,7 +110,19 @@ void joinGame(const address& server, uint32_t serverId, bool throughMaster)
     if(screens && started)
         screens->showGameScreen();
     else if(screens)
-        screens->showMainMenu();
+    {
+        char reason[connection_end_text_size];
+        snprintf(reason, sizeof reason, "Cannot connect to %s: the player name and the server password are too "
+                 "long to send.", server.to_string().c_str());
+        screens->showMainMenu(reason);
+    }
+}
+
+void hostFailureText(char* text, uint32_t capacity, const address& bind_address)
+{
+    snprintf(text, capacity,
+             "Cannot host a game on %s: the address cannot be bound. Another game or a server may be using the port.",
+             bind_address.to_string().c_str());
 }
 
 ref_ptr<GameConnection> makeConnectionToServer()

@@ -25,7 +25,8 @@ constexpr const char* default_player_name = "Playa";
 // Creates the server game on bind_address with the settings' player limit
 // and host name, makes it the process's server game and gives it the
 // settings' level list, which loads the first level. When the address cannot
-// be bound, logs it, leaves no server game and returns false. A game still
+// be bound, logs it, leaves no server game and returns false (the caller
+// tells the player: hostFailureText). A game still
 // hosted, played or being joined is ended first (endGame): the program holds
 // one game at a time. A game that is not dedicated is for its host to play
 // in: the host joins it through the server's first bound interface address
@@ -33,13 +34,17 @@ constexpr const char* default_player_name = "Playa";
 // client game.
 bool hostGame(bool dedicated, const address& bind_address);
 
+// What the player reads when hostGame failed on bind_address, in text
+// (capacity bytes, always terminated).
+void hostFailureText(char* text, uint32_t capacity, const address& bind_address);
+
 // Joins a game, which needs the client game and its session. Through the
 // master, when the client game has a link to one, the master is asked to
 // arrange a connection to the server it knows by serverId; otherwise a new
 // connection to the server at address is started. A connection to a server
 // held before (a game played or an attempt to join one) ends first, while a
 // hosted game stays for its other players. Then the in-game screen shows, or
-// the main menu when the connection could not even be started.
+// the main menu, saying why, when the connection could not even be started.
 void joinGame(const address& server, uint32_t serverId, bool throughMaster);
 
 // A new connection to a server for the player: named after the player

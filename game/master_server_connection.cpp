@@ -180,9 +180,11 @@ void MasterServerConnection::connectArranged()
 {
     GameNetInterface* const manager = getGameNetInterface();
     ref_ptr<GameConnection> connection = makeConnectionToServer();
-    if(!manager || !manager->connect_introduced(this, mRequestedServerId, connection))
-        ORVANE_LOG("orvane_net", "the arranged connection to server %u could not be started",
-                   mRequestedServerId);
+    if(manager && manager->connect_introduced(this, mRequestedServerId, connection))
+        return;
+    ORVANE_LOG("orvane_net", "the arranged connection to server %u could not be started", mRequestedServerId);
+    if(ClientSession* const session = gameServices().clientSession)
+        session->returnToMainMenu("The connection to the server could not be started through the master server.");
 }
 
 void MasterServerConnection::m2gArrangedConnectionRejected(unsigned int requestId, ref_ptr<byte_buffer>& rejectData)
@@ -191,7 +193,7 @@ void MasterServerConnection::m2gArrangedConnectionRejected(unsigned int requestI
         return;
     ORVANE_LOG("orvane_net", "Remote host rejected arranged connection...");
     if(ClientSession* const session = gameServices().clientSession)
-        session->returnToMainMenu();
+        session->returnToMainMenu("The server refused the connection the master server arranged.");
 }
 
 GameNetInterface* MasterServerConnection::getGameNetInterface() const

@@ -1,61 +1,16 @@
 // OrvaneCoreJournal's ten input entry points: where the journaled window,
 // mouse, keyboard and gamepad calls reach the UI globals and the current
-// screen (the routing is drawn in orvane_core_journal.h).
+// screen (keys, buttons and axes through vantel/screen_input.h).
 
 #include "platform/orvane_core_journal.h"
 
 #include "core/log.h"
 #include "platform/orvane_core.h"
-#include "vantel/key_codes.h"
+#include "vantel/screen_input.h"
 #include "vantel/user_interface.h"
 
 namespace orvane
 {
-
-namespace
-{
-
-constexpr int left_button = 1;
-constexpr int right_button = 3;
-
-bool isSpecialKey(uint32_t code)
-{
-    switch(code)
-    {
-    case key_right:
-    case key_left:
-    case key_down:
-    case key_up:
-    case key_f1:
-    case key_page_up:
-    case key_page_down:
-        return true;
-    }
-    return false;
-}
-
-// Which modifier key the code is; false for any other key.
-bool modifierKeyOf(uint32_t code, unsigned& which)
-{
-    switch(code)
-    {
-    case key_left_ctrl:
-    case key_right_ctrl:
-        which = ModifierCtrl;
-        return true;
-    case key_left_shift:
-    case key_right_shift:
-        which = ModifierShift;
-        return true;
-    case key_left_alt:
-    case key_right_alt:
-        which = ModifierAlt;
-        return true;
-    }
-    return false;
-}
-
-} // namespace
 
 UIGlobals& OrvaneCoreJournal::ui()
 {
@@ -87,61 +42,12 @@ void OrvaneCoreJournal::mouseMoved(int x, int y, float relative_x, float relativ
 
 void OrvaneCoreJournal::key(unsigned int key_code, bool down, unsigned int modifiers)
 {
-    ui().modifierKeys = modifiers;
-    UserInterface* const current = screen();
-    if(!current)
-        return;
-    if(down)
-        keyDown(*current, key_code, modifiers);
-    else
-        keyUp(*current, key_code);
-}
-
-void OrvaneCoreJournal::keyDown(UserInterface& current, unsigned int key_code, unsigned int modifiers)
-{
-    unsigned which;
-    if(key_code == key_return && (modifiers & modifier_alt))
-        ui().toggleFullscreen();
-    else if(isSpecialKey(key_code))
-        current.onSpecialKeyDown(key_code);
-    else if(modifierKeyOf(key_code, which))
-        current.onModifierKeyDown(which);
-    else
-        current.onKeyDown((modifiers & modifier_shift) ? upperCaseLetter(key_code) : key_code);
-}
-
-void OrvaneCoreJournal::keyUp(UserInterface& current, unsigned int key_code)
-{
-    unsigned which;
-    if(isSpecialKey(key_code))
-        current.onSpecialKeyUp(key_code);
-    else if(modifierKeyOf(key_code, which))
-        current.onModifierKeyUp(which);
-    else
-        current.onKeyUp(key_code);
+    routeKey(ui(), key_code, down, modifiers);
 }
 
 void OrvaneCoreJournal::mouseButton(int button, bool down, int x, int y)
 {
-    UserInterface* const current = screen();
-    if(!current)
-        return;
-    if(button == left_button)
-    {
-        if(down)
-            current->onMouseDown(x, y);
-        else if(leftButtonHeld)
-            current->onMouseUp(x, y);
-        leftButtonHeld = down;
-    }
-    else if(button == right_button)
-    {
-        if(down)
-            current->onRightMouseDown(x, y);
-        else if(rightButtonHeld)
-            current->onRightMouseUp(x, y);
-        rightButtonHeld = down;
-    }
+    routeMouseButton(ui(), button, down, x, y);
 }
 
 void OrvaneCoreJournal::gamepad_added(unsigned int instance_id, string name, string mapping, unsigned int label_0,
@@ -186,25 +92,19 @@ void OrvaneCoreJournal::gamepad_removed(unsigned int instance_id)
 void OrvaneCoreJournal::gamepad_buttondown(unsigned int instance_id, unsigned int button)
 {
     ORVANE_LOG("LogGamepad", "gamepad buttondown %u", button);
-    UserInterface* const current = screen();
-    if(current && int32_t(instance_id) == ui().enabledGamepad)
-        current->onGamepadButtonDown(button);
+    routePadButton(ui(), instance_id, button, true);
 }
 
 void OrvaneCoreJournal::gamepad_buttonup(unsigned int instance_id, unsigned int button)
 {
     ORVANE_LOG("LogGamepad", "gamepad buttonup %u", button);
-    UserInterface* const current = screen();
-    if(current && int32_t(instance_id) == ui().enabledGamepad)
-        current->onGamepadButtonUp(button);
+    routePadButton(ui(), instance_id, button, false);
 }
 
 void OrvaneCoreJournal::gamepad_axis(unsigned int instance_id, unsigned int axis, float value)
 {
     ORVANE_LOG("LogGamepadAxis", "gamepad axis %u %g", axis, value);
-    UserInterface* const current = screen();
-    if(current && int32_t(instance_id) == ui().enabledGamepad)
-        current->onControllerAxis(axis, value);
+    routePadAxis(ui(), instance_id, axis, value);
 }
 
 } // namespace orvane

@@ -10,29 +10,19 @@
 // at start-up, the settings the game reads; the server game lives in that
 // door too, from hosting to the end of the game.
 //
-// The input entry points keep the UI globals' window size, modifier mask and
-// gamepad list up to date and pass the input on to the current screen
-// (orvane_core_input.cpp):
+// The input entry points keep the UI globals' window size, modifier mask,
+// held input and gamepad list up to date and pass the input on to the
+// current screen (orvane_core_input.cpp):
 //   windowResized       the UI globals' window size; no screen is told
 //   mouseMoved/Dragged  the screen's onMouseMoved / onMouseDragged
-//   key                 the modifier mask is kept (screen or not); then, down:
-//                       Alt+Return toggles fullscreen and the screen gets
-//                       nothing; the arrows, F1, Page Up and Page Down go to
-//                       onSpecialKeyDown; Ctrl, Shift and Alt to
-//                       onModifierKeyDown(1, 0, 2); any other key to
-//                       onKeyDown, a letter upper-cased while Shift is held
-//                       (only a-z change: every other code passes as it is);
-//                       up: the same without the toggle and the upper-casing
-//   mouseButton         left (1) and right (3) only: a press, and a release
-//                       that follows a press, reach onMouseDown/Up and
-//                       onRightMouseDown/Up; other buttons are dropped
+//   key, mouseButton    through the screen input door (vantel/screen_input.h)
 //   gamepad_added       listed and enabled (the newest pad is enabled); the
 //                       screen's onGamepadConnected
 //   gamepad_removed     unlisted; when it was the enabled pad, the first pad
 //                       left is enabled silently, or with none left no pad is
 //                       and the screen's onGamepadDisconnected
-//   gamepad_button*,    logged on "LogGamepad" / "LogGamepadAxis"; only the
-//   gamepad_axis        enabled pad's reach the screen
+//   gamepad_button*,    logged on "LogGamepad" / "LogGamepadAxis", then through
+//   gamepad_axis        the screen input door: only the enabled pad's count
 // Input that finds no current screen is dropped.
 //
 // Lifetime: the last member of the application object, built before main
@@ -130,15 +120,9 @@ private:
     UIGlobals& ui();
     // The current screen, or null.
     UserInterface* screen();
-    void keyDown(UserInterface& current, unsigned int key_code, unsigned int modifiers);
-    void keyUp(UserInterface& current, unsigned int key_code);
 
     OrvaneCore& app;
     bool clientRun = false;
-    // Whether the left and the right mouse button were pressed on a screen
-    // and not yet released.
-    bool leftButtonHeld = false;
-    bool rightButtonHeld = false;
 };
 
 } // namespace orvane

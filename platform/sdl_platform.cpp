@@ -43,33 +43,33 @@ SDL_AppResult sdl_platform::process_event(SDL_Event* event)
     switch(event->type)
     {
     case SDL_WINDOWEVENT:
-        if(event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            mJournal->call(&vantel_journal::windowResized, int(event->window.data1), int(event->window.data2));
+        translate_window_event(*event);
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        mHeld.key(uint32_t(event->key.keysym.sym), event->type == SDL_KEYDOWN);
         mJournal->call(&vantel_journal::key, (unsigned int)event->key.keysym.sym, event->type == SDL_KEYDOWN,
                        (unsigned int)event->key.keysym.mod);
         break;
     case SDL_MOUSEMOTION:
+        mHeld.mouseAt(int(event->motion.x), int(event->motion.y));
         translate_mouse_motion(*event);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+        mHeld.mouseAt(int(event->button.x), int(event->button.y));
+        mHeld.mouseButton(int(event->button.button), event->type == SDL_MOUSEBUTTONDOWN);
         mJournal->call(&vantel_journal::mouseButton, int(event->button.button),
                        event->type == SDL_MOUSEBUTTONDOWN, int(event->button.x), int(event->button.y));
         break;
     case SDL_CONTROLLERAXISMOTION:
+        mHeld.padAxis(uint32_t(event->caxis.which), uint32_t(event->caxis.axis), axis_position(event->caxis.value));
         mJournal->call(&vantel_journal::gamepad_axis, (unsigned int)event->caxis.which,
                        (unsigned int)event->caxis.axis, axis_position(event->caxis.value));
         break;
     case SDL_CONTROLLERBUTTONDOWN:
-        mJournal->call(&vantel_journal::gamepad_buttondown, (unsigned int)event->cbutton.which,
-                       (unsigned int)event->cbutton.button);
-        break;
     case SDL_CONTROLLERBUTTONUP:
-        mJournal->call(&vantel_journal::gamepad_buttonup, (unsigned int)event->cbutton.which,
-                       (unsigned int)event->cbutton.button);
+        translate_gamepad_button(*event);
         break;
     case SDL_CONTROLLERDEVICEADDED:
         open_gamepad(event->cdevice.which);
@@ -81,6 +81,28 @@ SDL_AppResult sdl_platform::process_event(SDL_Event* event)
         break;
     }
     return SDL_APP_CONTINUE;
+}
+
+// The focus gone, the releases the player makes go elsewhere: what is held
+// is released here.
+void sdl_platform::translate_window_event(const SDL_Event& event)
+{
+    if(event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        mJournal->call(&vantel_journal::windowResized, int(event.window.data1), int(event.window.data2));
+    else if(event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        mHeld.releaseAll(*mJournal);
+}
+
+void sdl_platform::translate_gamepad_button(const SDL_Event& event)
+{
+    const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+    mHeld.padButton(uint32_t(event.cbutton.which), uint32_t(event.cbutton.button), down);
+    if(down)
+        mJournal->call(&vantel_journal::gamepad_buttondown, (unsigned int)event.cbutton.which,
+                       (unsigned int)event.cbutton.button);
+    else
+        mJournal->call(&vantel_journal::gamepad_buttonup, (unsigned int)event.cbutton.which,
+                       (unsigned int)event.cbutton.button);
 }
 
 void sdl_platform::translate_mouse_motion(const SDL_Event& event)
@@ -124,6 +146,7 @@ void sdl_platform::close_gamepad(uint32_t id)
         {
             SDL_GameControllerClose(mGamepads[i].handle);
             mGamepads.erase(i);
+            mHeld.forgetPad(id);
             mJournal->call(&vantel_journal::gamepad_removed, (unsigned int)id);
             return;
         }

@@ -36,6 +36,9 @@
 // Event translation (SDL2 events, SDL3 meanings):
 //   SDL_QUIT                          SDL_APP_SUCCESS at once (the run ends)
 //   window size changed               windowResized(width, height)
+//   window focus lost                 a release for every key, mouse button,
+//                                     pad button and off-centre pad axis sent
+//                                     down and not up (HeldDeviceInput)
 //   key down / up                     key(key code, down, modifier mask); repeats too
 //   mouse motion                      mouseDragged while the left button is held,
 //                                     else mouseMoved(x, y, relative x, relative y)
@@ -64,6 +67,7 @@
 
 #include "core/array.h"
 #include "lumarc/gl_extensions.h"
+#include "platform/held_device_input.h"
 #include "platform/sdl_app.h"
 #include "vantel/ui_globals.h"
 
@@ -129,6 +133,8 @@ private:
     void closeWindow();
     void closeGamepads();
 
+    void translate_window_event(const SDL_Event& event);
+    void translate_gamepad_button(const SDL_Event& event);
     void translate_mouse_motion(const SDL_Event& event);
     void open_gamepad(int device_index);
     void close_gamepad(uint32_t id);
@@ -138,6 +144,8 @@ private:
     SDL_Window* mWindow = nullptr;
     vantel_journal* mJournal = nullptr;
     array<GamepadRef> mGamepads;
+    // What went down through the journal and not yet up.
+    HeldDeviceInput mHeld;
     bool mFullscreen = false;
     // The window's size before it went fullscreen, given back after.
     int mWindowedWidth = 0;

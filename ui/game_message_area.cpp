@@ -1,11 +1,14 @@
 #include "ui/game_message_area.h"
 
 #include "game/client_screens.h"
+#include "core/array.h"
 #include "lumarc/canvas.h"
+#include "vantel/text_wrap.h"
 #include "vantel/ui_globals.h"
 #include "vantel/user_interface.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace orvane
 {
@@ -47,19 +50,36 @@ void GameMessageArea::idle(uint32_t ms)
         mMessageTimer -= ms;
 }
 
-void GameMessageArea::render() const
+uint32_t GameMessageArea::render() const
 {
     UIGlobals& ui = UIGlobals::get();
-    ui.C.colorf(1, 1, 1, 1);
-    int32_t y = ui.verticalMargin;
-    for(int32_t i = line_count - 1; i >= 0; i--)
+    const float width = float(ui.canvasWidth - 2 * ui.horizontalMargin);
+    array<TextRow> rows[line_count];
+    // From the newest line back, while the rows fit; the newest always.
+    uint32_t oldestShown = 0;
+    uint32_t taken = 0;
+    for(uint32_t i = 0; i < line_count; i++)
     {
-        if(!mMessage[i][0])
-            continue;
-        ui.C.color(mMessageColor[i], 1);
-        UserInterface::drawString(ui.horizontalMargin, y, glyph_height, mMessage[i]);
-        y += line_spacing;
+        wrapText(glyph_height, width, mMessage[i], rows[i]);
+        if(i > 0 && taken + rows[i].size() > max_rows)
+            break;
+        taken += rows[i].size();
+        oldestShown = i;
     }
+    int32_t y = ui.verticalMargin;
+    for(int32_t i = int32_t(oldestShown); i >= 0; i--)
+    {
+        ui.C.color(mMessageColor[i], 1);
+        for(uint32_t r = 0; r < rows[i].size(); r++)
+        {
+            char row[line_size];
+            memcpy(row, mMessage[i] + rows[i][r].start, rows[i][r].length);
+            row[rows[i][r].length] = 0;
+            UserInterface::drawString(ui.horizontalMargin, y, glyph_height, row);
+            y += line_spacing;
+        }
+    }
+    return taken;
 }
 
 } // namespace orvane

@@ -7,7 +7,11 @@
 // and a line stays 2.5 to 10 s depending on how many follow it.
 //
 // Drawn oldest to newest, one under the other from the top margin, 24
-// canvas units apart, glyph height 20; empty lines leave no gap.
+// canvas units apart, glyph height 20; empty lines leave no gap. A line
+// wider than the canvas between its margins wraps onto further rows
+// (vantel/text_wrap.h), so it is read whole at any window size; the area
+// draws at most max_rows rows, the oldest lines giving way first, though
+// the newest line is always drawn whole.
 //
 // Also the message colours the server's calls name by number, and the two
 // chat colours.
@@ -30,6 +34,9 @@ public:
     static constexpr uint32_t shift_ms = 2500;
     static constexpr int32_t line_spacing = 24;
     static constexpr int32_t glyph_height = 20;
+    // The rows the area takes at most: four lines of two rows each, well
+    // above the ship at the canvas centre.
+    static constexpr uint32_t max_rows = 8;
 
     // The message colours by number; a number past the table is white.
     static Color messageColor(uint32_t index);
@@ -39,8 +46,8 @@ public:
     void add(const Color& color, const char* text);
     // Counts ms down; when they exceed what is left, the lines move on.
     void idle(uint32_t ms);
-    // At the heads-up margins of the UI globals in force.
-    void render() const;
+    // At the heads-up margins of the UI globals in force; the rows drawn.
+    uint32_t render() const;
 
     // Line 0 is the newest.
     const char* line(uint32_t index) const { return mMessage[index]; }

@@ -38,29 +38,14 @@ void GameUserInterface::enterLoadout(bool fromGamepad)
 {
     playBoop();
     mLoadoutHelper.show(fromGamepad);
-    mCurrentMode = LoadoutMode;
+    changeMode(LoadoutMode);
 }
 
 void GameUserInterface::enterVChat(bool fromGamepad)
 {
-    releaseHeldKeys();
     playBoop();
     mChatHelper.show(fromGamepad);
-    mCurrentMode = VChatMode;
-}
-
-void GameUserInterface::onDeactivate()
-{
-    releaseHeldKeys();
-}
-
-void GameUserInterface::releaseHeldKeys()
-{
-    mVoiceRecorder.stop();
-    mInputMove.module0 = false;
-    mInputMove.module1 = false;
-    if(mShowScoreboard)
-        showScoreboard(false);
+    changeMode(VChatMode);
 }
 
 void GameUserInterface::displayMessage(const Color& color, const char* format, ...)

@@ -8,10 +8,13 @@
 // password screen draw it behind themselves through its render.
 //
 // Input modes: play (keys fly the ship), chat (keys type a line), quick
-// chat and loadout (keys go to their menus first). Key releases count only
-// in play and loadout mode, so entering chat stops the thrust, and leaving
-// those modes (for chat, quick chat or another screen) lets go of what the
-// push-to-talk, module and scoreboard keys and buttons hold. Remote calls
+// chat and loadout (keys go to their menus first). The held controls (the
+// move keys, both mouse buttons, the module, talk and scoreboard keys, the
+// pad's sticks, triggers and shoulder buttons) act only in play and loadout
+// mode while this screen is current: leaving that (for chat, quick chat or
+// another screen) lets go of everything they hold, and coming back takes up
+// what the player's devices hold at that moment (UIGlobals::held), so a key
+// let go while away stays let go and one still held acts again. Remote calls
 // go out only while the client game's connection is established; the local
 // effect of the key (the scoreboard flag, say) happens regardless.
 //
@@ -19,7 +22,8 @@
 // the canvas centre, the aim vector canvas units; times are ms.
 //
 // The bodies live by purpose: modes and the screens' calls here, keys and
-// buttons in game_user_interface_input.cpp, sticks, moves and the tick in
+// buttons in game_user_interface_input.cpp, what is held across modes and
+// screens in game_user_interface_held.cpp, sticks, moves and the tick in
 // game_user_interface_moves.cpp, chat typing in
 // game_user_interface_chat.cpp, the frame in game_user_interface_frame.cpp.
 //
@@ -93,7 +97,10 @@ public:
     void onGamepadButtonDown(unsigned button) override;
     void onGamepadButtonUp(unsigned button) override;
     void onControllerAxis(unsigned axis, float value) override;
-    // Another screen: its releases never reach this one.
+    // In play or loadout mode: what is held now acts.
+    void onActivate() override;
+    // Another screen: its releases never reach this one, so everything held
+    // lets go.
     void onDeactivate() override;
 
     // ---- The client game's tick ----
@@ -104,7 +111,7 @@ public:
     void updateMoveFromGamepad(Move* move);
 
     // ---- Modes ----
-    void setPlayMode() { mCurrentMode = PlayMode; }
+    void setPlayMode() { changeMode(PlayMode); }
     // Back to play only from the loadout menu (the server cancelled it).
     void cancelLoadout();
     // The loadout menu in the pad or key layout (also the server's request).
@@ -150,15 +157,26 @@ private:
     bool pressPlayKey(unsigned key);
     void releaseSharedKey(unsigned key);
     void startChat(bool team);
-    // The recorder stops, both modules go off and the scoreboard goes away:
-    // what a key or button holds until its release, which play and loadout
-    // mode alone see.
-    void releaseHeldKeys();
     void showScoreboard(bool shown);
     void advanceWeapon();
     void zoomCommanderMap();
     void leaveGame();
     void pressPlayButton(unsigned button);
+
+    // ---- Held controls (game_user_interface_held.cpp) ----
+    // Every change of mode: leaving play and loadout mode lets go of the
+    // held controls, coming back to them (on the current screen) takes up
+    // what is held.
+    void changeMode(uint32_t mode);
+    // The thrust, fire and modules off, the sticks centred, the recorder
+    // stopped and the scoreboard away.
+    void letGoOfControls();
+    // The move, the sticks, the recorder and the scoreboard as the devices
+    // hold them now.
+    void takeUpHeldControls();
+    bool isCurrent() const;
+    // Play and loadout mode, where held controls act (and releases count).
+    bool playsOrLoads() const { return mCurrentMode == PlayMode || mCurrentMode == LoadoutMode; }
 
     // ---- Sticks and moves (game_user_interface_moves.cpp) ----
     void shapeSticks();
@@ -171,7 +189,8 @@ private:
     // ---- The frame (game_user_interface_frame.cpp) ----
     void renderConnecting(ClientGame* game);
     void renderReticle(ClientGame* game);
-    void renderChatLine();
+    // messageRows: the rows the message area drew.
+    void renderChatLine(uint32_t messageRows);
     void renderFrameRate();
     void renderHelpers();
     void renderOverlay(ClientGame* game);

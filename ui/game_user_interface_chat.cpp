@@ -24,20 +24,14 @@ bool isPrintable(unsigned key)
 
 } // namespace
 
-// Key releases are not seen while typing, so the thrust stops here and the
-// held keys let go.
+// Key releases are not seen while typing: the held controls let go.
 void GameUserInterface::startChat(bool team)
 {
-    releaseHeldKeys();
     if(team)
         mTeamChat = 1;
     mChatBlinkTimer = 0;
     mChatBlink = true;
-    mCurrentMode = ChatMode;
-    mInputMove.left = 0.0f;
-    mInputMove.right = 0.0f;
-    mInputMove.up = 0.0f;
-    mInputMove.down = 0.0f;
+    changeMode(ChatMode);
 }
 
 void GameUserInterface::typeChatKey(unsigned key)
@@ -67,7 +61,7 @@ void GameUserInterface::cancelChat()
 {
     memset(mChatBuffer, 0, sizeof mChatBuffer);
     mChatLength = 0;
-    mCurrentMode = PlayMode;
+    changeMode(PlayMode);
 }
 
 void GameUserInterface::blinkChatCursor(unsigned ms)

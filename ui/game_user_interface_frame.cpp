@@ -13,9 +13,11 @@
 #include "lumarc/canvas.h"
 #include "lumarc/global_resources.h"
 #include "lumarc/vector_model.h"
+#include "vantel/text_wrap.h"
 #include "vantel/ui_globals.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace orvane
 {
@@ -68,8 +70,7 @@ void GameUserInterface::render()
     depths.check();
     renderReticle(game);
     depths.check();
-    mMessages.render();
-    renderChatLine();
+    renderChatLine(mMessages.render());
     depths.check();
     mVoiceRecorder.render();
     renderFrameRate();
@@ -130,8 +131,10 @@ void GameUserInterface::renderReticle(ClientGame* game)
     C.set_blend_mode(blend_mode_off);
 }
 
-// The prompt, the typed text after it and, while it blinks on, the cursor.
-void GameUserInterface::renderChatLine()
+// The prompt, the typed text after it and, while it blinks on, the cursor;
+// below the message area's rows when they reach past their usual four. A
+// line too wide for the canvas wraps under its start.
+void GameUserInterface::renderChatLine(uint32_t messageRows)
 {
     if(mCurrentMode != ChatMode)
         return;
@@ -139,13 +142,30 @@ void GameUserInterface::renderChatLine()
     const char* const prompt = mTeamChat ? "(Team): " : "(Global): ";
     ui.C.color(mTeamChat ? teamChatColor() : globalChatColor(), 1);
     const int32_t x = ui.horizontalMargin;
-    const int32_t y = ui.verticalMargin + chat_line_offset;
+    int32_t y = ui.verticalMargin + chat_line_offset;
+    if(messageRows > GameMessageArea::line_count)
+        y = ui.verticalMargin + int32_t(messageRows) * GameMessageArea::line_spacing;
     drawString(x, y, chat_glyph_height, prompt);
     const int32_t textX = x + int32_t(getStringWidth(chat_glyph_height, prompt));
-    drawString(textX, y, chat_glyph_height, mChatBuffer);
+    // Room for the cursor at the end of every row.
+    const float width = float(ui.canvasWidth - ui.horizontalMargin - textX) - drawnTextWidth(chat_glyph_height, "_", 1);
+    array<TextRow> rows;
+    wrapText(chat_glyph_height, width, mChatBuffer, rows);
+    const char* last = "";
+    uint32_t lastLength = 0;
+    for(uint32_t r = 0; r < rows.size(); r++)
+    {
+        if(r > 0)
+            y += GameMessageArea::line_spacing;
+        char row[chat_buffer_size];
+        memcpy(row, mChatBuffer + rows[r].start, rows[r].length);
+        row[rows[r].length] = 0;
+        drawString(textX, y, chat_glyph_height, row);
+        last = mChatBuffer + rows[r].start;
+        lastLength = rows[r].length;
+    }
     if(mChatBlink)
-        drawString(textX + int32_t(getStringWidth(chat_glyph_height, mChatBuffer, mChatLength)), y, chat_glyph_height,
-                   "_");
+        drawString(textX + int32_t(getStringWidth(chat_glyph_height, last, lastLength)), y, chat_glyph_height, "_");
 }
 
 void GameUserInterface::renderFrameRate()

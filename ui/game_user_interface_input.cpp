@@ -24,11 +24,6 @@ unsigned upperCase(unsigned key)
     return key >= 'a' && key <= 'z' ? key - ('a' - 'A') : key;
 }
 
-bool playsOrLoads(uint32_t mode)
-{
-    return mode == GameUserInterface::PlayMode || mode == GameUserInterface::LoadoutMode;
-}
-
 } // namespace
 
 // ---- Keys ----------------------------------------------------------------------
@@ -56,7 +51,7 @@ void GameUserInterface::onKeyDown(unsigned key)
 
 void GameUserInterface::onKeyUp(unsigned key)
 {
-    if(playsOrLoads(mCurrentMode))
+    if(playsOrLoads())
         releaseSharedKey(upperCase(key));
 }
 
@@ -159,13 +154,13 @@ void GameUserInterface::onSpecialKeyDown(unsigned key)
 
 void GameUserInterface::onModifierKeyDown(unsigned which)
 {
-    if(which == ModifierShift && playsOrLoads(mCurrentMode))
+    if(which == ModifierShift && playsOrLoads())
         mInputMove.module1 = true;
 }
 
 void GameUserInterface::onModifierKeyUp(unsigned which)
 {
-    if(which == ModifierShift && playsOrLoads(mCurrentMode))
+    if(which == ModifierShift && playsOrLoads())
         mInputMove.module1 = false;
 }
 
@@ -201,24 +196,30 @@ void GameUserInterface::leaveGame()
 
 // ---- Mouse ---------------------------------------------------------------------
 
+// The buttons act in play and loadout mode only: what they hold while the
+// player types is taken up when play resumes.
 void GameUserInterface::onMouseDown(int, int)
 {
-    mInputMove.fire = true;
+    if(playsOrLoads())
+        mInputMove.fire = true;
 }
 
 void GameUserInterface::onMouseUp(int, int)
 {
-    mInputMove.fire = false;
+    if(playsOrLoads())
+        mInputMove.fire = false;
 }
 
 void GameUserInterface::onRightMouseDown(int, int)
 {
-    mInputMove.module1 = true;
+    if(playsOrLoads())
+        mInputMove.module1 = true;
 }
 
 void GameUserInterface::onRightMouseUp(int, int)
 {
-    mInputMove.module1 = false;
+    if(playsOrLoads())
+        mInputMove.module1 = false;
 }
 
 // The aim follows the accumulated relative motion, capped at 200 units and
@@ -300,7 +301,7 @@ void GameUserInterface::pressPlayButton(unsigned button)
 // row; its release hides only a scoreboard it showed.
 void GameUserInterface::onGamepadButtonUp(unsigned button)
 {
-    if(!playsOrLoads(mCurrentMode))
+    if(!playsOrLoads())
         return;
     if(button == GamepadButtonLeftShoulder)
         mVoiceRecorder.stop();

@@ -49,9 +49,12 @@ vec2 shapeLeftStick(vec2 v)
 } // namespace
 
 // Triggers set their module and stop; the stick axes are stored, and every
-// other axis only shapes the sticks again.
+// other axis only shapes the sticks again. Outside play and loadout mode
+// the sticks stay centred: what they hold is taken up when play resumes.
 void GameUserInterface::onControllerAxis(unsigned axis, float value)
 {
+    if(!playsOrLoads())
+        return;
     if(axis == left_trigger_axis || axis == right_trigger_axis)
     {
         // The right trigger drives the primary module, the left the secondary.

@@ -3,9 +3,11 @@
 #include "game/game.h"
 #include "game/game_services.h"
 #include "game/main.h"
+#include "game/outside_text.h"
 #include "lumarc/canvas.h"
 #include "ui/screens.h"
 #include "ui/server_connection.h"
+#include "vantel/text_wrap.h"
 #include "vantel/ui_globals.h"
 
 #include <cstdio>
@@ -55,18 +57,38 @@ MainMenuUserInterface::MainMenuUserInterface(Screens& screens_) : MenuUserInterf
 void MainMenuUserInterface::onActivate()
 {
     selectionIndex = join_row;
+    mMessage[0] = 0;
 }
 
+void MainMenuUserInterface::activateSaying(const char* message)
+{
+    activate();
+    setMessage(message);
+}
+
+void MainMenuUserInterface::setMessage(const char* message)
+{
+    snprintf(mMessage, sizeof mMessage, "%s", message ? message : "");
+    replaceControlBytes(mMessage, ' ');
+}
+
+// A choice ends what was said; a host that fails says why, and the menu
+// stays.
 void MainMenuUserInterface::processSelection(unsigned index)
 {
+    mMessage[0] = 0;
     switch(index)
     {
     case Join:
         screens.showServerBrowser();
         break;
     case Host:
-        hostGame(false, address(named_address::none, host_port));
+    {
+        const address where(named_address::none, host_port);
+        if(!hostGame(false, where))
+            hostFailureText(mMessage, sizeof mMessage, where);
         break;
+    }
     case Instructions:
         screens.instructions.activate();
         break;
@@ -96,6 +118,25 @@ void MainMenuUserInterface::setMOTD(const char* text)
         mMOTDTime = clientGameTime();
 }
 
+void MainMenuUserInterface::renderMessage()
+{
+    if(!mMessage[0])
+        return;
+    UIGlobals& ui = UIGlobals::get();
+    ui.C.colorf(1, 0.35f, 0.35f, 1);
+    // Inside both margins with room to spare: a centred row starts where
+    // its truncated width puts it.
+    array<TextRow> rows;
+    wrapText(message_size, float(ui.canvasWidth - 4 * ui.horizontalMargin), mMessage, rows);
+    for(uint32_t r = 0; r < rows.size() && r < message_rows; r++)
+    {
+        char row[max_message_length + 1];
+        memcpy(row, mMessage + rows[r].start, rows[r].length);
+        row[rows[r].length] = 0;
+        drawCenteredString(message_y + int(r) * message_spacing, message_size, row);
+    }
+}
+
 int MainMenuUserInterface::motdX(uint32_t now) const
 {
     const int32_t canvasWidth = UIGlobals::get().canvasWidth;
@@ -110,6 +151,7 @@ int MainMenuUserInterface::motdX(uint32_t now) const
 void MainMenuUserInterface::render()
 {
     MenuUserInterface::render();
+    renderMessage();
     if(!mMOTD[0])
         return;
     UIGlobals::get().C.colorf(1, 1, 1, 1);

@@ -4,6 +4,7 @@
 #include "ui/query_servers_user_interface.h"
 
 #include "core/log.h"
+#include "game/outside_text.h"
 #include "ui/screens.h"
 #include "vantel/gamepad.h"
 #include "vantel/key_codes.h"
@@ -124,8 +125,11 @@ void QueryServersUserInterface::gotQueryResponse(const address& server, uint64_t
             row.maxPlayers = int32_t(maxPlayers);
             row.dedicated = dedicated;
             row.passwordRequired = passwordRequired;
+            // A server's name is its own text: its control bytes and DEL
+            // show as blanks.
             char name[max_name_length + 1];
             snprintf(name, sizeof name, "%s", hostName);
+            replaceControlBytes(name, ' ');
             setName(row, name);
             row.state = Complete;
             pendingQueries--;

@@ -60,15 +60,15 @@ void Screens::showGameScreen()
     gameScreen.activate();
 }
 
-void Screens::showMainMenu()
+void Screens::showMainMenu(const char* reason)
 {
-    returnToMainMenu();
+    returnToMainMenu(reason);
 }
 
-void Screens::returnToMainMenu()
+void Screens::returnToMainMenu(const char* reason)
 {
     endGame();
-    mainMenu.activate();
+    mainMenu.activateSaying(reason);
 }
 
 void Screens::showServerBrowser()

@@ -66,8 +66,9 @@ public:
     const char* getServerPassword(const address& server) override;
     const char* getPlayerName() override;
     void showGameScreen() override;
-    // The connection ended or could not start: returnToMainMenu.
-    void showMainMenu() override;
+    // The connection ended or could not start: returnToMainMenu, saying
+    // why.
+    void showMainMenu(const char* reason) override;
     void showPasswordEntry(const address& server) override;
     // The main menu's message of the day.
     void setMOTD(const char* text) override;
@@ -75,8 +76,9 @@ public:
     // ---- Where the screens lead ----
     // The one way back to the main menu: whatever game is still hosted,
     // played or being joined ends first, so the menu's HOST GAME and JOIN
-    // always start from nothing.
-    void returnToMainMenu();
+    // always start from nothing. The menu shows reason (a failure the player
+    // met) unless it is null or empty.
+    void returnToMainMenu(const char* reason = nullptr);
     // Escape while connected.
     void showGameMenu();
     // The game ends (or the attempt to join one) and the main menu shows,

@@ -5,9 +5,11 @@
 #include "game/game_connection.h"
 #include "game/game_services.h"
 #include "game/main.h"
+#include "lumarc/canvas.h"
 #include "ui/dim_canvas.h"
 #include "ui/screens.h"
 #include "ui/server_connection.h"
+#include "vantel/ui_globals.h"
 
 #include <cstring>
 
@@ -18,6 +20,9 @@ namespace
 {
 // Ship colours and voice packs a name can stand for.
 constexpr uint32_t name_choices = 5;
+// The refused password's line, above the prompt (at 280).
+constexpr int refusal_y = 230;
+constexpr int refusal_size = 18;
 } // namespace
 
 NameEntryUserInterface::NameEntryUserInterface(Screens& screens_)
@@ -45,8 +50,18 @@ PasswordEntryUserInterface::PasswordEntryUserInterface(Screens& screens_)
 
 void PasswordEntryUserInterface::setConnectServer(const address& server)
 {
+    refused = passwordFor(server)[0] != 0;
     connectServer = server;
     hasServer = true;
+}
+
+void PasswordEntryUserInterface::render()
+{
+    TextEntryUserInterface::render();
+    if(!refused)
+        return;
+    UIGlobals::get().C.colorf(1, 0.35f, 0.35f, 1);
+    drawCenteredString(refusal_y, refusal_size, "The server did not accept that password.");
 }
 
 const char* PasswordEntryUserInterface::passwordFor(const address& server) const

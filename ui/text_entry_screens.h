@@ -6,7 +6,8 @@
 // screen remembers the server that refused the connection for want of one,
 // joins it again when the line is accepted, and gives its line to the
 // connect requests to that server only (passwordFor); every other server
-// is sent an empty password.
+// is sent an empty password. When that server refuses the password it was
+// sent, the screen asks again and says so above the prompt.
 //
 // Members of the screens object, for the whole run. Main thread only.
 
@@ -41,9 +42,13 @@ class PasswordEntryUserInterface : public TextEntryUserInterface
 public:
     explicit PasswordEntryUserInterface(Screens& screens);
 
-    // The server that refused the connection.
+    // The server that refused the connection; whether it refused a password
+    // this screen gave it is kept until the next server or password.
     void setConnectServer(const address& server);
     const address& getConnectServer() const { return connectServer; }
+    bool wasRefused() const { return refused; }
+    // The prompt, and above it the refusal when there was one.
+    void render() override;
     // The line for a connect request to server: empty unless server is the
     // one this screen was opened for.
     const char* passwordFor(const address& server) const;
@@ -57,6 +62,7 @@ private:
     Screens& screens;
     address connectServer;
     bool hasServer = false;
+    bool refused = false;
 };
 
 // Drawn over the darkened game; masked, empty at each activation.

@@ -1,12 +1,12 @@
 #pragma once
 // UIGlobals: what every screen shares: the window's size, the 800 x 600
 // canvas every screen draws on, the heads-up margins, the current screen,
-// the modifier keys of the last key event, the connected gamepads and the
-// one enabled pad, the off-screen render surfaces (the scene, and the glows
-// of the grid) and the surface deformer the scene is shown through while an
-// effect displaces it. The application's
-// journaled input entry points keep the window size, the modifier mask and
-// the pads up to date.
+// the modifier keys of the last key event, what the player's devices hold
+// down, the connected gamepads and the one enabled pad, the off-screen
+// render surfaces (the scene, and the glows of the grid) and the surface
+// deformer the scene is shown through while an effect displaces it. The
+// application's journaled input entry points keep the window size, the
+// modifier mask, the held input and the pads up to date.
 //
 // It draws through the application's canvas and reaches the window through
 // UIWindow, which the platform layer implements (nothing here includes
@@ -26,6 +26,7 @@
 #include "lumarc/render_surface.h"
 #include "lumarc/surface_deformer.h"
 #include "vantel/gamepad.h"
+#include "vantel/held_input.h"
 
 #include <cstdint>
 
@@ -116,6 +117,9 @@ public:
     UserInterface* currentInterface = nullptr;
     // SDL modifier mask of the last key event.
     uint32_t modifierKeys = 0;
+    // What the keyboard, the mouse and the enabled pad hold now, whichever
+    // screen is current (kept by vantel/screen_input.h).
+    HeldInput held;
     // Connected pads in order of arrival.
     array<Gamepad> gamepads;
     // The one pad whose input reaches the screens, or no_gamepad.

@@ -345,8 +345,9 @@ TEST_F(ClientTick, TheSessionHoldsOneConnectionAndKeepsAShortMessageOfTheDay)
     client->setMOTD("Welcome");
     EXPECT_STREQ(client->getMOTD(), "Welcome");
 
-    client->returnToMainMenu();
+    client->returnToMainMenu("why");
     EXPECT_EQ(screens.screensShown, std::vector<std::string>{"main menu"});
+    EXPECT_EQ(screens.reasons, std::vector<std::string>{"why"});
 }
 
 } // namespace

@@ -438,9 +438,13 @@ TEST_F(GameTypeOverlay, OneTeamShowsNoScoresAndNoChangeTeamsUnlessTheKeyIsHeld)
     record->team = 0;
     record->score = 5;
     gameType->renderInterfaceOverlay(false);
+    EXPECT_EQ(spy.find("10:00").text, "") << "no clock before the server has said the time";
+    gameType->setTimeRemaining(GameType::default_game_time_ms);
+    spy.drawn.clear();
+    gameType->renderInterfaceOverlay(false);
     EXPECT_EQ(spy.find("Solo").text, "");
     EXPECT_EQ(spy.find("5").text, "");
-    EXPECT_EQ(spy.find("10:00").text, "10:00") << "the clock is always shown";
+    EXPECT_EQ(spy.find("10:00").text, "10:00") << "the clock is always shown once known";
     array<MenuItem> items;
     gameType->addClientGameMenuOptions(items);
     EXPECT_TRUE(items.is_empty());

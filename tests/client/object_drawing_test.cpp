@@ -79,7 +79,7 @@ public:
     }
     GameConnection* getConnectionToServer() override { return connection; }
     void setConnectionToServer(GameConnection*) override {}
-    void returnToMainMenu() override {}
+    void returnToMainMenu(const char*) override {}
     void setMOTD(const char*) override {}
 
     ref_ptr<GameConnection> connection = new(__FILE__, __LINE__) GameConnection(false);

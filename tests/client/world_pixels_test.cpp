@@ -8,6 +8,7 @@
 // energy bar, the stars, the walls, a glow hidden behind a wall); and a
 // frame without framebuffer objects, straight to the window.
 #include "game/game_connection.h"
+#include "tests/support/source_path.h"
 #include "game/game_object.h"
 #include "game/main.h"
 #include "game/object_type_mask.h"
@@ -44,8 +45,7 @@ namespace
 
 std::string repositoryRoot()
 {
-    std::string path = __FILE__;
-    return path.substr(0, path.rfind("/tests/client/"));
+    return orvane::test::beside_source(__FILE__, "../..");
 }
 
 // A glow on the grid: an object the grid lights red around itself, drawn

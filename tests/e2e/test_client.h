@@ -45,7 +45,11 @@ public:
     const char* getServerPassword(const address&) override { return ""; }
     const char* getPlayerName() override { return playerName.c_str(); }
     void showGameScreen() override { shown.push_back("game"); }
-    void showMainMenu() override { shown.push_back("main menu"); }
+    void showMainMenu(const char* reason) override
+    {
+        shown.push_back("main menu");
+        reasons.push_back(reason ? reason : "");
+    }
     void showPasswordEntry(const address&) override { shown.push_back("password"); }
     void receivedControlUpdate(bool corrected) override { corrections += corrected; }
     void enterLoadout(bool) override {}
@@ -54,6 +58,8 @@ public:
 
     std::string playerName;
     std::vector<std::string> shown;
+    // What the main menu was to say, each time it was shown.
+    std::vector<std::string> reasons;
     uint32_t corrections = 0;
     // The player's input, taken by every client tick.
     Move input;

@@ -10,9 +10,13 @@
 //
 // The client must receive every wall (one segment each in its game), hear
 // that the level's start is complete (it gets its ship), and stay connected
-// while the server ticks on; the server must drop no one. Status 0 on
-// success.
+// while the server ticks on; the server must drop no one. While the walls
+// still arrive, the match clock the player sees must be the server's: known,
+// and within the level's match time less the time since the server started
+// (the level's match is shorter than the game's default, so a clock that
+// fell back on that shows too much). Status 0 on success.
 
+#include "game/game_type.h"
 #include "game/level_loader.h"
 #include "game/object_type_mask.h"
 #include "game/ship.h"
@@ -41,7 +45,12 @@ int fail(const char* what)
     return 1;
 }
 
-const char* const level_start = "GameType 10\nTeam Blue 0 0 1\nSpawn 0 -4 -4\n";
+// A four-minute match.
+const char* const level_start = "GameType 4\nTeam Blue 0 0 1\nSpawn 0 -4 -4\n";
+constexpr int64_t match_ms = 4 * 60 * 1000;
+// Below this many lines the walls may all come in one packet or two, with
+// no moment to look at the clock in between.
+constexpr uint32_t clock_check_lines = 500;
 
 // Wall line i: one segment one grid unit long, on a grid of its own places
 // (the lines never cross, so the client's wall mesh stays plain).
@@ -90,6 +99,33 @@ uint32_t wallsOf(orvane::Game* game)
     return count;
 }
 
+// The clock the client shows while the walls arrive, looked at once per
+// client tick between the first wall and the last: a server that started
+// at launched has at most match_ms and at least match_ms less the time
+// since then left (the client counts down as the server does).
+struct ClockWatch
+{
+    int64_t launched = 0;
+    uint32_t looks = 0;
+    std::string wrong;
+
+    void look(orvane::Game* game, uint32_t lines)
+    {
+        orvane::GameType* const gameType = game->getGameType();
+        const uint32_t walls = gameType ? wallsOf(game) : 0;
+        if(!wrong.empty() || walls == 0 || walls >= lines)
+            return;
+        looks++;
+        const int64_t shown = gameType->getRemainingGameTime();
+        const int64_t least = match_ms - (e2e::now_ms() - launched) - 1000;
+        if(!gameType->isTimeKnown())
+            wrong = "the clock is not known with " + std::to_string(walls) + " walls in";
+        else if(shown > match_ms || shown < least)
+            wrong = "the clock shows " + std::to_string(shown) + " ms left with " + std::to_string(walls) +
+                    " walls in; the server has " + std::to_string(least + 1000) + " to " + std::to_string(match_ms);
+    }
+};
+
 int checkJoin(const std::string& program, uint32_t count, bool voids)
 {
     uint32_t lines = 0;
@@ -101,6 +137,8 @@ int checkJoin(const std::string& program, uint32_t count, bool voids)
     const std::string log_path = folder + "/orvane.log";
     const uint16_t port = free_port();
     e2e::child_process server("server");
+    ClockWatch clock;
+    clock.launched = e2e::now_ms();
     if(!server.start(e2e::server_arguments(program, port, free_port(), "walls.txt"), {}, folder))
         return fail("cannot start the server");
     const auto started = [&] { return has_line_with(read_lines(log_path), "Dedicated server"); };
@@ -122,6 +160,8 @@ int checkJoin(const std::string& program, uint32_t count, bool voids)
     bool connected = false;
     const auto settled = [&] {
         connected = connected || client.established();
+        if(!shipped())
+            clock.look(client.game, lines);
         return shipped() || (connected && !client.established());
     };
     run_client(client, server, settled, e2e::now_ms() + e2e::patience_ms + int64_t(lines) * 30);
@@ -130,6 +170,13 @@ int checkJoin(const std::string& program, uint32_t count, bool voids)
     if(!shipped())
         return fail("the client did not get its ship: the level's start never completed");
     const int64_t took = e2e::now_ms() - joined_at;
+    if(!clock.wrong.empty())
+    {
+        printf("  %s\n", clock.wrong.c_str());
+        return fail("the match clock was wrong while the walls arrived");
+    }
+    if(lines >= clock_check_lines && clock.looks == 0)
+        return fail("no moment between the first wall and the last to look at the clock");
     if(wallsOf(client.game) != lines)
     {
         printf("  walls in the client's game: %u of %u\n", wallsOf(client.game), lines);
@@ -144,8 +191,9 @@ int checkJoin(const std::string& program, uint32_t count, bool voids)
     if(!has_line_with(log, "client \"Mason\" connected.") || has_line_with(log, "disconnecting") ||
        has_line_with(log, "connection ended"))
         return fail("the server's log misses the client, or shows a connection it ended");
-    printf("PASS: %u wall lines joined in %lld ms, every wall received, the client kept its connection\n", lines,
-           (long long)took);
+    printf("PASS: %u wall lines joined in %lld ms, every wall received, the clock right at %u looks, the client kept "
+           "its connection\n",
+           lines, (long long)took, clock.looks);
     return 0;
 }
 

@@ -170,6 +170,40 @@ TEST_F(Calls, TeamChatReachesOnlyTheTeamAndQuickChatFiftyFiveIsSilent)
     EXPECT_EQ(sounds.voices, (std::vector<std::pair<uint32_t, uint32_t>>{{2, 30}}));
 }
 
+// A chat line's control bytes and DEL reach no screen: the server relays
+// the line with spaces in their place, plain chat and quick chat alike, and
+// a client shows any server's line the same way.
+TEST_F(Calls, ChatLinesHoldNoControlBytes)
+{
+    struct Row
+    {
+        std::string sent;
+        std::string shown;
+    } const rows[] = {
+        {"tab\there", "tab here"},
+        {"del\x7F!", "del !"},
+        {"bell\a, line\nend", "bell , line end"},
+        {"caf\xE9", "caf\xE9"},
+    };
+    int player = 0;
+    for(const Row& row : rows)
+    {
+        SCOPED_TRACE(row.sent);
+        const std::string name = "Ace" + std::to_string(player++);
+        RecordingConnection* const talker = addRecordingClient(name.c_str());
+        talker->calls.clear();
+        talker->rpc_c2sSendChat(true, row.sent.c_str());
+        talker->rpc_c2sSendChatSTE(true, 2, 55, intern(row.sent.c_str()));
+        EXPECT_EQ(messagesOf(talker), (std::vector<std::string>{name + ": " + row.shown, name + ": " + row.shown}));
+    }
+
+    RecordingScreens seen;
+    ref_ptr<GameConnection> client = new(__FILE__, __LINE__) GameConnection(true);
+    client->rpc_s2cDisplayChatMessage(true, intern("Ev\x7Fil"), "a\x7F\tb");
+    client->rpc_s2cDisplayChatMessageSTE(false, 2, 55, intern("Ev\x7Fil"), intern("c\x7F"));
+    EXPECT_EQ(seen.lines, (std::vector<std::string>{"Ev il: a  b", "Ev il: c "}));
+}
+
 TEST_F(Calls, VoiceGoesToEveryoneButTheSpeakerUnlessEchoed)
 {
     RecordingConnection* const speaker = addRecordingClient("Speaker");

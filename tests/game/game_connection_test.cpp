@@ -162,7 +162,7 @@ TEST_F(Connections, NamesAreCleanedAndMadeUnique)
         {std::string(28, 'a') + "   bcd", std::string(28, 'a')},
         {"Tab\there", "TabXhere"},
         {"caf\xE9", "cafX"},
-        {"del\x7F", "del\x7F"},
+        {"del\x7F", "delX"},
         {"   ", ""},
     };
     for(const Case& c : cases)

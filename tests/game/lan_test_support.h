@@ -119,14 +119,17 @@ public:
         made++;
         connection = made_connection;
     }
-    void returnToMainMenu() override
+    void returnToMainMenu(const char* reason) override
     {
         mainMenus++;
+        lastReason = reason ? reason : "";
         endGame();
     }
     void setMOTD(const char* text) override { motd = text; }
 
     safe_ptr<GameConnection> connection;
+    // What the main menu was to say the last time.
+    std::string lastReason;
     int made = 0;
     int mainMenus = 0;
     std::string motd;

@@ -103,7 +103,11 @@ public:
     const char* getServerPassword(const address&) override { return password.c_str(); }
     const char* getPlayerName() override { return playerName.c_str(); }
     void showGameScreen() override { screensShown.push_back("game"); }
-    void showMainMenu() override { screensShown.push_back("main menu"); }
+    void showMainMenu(const char* reason) override
+    {
+        screensShown.push_back("main menu");
+        reasons.push_back(reason ? reason : "");
+    }
     void showPasswordEntry(const address& server) override
     {
         screensShown.push_back("password");
@@ -124,6 +128,8 @@ public:
     // Coloured lines: chat, joins, kills.
     std::vector<std::string> lines;
     std::vector<std::string> screensShown;
+    // What the main menu was to say, each time it was shown.
+    std::vector<std::string> reasons;
     std::string password;
     std::string playerName;
     // The server the password screen would join again.

@@ -3,8 +3,12 @@
 // the parts (direct children of the root) that code looks up by name, the
 // six images, the repository folder they lie in, and a file's bytes.
 
+#include "tests/support/source_path.h"
+
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -51,11 +55,13 @@ inline const std::vector<const char*>& shipped_images()
 }
 
 // The repository's root, which holds models/ and images/ (the game loads
-// them relative to its working directory).
+// them relative to its working directory); found from the program when the
+// build names this file by a relative path.
 inline std::string repository_root()
 {
-    const std::string here = __FILE__; // <root>/tests/lumarc/shipped_art.h
-    return here.substr(0, here.rfind("/tests/lumarc/"));
+    const std::string root = beside_source(__FILE__, "../.."); // <root>/tests/lumarc/shipped_art.h
+    char resolved[PATH_MAX];
+    return realpath(root.c_str(), resolved) ? std::string(resolved) : root;
 }
 
 // Every byte of the file at path; none when it cannot be opened.

@@ -13,6 +13,7 @@
 // the game's wall images and a dot at every spawn point and object, and
 // written there as <level>.png: what an author looks at.
 #include "lumarc/level_walls.h"
+#include "tests/support/source_path.h"
 #include "lumarc/texture_manager.h"
 #include "sim_objects/barrier.h"
 #include "sim_objects/engineered_object.h"
@@ -37,8 +38,7 @@ namespace
 
 std::string repositoryRoot()
 {
-    std::string path = __FILE__;
-    return path.substr(0, path.rfind("/tests/lumarc/"));
+    return orvane::test::beside_source(__FILE__, "../..");
 }
 
 std::vector<std::string> levelFiles()

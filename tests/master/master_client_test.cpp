@@ -268,6 +268,7 @@ TEST_F(MasterClient, ABannedHostIsRefusedAndThePlayerReturnsToTheMainMenu)
     server->getNetInterface()->banHost(addressOf(client), 30000);
     link()->requestArrangedConnection(TestMaster::idOf(master->firstGame(true)));
     ASSERT_TRUE(run([&] { return session.mainMenus == 1; }));
+    EXPECT_EQ(session.lastReason, "The server refused the connection the master server arranged.");
     EXPECT_EQ(callsFrom("server:"), std::vector<std::string>{"server: reject 1 data WxtelkKqdl!\\0"});
     EXPECT_TRUE(log.has("Blocking connection from banned host " + std::string(addressOf(client).to_string().c_str())));
     EXPECT_TRUE(log.has("Remote host rejected arranged connection..."));

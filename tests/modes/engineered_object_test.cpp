@@ -4,6 +4,7 @@
 // Force-field projectors stand in for every engineered object: whether they
 // project a field shows their enabled state.
 #include "sim_objects/force_field.h"
+#include "tests/support/source_path.h"
 #include "sim_objects/force_field_projector.h"
 #include "game/grid_database.h"
 #include "tests/modes/map_object_support.h"
@@ -21,8 +22,7 @@ namespace
 
 std::string repositoryRoot()
 {
-    const std::string path = __FILE__;
-    return path.substr(0, path.rfind("/tests/modes/"));
+    return orvane::test::beside_source(__FILE__, "../..");
 }
 
 DamageInfo hit(float amount, GameObject* by = nullptr)

@@ -2,6 +2,7 @@
 // flag and zone line becomes a listed object, and no line of theirs is
 // refused or corrected.
 #include "modes/ctf_game_type.h"
+#include "tests/support/source_path.h"
 #include "modes/retrieve_game_type.h"
 #include "modes/zone_control_game_type.h"
 #include "tests/modes/flag_mode_runner.h"
@@ -15,8 +16,7 @@ namespace
 
 std::string repositoryRoot()
 {
-    std::string path = __FILE__;
-    return path.substr(0, path.rfind("/tests/modes/"));
+    return orvane::test::beside_source(__FILE__, "../..");
 }
 
 // Lines of the shipped file that start with word.

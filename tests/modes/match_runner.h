@@ -183,7 +183,7 @@ public:
     const char* getServerPassword(const address&) override { return ""; }
     const char* getPlayerName() override { return ""; }
     void showGameScreen() override {}
-    void showMainMenu() override {}
+    void showMainMenu(const char*) override {}
     void showPasswordEntry(const address&) override {}
     void receivedControlUpdate(bool) override {}
     void enterLoadout(bool) override {}

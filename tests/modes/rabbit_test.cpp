@@ -2,6 +2,7 @@
 // return, the damage rule, the kill bonuses, the hull colours, the loadout at
 // spawn, and matches played to the score limit.
 #include "game/client_session.h"
+#include "tests/support/source_path.h"
 #include "modes/rabbit_game_type.h"
 #include "tests/modes/flag_mode_runner.h"
 
@@ -235,7 +236,7 @@ TEST_F(Rabbit, HullColoursFollowTheFlag)
     public:
         GameConnection* getConnectionToServer() override { return connection; }
         void setConnectionToServer(GameConnection* c) override { connection = c; }
-        void returnToMainMenu() override {}
+        void returnToMainMenu(const char*) override {}
         void setMOTD(const char*) override {}
         GameConnection* connection = nullptr;
     } session;
@@ -309,7 +310,7 @@ TEST_F(Rabbit, KillsToTheScoreLimit)
 
 TEST_F(Rabbit, TheShippedLevel)
 {
-    system(("cp " + std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/modes/")) +
+    system(("cp " + orvane::test::beside_source(__FILE__, "../..") +
             "/levels/rabbit1.txt levels/")
                .c_str());
     host("rabbit1.txt");

@@ -64,6 +64,7 @@ public:
     }
 };
 
+// The clock comes before the walls: a client shows it while they arrive.
 TEST_F(Scope, TheGameTypeComesFirstThenItsMessagesThenTheWorldOnceTheClientIsReady)
 {
     hostLevel(walled);
@@ -79,6 +80,7 @@ TEST_F(Scope, TheGameTypeComesFirstThenItsMessagesThenTheWorldOnceTheClientIsRea
     deliverPacket(ace);
     EXPECT_EQ(ace->received(), (std::vector<std::string>{
                                    "rpc_s2cAddVoid([])",
+                                   "rpc_s2cSetTimeRemaining(599900)",
                                    "rpc_s2cAddVoid([0, 0, 256, 0, 256, 256, 0])",
                                    "rpc_s2cAddVoid([1280, 1280, 1536, 1280, 1536, 1536, 1280, 1280])",
                                    "rpc_s2cAddBarriers([-2560, -2560, 2560, -2560], 40)",

@@ -114,14 +114,20 @@ TEST_F(InputRouting, WithoutAScreenInputIsDroppedButTheStateIsKept)
     EXPECT_EQ(core->ui.windowHeight, 700);
     pad_added(3);
     EXPECT_EQ(core->ui.enabledGamepad, 3);
-    core->J.mouseButton(1, true, 5, 5); // held flag untouched
+    core->J.mouseButton(1, true, 5, 5);
     core->J.gamepad_buttondown(3, 0);
     core->J.mouseMoved(1, 2, 3, 4);
+    EXPECT_TRUE(core->ui.held.isKeyHeld('a'));
+    EXPECT_TRUE(core->ui.held.isMouseButtonHeld(1));
+    EXPECT_TRUE(core->ui.held.isPadButtonHeld(3, 0));
 
+    // The button was held, so its release reaches the screen current now.
     spy.activate();
     EXPECT_EQ(spy.take(), Calls{"activate"});
     core->J.mouseButton(1, false, 5, 5);
-    EXPECT_EQ(spy.take(), Calls{});
+    EXPECT_EQ(spy.take(), Calls{"mouseup 5 5"});
+    core->J.mouseButton(1, false, 5, 5);
+    EXPECT_EQ(spy.take(), Calls{}) << "a release of a button not held";
 }
 
 TEST_F(InputRouting, WindowSizeChangesTellNoScreen)

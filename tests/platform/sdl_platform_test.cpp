@@ -164,6 +164,50 @@ TEST_F(SdlPlatform, EventsBecomeJournaledInputCalls)
     }
 }
 
+// Once the window has lost the focus, the player's releases go elsewhere:
+// whatever went down and not up is released, once.
+TEST_F(SdlPlatform, LosingTheFocusReleasesWhatIsHeld)
+{
+    SDL_Event e = event_of(SDL_KEYDOWN);
+    e.key.keysym.sym = SDLK_w;
+    send(e);
+    e.key.keysym.sym = SDLK_a;
+    send(e);
+    e.type = SDL_KEYUP;
+    send(e);
+    e = event_of(SDL_MOUSEBUTTONDOWN);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 7;
+    e.button.y = 8;
+    send(e);
+    e = event_of(SDL_MOUSEMOTION);
+    e.motion.x = 30;
+    e.motion.y = 40;
+    send(e);
+    e = event_of(SDL_CONTROLLERBUTTONDOWN);
+    e.cbutton.which = 4;
+    e.cbutton.button = SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
+    send(e);
+    e = event_of(SDL_CONTROLLERAXISMOTION);
+    e.caxis.which = 4;
+    e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+    e.caxis.value = -32768;
+    send(e);
+    e.caxis.axis = SDL_CONTROLLER_AXIS_RIGHTX;
+    e.caxis.value = 0;
+    send(e);
+
+    SDL_Event lost = event_of(SDL_WINDOWEVENT);
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    journal.calls.clear();
+    EXPECT_EQ(send(lost), SDL_APP_CONTINUE);
+    EXPECT_EQ(journal.calls, (std::vector<std::string>{"key 0x77 0 0", "mouseButton 1 0 30 40",
+                                                       "gamepad_buttonup 4 9", "gamepad_axis 4 1 0"}));
+    journal.calls.clear();
+    send(lost);
+    EXPECT_TRUE(journal.calls.empty()) << "released once";
+}
+
 TEST_F(SdlPlatform, TheQuitEventEndsTheRunWithoutACall)
 {
     EXPECT_EQ(send(event_of(SDL_QUIT)), SDL_APP_SUCCESS);

@@ -11,9 +11,11 @@
 #include "tests/lumarc/gl_recorder.h"
 #include "tests/modes/match_runner.h"
 #include "tests/ui/client_game_fixture.h"
+#include "vantel/text_wrap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,49 @@ TEST_F(GameMenus, TheMessageOfTheDayIsDrawnAlongTheBottom)
     screens.mainMenu.render();
     EXPECT_EQ(spy.find("Welcome to the deep field"),
               (vantel_test::DrawnText{800, 540, 20, "Welcome to the deep field"}));
+}
+
+// A failure is said between the subtitle and the items, wrapped inside the
+// margins with its control bytes blank, and stays until the next choice or
+// the next plain showing of the menu.
+TEST_F(GameMenus, TheMainMenuSaysWhyItCameBackUntilTheNextChoice)
+{
+    const std::string reason = "The server at 10.0.0.7:28000 ended the connection: Server shut down. And a "
+                               "long\ttail that the server added\x7F to see that it wraps and stays readable.";
+    screens.mainMenu.activateSaying(reason.c_str());
+    EXPECT_EQ(current(), &screens.mainMenu);
+    std::string blank = reason;
+    std::replace(blank.begin(), blank.end(), '\t', ' ');
+    std::replace(blank.begin(), blank.end(), '\x7F', ' ');
+    EXPECT_EQ(std::string(screens.mainMenu.getMessage()), blank);
+
+    vantel_test::TextSpy spy;
+    orvane::test::gl_recorder gl(false);
+    screens.mainMenu.render();
+    std::string said;
+    int rows = 0;
+    for(const vantel_test::DrawnText& drawn : spy.drawn)
+        if(drawn.size == MainMenuUserInterface::message_size && drawn.y >= MainMenuUserInterface::message_y &&
+           drawn.y < 160)
+        {
+            EXPECT_EQ(drawn.y, MainMenuUserInterface::message_y + rows * MainMenuUserInterface::message_spacing);
+            EXPECT_GE(drawn.x, 15);
+            EXPECT_LE(float(drawn.x) + drawnTextWidth(18, drawn.text.c_str(), uint32_t(drawn.text.size())), 785.0f);
+            said += (said.empty() ? "" : " ") + drawn.text;
+            rows++;
+        }
+    EXPECT_EQ(said, blank);
+    EXPECT_GE(rows, 2);
+
+    // Up from JOIN: INSTRUCTIONS.
+    screens.mainMenu.onSpecialKeyDown(key_up);
+    EXPECT_STRNE(screens.mainMenu.getMessage(), "") << "moving the selection keeps it";
+    screens.mainMenu.onKeyDown(key_return);
+    EXPECT_EQ(current(), &screens.instructions);
+    EXPECT_STREQ(screens.mainMenu.getMessage(), "") << "a choice ends it";
+    screens.mainMenu.activateSaying("again");
+    screens.mainMenu.activate();
+    EXPECT_STREQ(screens.mainMenu.getMessage(), "") << "a plain showing says nothing";
 }
 
 // ---- Game menu -----------------------------------------------------------------

@@ -7,9 +7,11 @@
 #include "game/game_sound.h"
 #include "tests/lumarc/gl_recorder.h"
 #include "tests/ui/screens_fixture.h"
+#include "vantel/text_wrap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -126,6 +128,58 @@ TEST_F(GameScreenFrame, TheChatLineShowsThePromptTheTextAndTheCursor)
     spy.drawn.clear();
     game.render();
     EXPECT_EQ(spy.find("(Global): ").y, 110);
+}
+
+// A line wider than the canvas between its margins wraps: every row starts
+// at the left margin and ends inside the right one (canvas x 785), the rows
+// hold the whole line, the typed chat line wraps the same way below them,
+// and with four such lines the newest is whole and the oldest give way.
+TEST_F(GameScreenFrame, LongLinesWrapInsideTheMargins)
+{
+    const std::string line = "Bartholomew_the_Magnificent: " + std::string(48, 'W') + " and a few more words";
+    screens.displayColoredMessage(globalChatColor(), line.c_str());
+    game.onKeyDown('g');
+    type(game, std::string(48, 'M'));
+    TextSpy spy;
+    game.render();
+
+    std::string shown;
+    int lastMessageY = 0;
+    int typedRows = 0;
+    for(const DrawnText& drawn : ofSize(spy, 20))
+    {
+        EXPECT_LE(float(drawn.x) + drawnTextWidth(20, drawn.text.c_str(), uint32_t(drawn.text.size())), 785.0f)
+            << drawn.text;
+        if(drawn.x == 15 && drawn.text != "(Global): ")
+        {
+            EXPECT_EQ(drawn.y, shown.empty() ? 15 : lastMessageY + 24) << "row under row";
+            shown += drawn.text;
+            lastMessageY = drawn.y;
+        }
+        else if(drawn.text != "(Global): " && drawn.text != "_")
+        {
+            EXPECT_GT(drawn.y, lastMessageY) << "the typed line comes below the messages";
+            typedRows++;
+        }
+    }
+    std::string blankless = line;
+    blankless.erase(std::remove(blankless.begin(), blankless.end(), ' '), blankless.end());
+    shown.erase(std::remove(shown.begin(), shown.end(), ' '), shown.end());
+    EXPECT_EQ(shown, blankless) << "the whole line, in order";
+    EXPECT_GE(lastMessageY, 39) << "two rows at least";
+    EXPECT_GE(typedRows, 2) << "the typed line wraps too";
+
+    const uint32_t perLine = uint32_t(lastMessageY - 15) / 24 + 1;
+    for(int i = 0; i < 3; i++)
+        screens.displayColoredMessage(globalChatColor(), line.c_str());
+    spy.drawn.clear();
+    game.render();
+    uint32_t messageRows = 0;
+    for(const DrawnText& drawn : ofSize(spy, 20))
+        messageRows += drawn.x == 15 && drawn.text != "(Global): ";
+    EXPECT_LE(messageRows, GameMessageArea::max_rows);
+    EXPECT_EQ(messageRows % perLine, 0u) << "whole lines only";
+    EXPECT_GE(messageRows, perLine) << "the newest line at least";
 }
 
 // The line ends at the right margin (canvas x 785) whatever its numbers: a

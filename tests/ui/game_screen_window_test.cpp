@@ -6,6 +6,8 @@
 // at the top left, gone again with time), and picks a quick-chat phrase and
 // a loadout, which a second player in this process (Ann, the test client)
 // hears and sees on Bob's ship once it crosses the level's loadout zone.
+// A key or button Bob holds into the game menu lets go there; back in play,
+// his move (as Ann's game receives it) follows what he holds then.
 // The window is 1600 x 1200: two pixels per canvas unit.
 
 #include "game/game_connection.h"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,6 +236,190 @@ TEST_F(GameScreenWindow, QuickChatAndLoadoutReachTheServerAndAnotherPlayer)
                    std::to_string(ship->getWeapon(2));
     })) << seen;
     ASSERT_TRUE(x_input::key_up("d"));
+}
+
+// A control held, Escape to the game menu, the control let go there or
+// not, Escape back to play.
+struct HeldControl
+{
+    const char* name;
+    std::function<bool(bool)> hold;
+    std::function<bool(const Move&)> acts;
+};
+
+TEST_F(GameScreenWindow, WhatIsLetGoInTheGameMenuStaysLetGoAndWhatIsHeldThroughActsAgain)
+{
+    startGame();
+    joinAnn();
+    const unsigned long window = bob.window();
+    // Ann keeps within sight of Bob, however long a busy machine lets him
+    // thrust: the server sends her his ship only while it is near hers. Out
+    // of sight, she makes for where she saw him last.
+    vec2 lastSeen;
+    bool seenOnce = false;
+    auto followBob = [&] {
+        listener.input = Move();
+        GameObject* const own = ann->connection() ? ann->connection()->getControlObject() : nullptr;
+        Ship* const ship = bobAsAnnSeesHim();
+        if(ship)
+        {
+            lastSeen = ship->getRenderPos();
+            seenOnce = true;
+        }
+        if(own && seenOnce)
+        {
+            const vec2 gap = lastSeen - own->getRenderPos();
+            if(gap.len() > (ship ? 250.0f : 50.0f))
+            {
+                listener.input.right = gap.x > 50 ? 1.0f : 0.0f;
+                listener.input.left = gap.x < -50 ? 1.0f : 0.0f;
+                listener.input.down = gap.y > 50 ? 1.0f : 0.0f;
+                listener.input.up = gap.y < -50 ? 1.0f : 0.0f;
+            }
+        }
+        tickAnn();
+    };
+    // Bob's move as the server relays it to Ann: true once it answers yes.
+    auto bobsMove = [&](const std::function<bool(const Move&)>& accept) {
+        return wait_until(
+            [&] {
+                Ship* const ship = bobAsAnnSeesHim();
+                return ship && accept(ship->getCurrentMove());
+            },
+            patience_ms, followBob);
+    };
+    auto inMenu = [&](bool shown) {
+        return wait_for_frame(
+            window, patience_ms,
+            [&](const rgba_image& frame) { return bool(titleShows(frame, "GAME MENU:")) == shown; }, followBob);
+    };
+    const HeldControl controls[] = {
+        // Left, towards the wall three grid units away: however long a busy
+        // machine lets him thrust, Bob stays near Ann.
+        {"A", [](bool down) { return down ? x_input::key_down("a") : x_input::key_up("a"); },
+         [](const Move& move) { return move.left == 1.0f; }},
+        {"the left button", [](bool down) { return down ? x_input::mouse_down(1) : x_input::mouse_up(1); },
+         [](const Move& move) { return bool(move.fire); }},
+    };
+    for(const HeldControl& control : controls)
+    {
+        SCOPED_TRACE(control.name);
+        auto acting = [&](bool on) { return bobsMove([&](const Move& move) { return control.acts(move) == on; }); };
+
+        // Let go in the menu: back in play it does not act, while D does.
+        ASSERT_TRUE(control.hold(true));
+        ASSERT_TRUE(acting(true)) << "held in play";
+        ASSERT_TRUE(x_input::key("Escape"));
+        ASSERT_TRUE(inMenu(true));
+        EXPECT_TRUE(acting(false)) << "let go on leaving play";
+        ASSERT_TRUE(control.hold(false));
+        ASSERT_TRUE(x_input::key("Escape"));
+        ASSERT_TRUE(inMenu(false));
+        ASSERT_TRUE(x_input::key_down("d"));
+        Move seen;
+        EXPECT_TRUE(bobsMove([&](const Move& move) {
+            seen = move;
+            return move.right == 1.0f;
+        }));
+        EXPECT_FALSE(control.acts(seen)) << "let go while away: it does not act on in play";
+        ASSERT_TRUE(x_input::key_up("d"));
+        ASSERT_TRUE(bobsMove([](const Move& move) { return move.right == 0.0f; }));
+
+        // Held through the menu: back in play it acts again.
+        ASSERT_TRUE(control.hold(true));
+        ASSERT_TRUE(acting(true));
+        ASSERT_TRUE(x_input::key("Escape"));
+        ASSERT_TRUE(inMenu(true));
+        EXPECT_TRUE(acting(false)) << "let go on leaving play";
+        ASSERT_TRUE(x_input::key("Escape"));
+        ASSERT_TRUE(inMenu(false));
+        EXPECT_TRUE(acting(true)) << "still held on return: it acts";
+        ASSERT_TRUE(control.hold(false));
+        EXPECT_TRUE(acting(false));
+    }
+}
+
+// Where the 4:3 picture lies in a window of width x height: its left and
+// top edges and its canvas-unit scale, in window pixels.
+struct Picture
+{
+    float left = 0;
+    float top = 0;
+    float scale = 1;
+
+    Picture(int width, int height)
+    {
+        float w = float(width);
+        float h = float(height);
+        if(w / h > 4.0f / 3.0f)
+            w = h * 4.0f / 3.0f;
+        else
+            h = w * 3.0f / 4.0f;
+        left = (float(width) - w) / 2;
+        top = (float(height) - h) / 2;
+        scale = w / 800.0f;
+    }
+};
+
+// The chat-coloured ink of the message area's top rows: how many of its
+// first four rows hold some, and the rightmost ink's canvas x.
+struct ChatInk
+{
+    int rows = 0;
+    float right = 0;
+};
+
+ChatInk chatInk(const rgba_image& frame, const Picture& picture)
+{
+    ChatInk ink;
+    for(int row = 0; row < 4; row++)
+    {
+        bool any = false;
+        const int top = int(picture.top + float(15 + 24 * row) * picture.scale);
+        const int bottom = int(picture.top + float(15 + 24 * row + 20) * picture.scale);
+        for(int y = top; y < bottom && y < frame.height; y++)
+            for(int x = 0; x < frame.width; x++)
+                if(isChatInk(frame.at(x, y)))
+                {
+                    any = true;
+                    ink.right = std::max(ink.right, (float(x) - picture.left) / picture.scale);
+                }
+        ink.rows += any;
+    }
+    return ink;
+}
+
+// A chat line wider than the screen wraps in the message area at every
+// window size: two rows, none reaching past the right margin (canvas x 785)
+// of the picture the window shows, wide or tall. Each size waits for the
+// line before to leave (a line stays at most 10 s).
+TEST_F(GameScreenWindow, ALongChatLineWrapsInsideTheScreenAtEveryWindowSize)
+{
+    startGame();
+    const unsigned long window = bob.window();
+    const std::pair<int, int> sizes[] = {{1600, 1200}, {1600, 700}, {800, 1100}};
+    for(const auto& [width, height] : sizes)
+    {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        ASSERT_TRUE(x_input::resize(window, width, height));
+        ASSERT_TRUE(wait_for_frame(window, patience_ms, [&](const rgba_image& frame) {
+            return frame.width == width && frame.height == height;
+        }));
+        const Picture picture(width, height);
+        // The line sent at the size before has left the area.
+        ASSERT_TRUE(wait_for_frame(window, patience_ms,
+                                   [&](const rgba_image& frame) { return chatInk(frame, picture).rows == 0; }));
+        ASSERT_TRUE(x_input::key("g"));
+        ASSERT_TRUE(x_input::type(std::string(48, 'W')));
+        ASSERT_TRUE(x_input::key("Return"));
+        // "Bob: " and 48 W take 880 canvas units at glyph height 20.
+        ChatInk seen;
+        EXPECT_TRUE(wait_for_frame(window, patience_ms, [&](const rgba_image& frame) {
+            seen = chatInk(frame, picture);
+            return seen.rows >= 2;
+        })) << "rows with the line: " << seen.rows;
+        EXPECT_LE(seen.right, 786.0f) << "the ink ends inside the right margin";
+    }
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // Every road from a game (hosted, played or still being joined) back to the
 // main menu ends that game first, so the main menu's HOST GAME and JOIN
-// start from nothing: one game at a time, and the program runs on. The real
-// screens over a client game, server games in this process, and real UDP on
-// 127.0.0.1.
+// start from nothing: one game at a time, and the program runs on. A road
+// the player did not choose (a refusal, a server that ends the game, goes
+// away or stops answering) is said on the main menu. The real screens over
+// a client game, server games in this process, and real UDP on 127.0.0.1.
 
 #include "core/bit_stream.h"
+#include "replicator/connection_rate.h"
 #include "game/game_connection.h"
 #include "game/main.h"
 #include "game/server_game.h"
@@ -38,6 +40,7 @@ public:
         endGame();
         delete other;
         gameServices().settings.serverPassword = "";
+        gameServices().settings.maxPlayers = maxPlayers;
     }
 
     static ServerGame* hosted() { return static_cast<ServerGame*>(gameServices().serverGame); }
@@ -66,7 +69,18 @@ public:
     {
         return runUntil([&] { return client.established() && hosted() && hosted()->getPlayerCount() == 1; });
     }
+    // Where the player joined a server (kept: the menu says it once the
+    // game has ended).
+    void noteServer(const address& server) { joined = server.to_string().c_str(); }
+    std::string ownServerSays(const char* sentence) const
+    {
+        char text[256];
+        snprintf(text, sizeof text, sentence, joined.c_str());
+        return text;
+    }
+    std::string joined;
 
+    const uint32_t maxPlayers = gameServices().settings.maxPlayers;
     e2e::TestClient client{"Bob"};
     // A dedicated server the player can JOIN.
     ServerGame* other = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 8, "other");
@@ -74,12 +88,25 @@ public:
     test_support::taken_port silent;
 };
 
-// A road from a running game to the main menu.
+// A road from a running game to the main menu, and what the menu then says
+// (empty: nothing, for a road the player chose).
 struct Road
 {
     const char* name;
     std::function<void(MenuRoads&)> take;
+    std::function<std::string(MenuRoads&)> said;
 };
+
+std::string nothing(MenuRoads&)
+{
+    return "";
+}
+
+// The sentence with the player's own server's address for its "%s".
+std::function<std::string(MenuRoads&)> aboutOwnServer(const char* sentence)
+{
+    return [sentence](MenuRoads& t) { return t.ownServerSays(sentence); };
+}
 
 class MenuRoadsTable : public MenuRoads, public testing::WithParamInterface<Road>
 {
@@ -110,6 +137,7 @@ void ownServerDisconnects(MenuRoads& t)
 {
     t.host();
     ASSERT_TRUE(t.joinedOwnGame());
+    t.noteServer(t.where(t.hosted()));
     ASSERT_NE(GameConnection::getClientList(), nullptr);
     GameConnection::getClientList()->disconnectFromServer(GameConnection::kick_reason);
     ASSERT_TRUE(t.runUntil([&] { return t.current() == &t.screens.mainMenu; }));
@@ -119,6 +147,7 @@ void ownServerTimesOut(MenuRoads& t)
 {
     t.host();
     ASSERT_TRUE(t.joinedOwnGame());
+    t.noteServer(t.where(t.hosted()));
     t.client.connection()->on_connection_timed_out();
 }
 
@@ -126,9 +155,71 @@ void ownServerRejects(MenuRoads& t)
 {
     t.host();
     ASSERT_NE(t.client.connection(), nullptr);
+    t.noteServer(t.where(t.hosted()));
     uint8_t none[4] = {};
     bit_stream reason(none, sizeof none);
     t.client.connection()->on_connection_rejected(reason);
+}
+
+// The player's own server is full (no room at all).
+void ownServerFull(MenuRoads& t)
+{
+    gameServices().settings.maxPlayers = 0;
+    t.host();
+    t.noteServer(t.where(t.hosted()));
+    ASSERT_TRUE(t.runUntil([&] { return t.current() == &t.screens.mainMenu; }));
+}
+
+// The server the player joined shuts down in the middle of the game.
+void serverShutsDown(MenuRoads& t)
+{
+    t.noteServer(t.where(t.other));
+    joinGame(t.where(t.other), 0, false);
+    ASSERT_TRUE(t.runUntil([&] { return t.client.established() && t.other->getPlayerCount() == 1; }));
+    delete t.other;
+    t.other = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 8, "other");
+    ASSERT_TRUE(t.runUntil([&] { return t.current() == &t.screens.mainMenu; }));
+}
+
+// The server never answered the attempt to join it.
+void silentServer(MenuRoads& t)
+{
+    const address silent(named_address::localhost, t.silent.port());
+    t.noteServer(silent);
+    joinGame(silent, 0, false);
+    ASSERT_NE(t.client.connection(), nullptr);
+    t.client.connection()->on_connection_timed_out();
+}
+
+// The connection overran a budget this side keeps for it.
+void endedHere(MenuRoads& t)
+{
+    t.host();
+    ASSERT_TRUE(t.joinedOwnGame());
+    t.noteServer(t.where(t.hosted()));
+    t.client.connection()->end_at_next_send("a budget was overrun");
+    ASSERT_TRUE(t.runUntil([&] { return t.current() == &t.screens.mainMenu; }));
+}
+
+// The server sends a packet whose calls this game cannot read (its first
+// ordered call claims to follow one before it): the client ends the
+// connection.
+void serverSendsGarbage(MenuRoads& t)
+{
+    t.host();
+    ASSERT_TRUE(t.joinedOwnGame());
+    t.noteServer(t.where(t.hosted()));
+    uint8_t bytes[16] = {};
+    bit_stream packet(bytes, sizeof bytes);
+    packet.write_bool(false); // no rate block
+    packet.write_integer(0, receive_delay::bit_count);
+    packet.write_bool(false); // the control data: no correction
+    packet.write_bool(false);
+    packet.write_bool(false); // no unordered call
+    packet.write_bool(true);  // an ordered call, as the next in sequence
+    packet.write_bool(true);
+    bit_stream reading(bytes, sizeof bytes);
+    t.client.connection()->on_packet(1, reading);
 }
 
 // The level menu chosen from while the game is not (or no longer) joined.
@@ -144,6 +235,8 @@ TEST_P(MenuRoadsTable, TheMainMenuComesWithNoGameLeftAndHostGameRunsOn)
     GetParam().take(*this);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(current(), &screens.mainMenu);
+    EXPECT_EQ(std::string(screens.mainMenu.getMessage()), GetParam().said(*this));
+    gameServices().settings.maxPlayers = maxPlayers;
     EXPECT_EQ(gameServices().serverGame, nullptr) << "the hosted game ended";
     EXPECT_EQ(client.connection(), nullptr) << "the connection or attempt ended";
 
@@ -167,12 +260,28 @@ TEST_P(MenuRoadsTable, TheMainMenuComesWithNoGameLeftAndJoinRunsOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, MenuRoadsTable,
-                         testing::Values(Road{"InstructionsWhileConnecting", instructionsWhileConnecting},
-                                         Road{"OwnPasswordEscaped", ownPasswordEscaped},
-                                         Road{"OwnServerDisconnects", ownServerDisconnects},
-                                         Road{"OwnServerTimesOut", ownServerTimesOut},
-                                         Road{"OwnServerRejects", ownServerRejects},
-                                         Road{"LevelMenuWithoutConnection", levelMenuWithoutConnection}),
+                         testing::Values(
+                             Road{"InstructionsWhileConnecting", instructionsWhileConnecting, nothing},
+                             Road{"OwnPasswordEscaped", ownPasswordEscaped, nothing},
+                             Road{"OwnServerDisconnects", ownServerDisconnects,
+                                  aboutOwnServer("The server at %s ended the connection: You were kicked from the "
+                                                 "game.")},
+                             Road{"OwnServerTimesOut", ownServerTimesOut,
+                                  aboutOwnServer("The connection to the server at %s timed out.")},
+                             Road{"OwnServerRejects", ownServerRejects,
+                                  aboutOwnServer("The server at %s refused the connection.")},
+                             Road{"OwnServerFull", ownServerFull,
+                                  aboutOwnServer("The server at %s refused the connection: Server Full.")},
+                             Road{"ServerShutsDown", serverShutsDown,
+                                  aboutOwnServer("The server at %s ended the connection: Server shut down.")},
+                             Road{"SilentServer", silentServer, aboutOwnServer("The server at %s did not answer.")},
+                             Road{"EndedHere", endedHere,
+                                  aboutOwnServer("The connection to the server at %s ended: a budget was "
+                                                 "overrun.")},
+                             Road{"ServerSendsGarbage", serverSendsGarbage,
+                                  aboutOwnServer("The connection to the server at %s ended: the server sent what "
+                                                 "this game cannot read.")},
+                             Road{"LevelMenuWithoutConnection", levelMenuWithoutConnection, nothing}),
                          [](const testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
 // Started from outside (the command line's -connect, a master's arranged

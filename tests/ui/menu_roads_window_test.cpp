@@ -8,12 +8,18 @@
 //     server...", Escape from the instructions, then HOST GAME;
 //   - a player who joined the host's game as administrator kicks the host
 //     from the host's own game (the host's connection is disconnected),
-//     then the host's HOST GAME.
+//     then the host's HOST GAME;
+//   - HOST GAME while a dedicated server holds port 28000: the main menu
+//     says so, with the address and the reason, and stays usable.
 // Each program runs in a network namespace of its own, as hosting binds
 // port 28000. The window is 1600 x 1200: two pixels per canvas unit.
 
+#include "game/main.h"
+#include "notify_sockets/address.h"
 #include "tests/harness/program_harness.h"
 #include "tests/ui/screen_ink.h"
+#include "ui/main_menu_user_interface.h"
+#include "vantel/text_wrap.h"
 
 #include <string>
 
@@ -214,6 +220,48 @@ TEST_F(MenuRoadsWindow, AHostKickedFromTheOwnGameHostsAgain)
     ASSERT_TRUE(waitPlaying()) << "hosted again: the program ran on";
     EXPECT_EQ(alice.stop(patience_ms), 0);
     EXPECT_EQ(bob.stop(patience_ms), 0);
+}
+
+TEST_F(MenuRoadsWindow, HostGameOnABusyPortSaysWhyAndTheMenuStaysUsable)
+{
+    if(!program_run::own_network_available())
+        GTEST_SKIP() << "no network namespace can be made here; hosting binds port 28000 only inside one";
+    // A dedicated server holds port 28000 in a network of its own, and Bob
+    // runs in that network.
+    program_run server;
+    std::string error;
+    ASSERT_TRUE(server.start_in_own_network({"-master", "IP:127.0.0.1:29001", "-dedicated"}, error)) << error;
+    ASSERT_TRUE(server.wait_for_log("Dedicated server", patience_ms));
+    program_run bob;
+    const std::vector<std::string> intoServersNetwork = {
+        "/usr/bin/nsenter", "-t", std::to_string(server.pid()), "-U", "-n", "--preserve-credentials", "--"};
+    ASSERT_TRUE(bob.start({"-name", "Bob", "-master", "IP:127.0.0.1:29001"}, error, {}, intoServersNetwork)) << error;
+    ASSERT_TRUE(bob.wait_for_window(patience_ms));
+    window = bob.window();
+
+    hostGame();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(bob.wait_for_log("Cannot host a game on any:28000", patience_ms));
+    char said[256];
+    orvane::hostFailureText(said, sizeof said, orvane::address(orvane::named_address::none, 28000));
+    orvane::array<orvane::TextRow> rows;
+    orvane::wrapText(orvane::MainMenuUserInterface::message_size, 740, said, rows);
+    ASSERT_GE(rows.size(), 1u);
+    const std::string first = std::string(said).substr(rows[0].start, rows[0].length);
+    EXPECT_NE(first.find("any:28000"), std::string::npos) << first;
+    EXPECT_TRUE(waitShows(orvane::MainMenuUserInterface::message_y, orvane::MainMenuUserInterface::message_size,
+                          first.c_str()))
+        << "the main menu says it: " << said;
+    ASSERT_TRUE(titleShows(frame(), "ORVANE CORE:")) << "the main menu stays";
+
+    // The menu still answers: Up to JOIN and Return, the server browser.
+    ASSERT_TRUE(x_input::key("Up"));
+    ASSERT_TRUE(
+        wait_for_frame(window, patience_ms, [](const rgba_image& frame) { return barOn(frame, rowY(6, 2)); }));
+    ASSERT_TRUE(x_input::key("Return"));
+    ASSERT_TRUE(waitShows(15, 25, "CHOOSE A SERVER TO JOIN:")) << "the server browser";
+    EXPECT_EQ(bob.stop(patience_ms), 0);
+    EXPECT_EQ(server.stop(patience_ms), 0);
 }
 
 } // namespace

@@ -242,7 +242,7 @@ class HeldSession : public ClientSession
 public:
     GameConnection* getConnectionToServer() override { return connection.get_pointer(); }
     void setConnectionToServer(GameConnection* made) override { connection = made; }
-    void returnToMainMenu() override {}
+    void returnToMainMenu(const char*) override {}
     void setMOTD(const char*) override {}
     ref_ptr<GameConnection> connection;
 };

@@ -7,6 +7,7 @@
 #include "game/server_game.h"
 #include "notify_sockets/notify_socket.h"
 #include "tests/e2e/test_client.h"
+#include "tests/lumarc/gl_recorder.h"
 #include "tests/support/real_time_ticks.h"
 #include "tests/ui/screens_fixture.h"
 
@@ -85,6 +86,26 @@ TEST_F(PasswordBinding, APasswordTypedForOneServerIsNeverSentToAnother)
     EXPECT_EQ(screens.passwordEntry.getConnectServer(), where(second));
     EXPECT_EQ(second->getPlayerCount(), 0u);
     EXPECT_FALSE(client.established());
+}
+
+// A wrong password: the server asks again, and the screen says it refused
+// the one typed; the first time it asks, it says nothing of the kind.
+TEST_F(PasswordBinding, AWrongPasswordIsSaidToBeWrong)
+{
+    joinGame(where(first), 0, false);
+    ASSERT_TRUE(runUntil([&] { return current() == &screens.passwordEntry; }));
+    EXPECT_FALSE(screens.passwordEntry.wasRefused()) << "no password was sent yet";
+    type(screens.passwordEntry, "guess");
+    screens.passwordEntry.onKeyDown(key_return);
+    ASSERT_TRUE(runUntil([&] { return current() == &screens.passwordEntry; })) << "the server asks again";
+    EXPECT_TRUE(screens.passwordEntry.wasRefused());
+    vantel_test::TextSpy spy;
+    orvane::test::gl_recorder gl(false);
+    screens.passwordEntry.render();
+    EXPECT_EQ(spy.find("The server did not accept that password.").text, "The server did not accept that password.");
+    type(screens.passwordEntry, "s3cret");
+    screens.passwordEntry.onKeyDown(key_return);
+    ASSERT_TRUE(runUntil([&] { return client.established(); }));
 }
 
 // The connect request's bytes: with no screens, or with a password typed

@@ -283,6 +283,8 @@ TEST_F(ServerBrowserTest, BroadcastAnswersAreListedOnceAndQueried)
     EXPECT_EQ(row(0).playerCount, 3);
     EXPECT_EQ(row(0).maxPlayers, 8);
     EXPECT_EQ(browser.pendingQueries, 1u);
+    browser.gotQueryResponse(hostAt(0xC0A80005, 28001), nonce, "Tab\there, DEL\x7F", 0, 8, true, false);
+    EXPECT_STREQ(row(1).serverName, "Tab here, DEL ") << "no control byte is shown";
 
     // A new search lists the server again with a new measurement.
     browser.activate();
