@@ -67,8 +67,20 @@ void Screens::showMainMenu()
 
 void Screens::returnToMainMenu()
 {
+    if(editor.inTestRun())
+    {
+        returnToEditor("The test game ended");
+        return;
+    }
     endGame();
     mainMenu.activate();
+}
+
+void Screens::returnToEditor(const char* why)
+{
+    endGame();
+    editor.endTestRun(why);
+    editor.activate();
 }
 
 void Screens::showServerBrowser()
@@ -132,13 +144,10 @@ void Screens::showInstructions()
 
 void Screens::leaveGame()
 {
-    if(!editor.hasBeenActive)
-    {
+    if(editor.hasBeenActive)
+        returnToEditor(nullptr);
+    else
         returnToMainMenu();
-        return;
-    }
-    endGame();
-    editor.activate();
 }
 
 } // namespace orvane

@@ -66,7 +66,8 @@ public:
     const char* getServerPassword(const address& server) override;
     const char* getPlayerName() override;
     void showGameScreen() override;
-    // The connection ended or could not start: returnToMainMenu.
+    // The connection ended or could not start: returnToMainMenu (the
+    // editor during a test run).
     void showMainMenu() override;
     void showPasswordEntry(const address& server) override;
     // The main menu's message of the day.
@@ -75,13 +76,17 @@ public:
     // ---- Where the screens lead ----
     // The one way back to the main menu: whatever game is still hosted,
     // played or being joined ends first, so the menu's HOST GAME and JOIN
-    // always start from nothing.
+    // always start from nothing. During the editor's test run it leads back
+    // to the editor instead (returnToEditor), saying that the game ended.
     void returnToMainMenu();
+    // The game ends, and with it any test run, and the editor shows its
+    // level as it was left, with why (when given) on its message line.
+    void returnToEditor(const char* why);
     // Escape while connected.
     void showGameMenu();
     // The game ends (or the attempt to join one) and the main menu shows,
     // or the level editor in a run that has shown it (LEAVE GAME, Escape
-    // while not connected).
+    // while not connected), without a word.
     void leaveGame();
     // F1.
     void showInstructions();
