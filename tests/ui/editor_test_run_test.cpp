@@ -28,20 +28,12 @@ using namespace ui_test;
 namespace
 {
 
-bool inOwnNetwork(std::string& why)
-{
-    static std::string refusal;
-    static const bool entered = net_namespace::enter_new_network(refusal);
-    why = refusal;
-    return entered;
-}
-
 using EditorTestRun = ClientGameScreensTest;
 
 TEST_F(EditorTestRun, TheLevelIsHostedAsEditorTmpAndTheSettingsComeBack)
 {
     std::string why;
-    if(!inOwnNetwork(why))
+    if(!net_namespace::in_own_network(why))
         GTEST_SKIP() << "no network namespace: " << why;
     LevelFolder folder;
     LevelFolder::write("t1.txt", "CTFGameType 8 5\nTeam Blue 0 0 1\nSpawn 0 1 1\n");
@@ -127,7 +119,7 @@ public:
     // The process moves into its own network before the client game binds
     // its socket, so that the client and the test game share one loopback.
     std::string networkRefusal;
-    const bool ownNetwork = inOwnNetwork(networkRefusal);
+    const bool ownNetwork = net_namespace::in_own_network(networkRefusal);
     LevelFolder folder;
     e2e::TestClient client{"Bob"};
     EditorUserInterface& editor = screens.editor;
