@@ -98,7 +98,8 @@ public:
     // Saves the level as "editor.tmp" and hosts it on port 28000 with that
     // file as the only level; the player joins it. The test run lasts until
     // that game ends: every way out of it (Screens::returnToMainMenu and
-    // leaveGame) leads back here, to the level as it was left.
+    // leaveGame) leads back here, to the level as it was left. When the
+    // level cannot be saved or hosted, the editor shows and says why.
     void testLevel();
     bool inTestRun() const { return testRunning; }
     // The test run's game has ended: the run is over, and why (when given)
