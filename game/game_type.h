@@ -394,6 +394,7 @@ private:
     void readBarrierMaker(int32_t argc, const char** argv);
     void readVoid(int32_t argc, const char** argv);
     bool readWallPoints(int32_t count, const char** words, array<float>& points, int32_t argc, const char** argv);
+    static bool hasTwoPoints(const BarrierRec& record, int32_t argc, const char** argv);
     void addTeam(const Team& team);
     bool buildWalls(const BarrierRec& record);
     void removeObjectsOfMissingTeams(const char* file_name);

@@ -39,23 +39,6 @@ float worldCoordinate(const char* text, float gridSize)
     return float(atof(text) * double(gridSize));
 }
 
-// The words of a level line joined by blanks (cut to fit), for log lines.
-struct LineText
-{
-    LineText(int32_t argc, const char** argv)
-    {
-        uint32_t length = 0;
-        text[0] = 0;
-        for(int32_t i = 0; i < argc && length + 1 < sizeof text; i++)
-        {
-            const int written = snprintf(text + length, sizeof text - length, i ? " %s" : "%s", argv[i]);
-            length += written > 0 ? uint32_t(written) : 0;
-        }
-    }
-    const char* c_str() const { return text; }
-    char text[256];
-};
-
 } // namespace
 
 // ---- The game-type line ---------------------------------------------------------------
@@ -117,7 +100,7 @@ void GameType::readTeam(int32_t argc, const char** argv)
     if(getScoreboard().teamCount() >= max_teams)
     {
         ORVANE_LOG("orvane_game", "%s: a level has at most %u teams; the line is ignored",
-                   LineText(argc, argv).c_str(), max_teams);
+                   LevelLineWords(argc, argv).c_str(), max_teams);
         return;
     }
     Team team;
@@ -152,7 +135,7 @@ void GameType::readFlagHomePoint(int32_t argc, const char** argv)
     if(!point.isFinite())
     {
         ORVANE_LOG("orvane_game", "%s: a coordinate is not a finite number; the line is ignored",
-                   LineText(argc, argv).c_str());
+                   LevelLineWords(argc, argv).c_str());
         return;
     }
     mFlagHomePoints.push_back(point);
@@ -165,10 +148,10 @@ void GameType::readSpawn(int32_t argc, const char** argv)
     Team* const found = getScoreboard().findTeam(team);
     if(!point.isFinite())
         ORVANE_LOG("orvane_game", "%s: a coordinate is not a finite number; the line is ignored",
-                   LineText(argc, argv).c_str());
+                   LevelLineWords(argc, argv).c_str());
     else if(!found)
         ORVANE_LOG("orvane_game", "%s: no team %d is listed before it; the line is ignored",
-                   LineText(argc, argv).c_str(), team);
+                   LevelLineWords(argc, argv).c_str(), team);
     else
         found->spawnPoints.push_back(point);
 }
@@ -179,12 +162,12 @@ void GameType::readBarrierMaker(int32_t argc, const char** argv)
     if(!(width >= 0) || !std::isfinite(float(width)))
     {
         ORVANE_LOG("orvane_game", "%s: a wall's width must be a finite number of 0 or more; the line is ignored",
-                   LineText(argc, argv).c_str());
+                   LevelLineWords(argc, argv).c_str());
         return;
     }
     BarrierRec record;
     record.width = float(width);
-    if(readWallPoints(argc - 2, argv + 2, record.points, argc, argv) && record.points.size() >= 4 &&
+    if(readWallPoints(argc - 2, argv + 2, record.points, argc, argv) && hasTwoPoints(record, argc, argv) &&
        buildWalls(record))
         mBarriers.push_back(record);
 }
@@ -193,9 +176,20 @@ void GameType::readVoid(int32_t argc, const char** argv)
 {
     BarrierRec record;
     record.width = -1;
-    if(readWallPoints(argc - 1, argv + 1, record.points, argc, argv) && record.points.size() >= 4 &&
+    if(readWallPoints(argc - 1, argv + 1, record.points, argc, argv) && hasTwoPoints(record, argc, argv) &&
        buildWalls(record))
         mVoids.push_back(record);
+}
+
+// A wall or void of one point (or none) has no edge to build: false, with a
+// log line naming the line.
+bool GameType::hasTwoPoints(const BarrierRec& record, int32_t argc, const char** argv)
+{
+    if(record.points.size() >= 4)
+        return true;
+    ORVANE_LOG("orvane_game", "%s: a wall line needs at least two points; the line is ignored",
+               LevelLineWords(argc, argv).c_str());
+    return false;
 }
 
 // The coordinates of a wall line into points; false, with a log line naming
@@ -209,7 +203,7 @@ bool GameType::readWallPoints(int32_t count, const char** words, array<float>& p
         if(!std::isfinite(coordinate))
         {
             ORVANE_LOG("orvane_game", "%s: a coordinate is not a finite number; the line is ignored",
-                       LineText(argc, argv).c_str());
+                       LevelLineWords(argc, argv).c_str());
             return false;
         }
         points.push_back(coordinate);

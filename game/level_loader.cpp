@@ -1,6 +1,7 @@
 #include "game/level_loader.h"
 
 #include "core/log.h"
+#include "game/level_words.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -39,9 +40,16 @@ LevelLoader::FileStatus LevelLoader::initLevelFromFile(const char* path)
     fclose(file);
     if(failed)
         ORVANE_LOG("orvane_game", "Unable to read level file %s: %s", path, strerror(errno));
-    text[too_long ? max_file_size : length] = 0;
+    const size_t kept = too_long ? max_file_size : length;
+    text[kept] = 0;
+    mSource = path;
     parseArgs(text);
-    mCut = mCut || too_long || strlen(text) < (too_long ? max_file_size : length);
+    mSource = nullptr;
+    const size_t before_nul = strlen(text);
+    if(before_nul < kept)
+        ORVANE_LOG("orvane_game", "Level file %s holds a NUL byte after %u bytes; the rest is not read", path,
+                   uint32_t(before_nul));
+    mCut = mCut || too_long || before_nul < kept;
     return failed ? FileStatus::Unreadable : FileStatus::Read;
 }
 
@@ -72,14 +80,16 @@ void LevelLoader::addCharToArg(char c)
 {
     if(mArgc < max_args && mArgLen < max_arg_length)
         mArgBuffer[mArgc][mArgLen++] = c;
+    else if(mArgc < max_args)
+        mLineCut |= WordCut;
     else
-        mCut = true;
+        mLineCut |= WordsDropped;
 }
 
 void LevelLoader::addArg()
 {
     if(mArgc >= max_args)
-        mCut = true;
+        mLineCut |= WordsDropped;
     if(mArgc < max_args)
     {
         mArgBuffer[mArgc][mArgLen] = 0;
@@ -90,10 +100,31 @@ void LevelLoader::addArg()
 
 void LevelLoader::endLine()
 {
+    if(mLineCut)
+        logCutLine();
+    mCut = mCut || mLineCut;
     if(mArgc)
         processLevelLoadLine(int32_t(mArgc), const_cast<const char**>(mArgv));
     mArgc = 0;
     mArgLen = 0;
+    mLineCut = 0;
+    mLine++;
+}
+
+// One line for each line the limits cut, naming it by its number and the
+// words that are read of it.
+void LevelLoader::logCutLine() const
+{
+    char reason[128];
+    if(mLineCut == (WordCut | WordsDropped))
+        snprintf(reason, sizeof reason, "a word is cut to %u characters and the words after the %u-th are dropped",
+                 max_arg_length, max_args);
+    else if(mLineCut == WordCut)
+        snprintf(reason, sizeof reason, "a word is cut to %u characters", max_arg_length);
+    else
+        snprintf(reason, sizeof reason, "the words after the %u-th are dropped", max_args);
+    ORVANE_LOG("orvane_game", "%s line %u: %s; read as: %s", mSource ? mSource : "Level text", mLine, reason,
+               LevelLineWords(int32_t(mArgc), mArgv).c_str());
 }
 
 LevelLoader::State LevelLoader::step(State state, char c)
@@ -147,6 +178,8 @@ int32_t LevelLoader::parseArgs(const char* text)
     mCut = false;
     mArgc = 0;
     mArgLen = 0;
+    mLineCut = 0;
+    mLine = 1;
     mChar = text;
     for(uint32_t i = 0; i < max_args; i++)
         mArgv[i] = mArgBuffer[i];

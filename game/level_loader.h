@@ -19,8 +19,9 @@
 // - A '#' where an argument could start makes the rest of the line a comment;
 //   inside an unquoted argument it is an ordinary character.
 // - An argument keeps at most 99 characters and a line at most 128
-//   arguments; the rest is dropped, and levelWasCut() tells afterwards.
-//   Lines without arguments are skipped.
+//   arguments; the rest is dropped, each line so cut is logged (its number
+//   and the words read of it), and levelWasCut() tells afterwards. Lines
+//   without arguments are skipped.
 //
 // No allocation per line or argument: the arguments live in fixed buffers,
 // valid only during the processLevelLoadLine call.
@@ -82,8 +83,17 @@ private:
         Comment,
     };
 
+    // What the limits took from the line being read (bits).
+    enum LineCut : uint32_t
+    {
+        WordCut = 1,
+        WordsDropped = 2,
+    };
+
     // Logs that the file at path, open as file, is read only in part.
     static void logCutFile(const char* path, FILE* file);
+    // Logs the line being ended, which the limits cut.
+    void logCutLine() const;
     // The next character, skipping carriage returns.
     char getNextChar();
     void addCharToArg(char c);
@@ -99,6 +109,11 @@ private:
     uint32_t mArgLen = 0;
     const char* mChar = nullptr;
     bool mCut = false;
+    // LineCut bits of the line being read, and its number from 1.
+    uint32_t mLineCut = 0;
+    uint32_t mLine = 1;
+    // The path of the file being parsed, for log lines; null for text.
+    const char* mSource = nullptr;
 };
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #include "game/level_words.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 namespace orvane
@@ -14,6 +15,17 @@ int32_t levelInteger(const char* word)
     if(value < INT_MIN)
         return INT_MIN;
     return int32_t(value);
+}
+
+LevelLineWords::LevelLineWords(int32_t argc, const char* const* argv)
+{
+    uint32_t length = 0;
+    mText[0] = 0;
+    for(int32_t i = 0; i < argc && length + 1 < sizeof mText; i++)
+    {
+        const int written = snprintf(mText + length, sizeof mText - length, i ? " %s" : "%s", argv[i]);
+        length += written > 0 ? uint32_t(written) : 0;
+    }
 }
 
 } // namespace orvane

@@ -50,9 +50,13 @@ void SpeedZone::processArguments(int32_t argc, const char** argv)
                    LevelLineText(this, argc, argv).c_str());
         return;
     }
+    // The zero vector normalises to (1, 0): a zone of zero length launches
+    // along +x, which its author did not write.
+    if((toward - base).len() == 0)
+        ORVANE_LOG("orvane_game", "%s: the zone's two points are one; it launches along +x",
+                   LevelLineText(this, argc, argv).c_str());
     mCenter = base;
     mDirection = toward - base;
-    // The zero vector normalises to (1, 0).
     mDirection.normalize();
     computeExtent();
 }

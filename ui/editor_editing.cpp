@@ -185,6 +185,7 @@ Color EditorUserInterface::teamColor(int32_t team) const
 
 void EditorUserInterface::onKeyDown(unsigned key)
 {
+    noteInput();
     // The team keys, on the code as it came: "0" neutral, "1" the first
     // team, up to the last team's key, "9" at most: the codes after it are
     // the editor's own keys (';', '<', '=').
@@ -271,6 +272,7 @@ unsigned viewKeyFor(unsigned special)
 
 void EditorUserInterface::onSpecialKeyDown(unsigned key)
 {
+    noteInput();
     if(const unsigned view_key = viewKeyFor(key))
         onKeyDown(view_key);
 }

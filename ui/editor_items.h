@@ -87,6 +87,9 @@ struct WorldItem
     array<bool> vertexSelected;
     // Arguments beginning with "$" from the item's line, written back as read.
     array<string> extraArgs;
+    // At most one: a last coordinate word of the item's line without its
+    // pair, which the game ignores; written back after the vertices.
+    array<string> unpairedArgs;
 
     const GameItemRec& rec() const { return gGameItemRecs[kind]; }
     void addVertex(const vec2& p, bool selectedVertex = false)

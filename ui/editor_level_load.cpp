@@ -4,6 +4,7 @@
 #include "ui/editor_user_interface.h"
 
 #include "core/log.h"
+#include "game/level_words.h"
 
 #include <cmath>
 #include <cstdio>
@@ -48,24 +49,24 @@ void EditorUserInterface::setEditName(const char* name)
     extraLines.clear();
     newWall = WorldItem();
     numberLinesKept = 0;
-    message = "";
-    messageTimeLeft = 0;
+    clearMessage();
     char path[max_path_length + 1];
     loadState = levelFilePath(name, path, sizeof path) ? readLevelFile(path) : LoadState::NameTooLong;
     editPath = path;
     if(loadState == LoadState::Cut)
-        showMessage("This level was cut short when read: saving it is refused");
+        showMessageUntilInput("This level was cut short when read: saving it is refused");
     else if(loadState == LoadState::Unreadable)
-        showMessage("This level could not be read: saving it is refused");
+        showMessageUntilInput("This level could not be read: saving it is refused");
     else if(loadState == LoadState::NameTooLong)
-        showMessage(format_string("The level name is too long (at most %u characters): saving it is refused",
-                                  max_path_length - uint32_t(strlen("levels/")))
-                        .c_str());
+        showMessageUntilInput(
+            format_string("The level name is too long (at most %u characters): saving it is refused",
+                          max_path_length - uint32_t(strlen("levels/")))
+                .c_str());
     else if(numberLinesKept > 0)
-        showMessage(format_string("%u lines with a number that is not finite, or a grid size not above 0, are kept "
-                                  "as text, not as items",
-                                  numberLinesKept)
-                        .c_str());
+        showMessageUntilInput(format_string("%u lines with a number that is not finite, or a grid size not above 0, "
+                                            "are kept as text, not as items",
+                                            numberLinesKept)
+                                  .c_str());
 
     if(teams.is_empty())
         teams.push_back(Team{"Blue", Color(0, 0, 1)});
@@ -93,40 +94,68 @@ EditorUserInterface::LoadState EditorUserInterface::readLevelFile(const char* pa
     return LoadState::Unreadable;
 }
 
+// An item line: the keyword, the "$" words, the width and team its kind
+// carries, then x y pairs. True when it became an item; a line with fewer
+// words after its "$" words than its kind needs, too few vertices, or a
+// number no item may hold stays a line of text.
+bool EditorUserInterface::readItemLine(int32_t kind, int32_t argc, const char** argv)
+{
+    const GameItemRec& rec = gGameItemRecs[kind];
+    WorldItem item;
+    item.kind = kind;
+    int32_t at = 1;
+    for(; at < argc && beginsWithDollar(argv[at]); at++)
+        item.extraArgs.push_back(string(argv[at]));
+    // The words the kind needs after its "$" words: at least two, plus two
+    // for a multi-vertex kind and one for a team (the width not counted).
+    const int32_t needed = 2 + (rec.multiVertex ? 2 : 0) + (rec.hasTeam ? 1 : 0);
+    if(argc - at < needed)
+        return keptAsText(rec, argc, argv);
+    bool finite = true;
+    if(rec.hasWidth)
+        finite = finiteNumber(argv[at++], item.width);
+    if(rec.hasTeam)
+        item.team = atoi(argv[at++]);
+    for(; at + 1 < argc; at += 2)
+    {
+        vec2 v;
+        finite = finiteNumber(argv[at], v.x) && finiteNumber(argv[at + 1], v.y) && finite;
+        item.addVertex(v);
+    }
+    // A last word without its pair means nothing to the game; it is kept
+    // to be written back.
+    if(at < argc)
+        item.unpairedArgs.push_back(string(argv[at]));
+    if(!finite)
+    {
+        numberLinesKept++;
+        return false;
+    }
+    if(item.vertices.size() < rec.minVertices)
+        return keptAsText(rec, argc, argv);
+    if(kind == ItemSpeedZone && item.vertices[0] == item.vertices[1])
+        ORVANE_LOG("orvane_game", "%s: the zone's two points are one; the game launches it along +x",
+                   LevelLineWords(argc, argv).c_str());
+    items.push_back(item);
+    return true;
+}
+
+// The game drops such a line (or takes it for something else): the
+// designer learns why it is no item here. False.
+bool EditorUserInterface::keptAsText(const GameItemRec& rec, int32_t argc, const char** argv)
+{
+    ORVANE_LOG("orvane_game", "%s: too few words or points for a %s; the line is kept as text, not as an item",
+               LevelLineWords(argc, argv).c_str(), rec.name);
+    return false;
+}
+
 void EditorUserInterface::processLevelLoadLine(int32_t argc, const char** argv)
 {
     const int32_t kind = findGameItemKind(argv[0]);
     if(kind != -1)
     {
-        const GameItemRec& rec = gGameItemRecs[kind];
-        const int32_t needed = 3 + (rec.multiVertex ? 2 : 0) + (rec.hasTeam ? 1 : 0);
-        if(argc >= needed)
-        {
-            WorldItem item;
-            item.kind = kind;
-            bool finite = true;
-            int32_t at = 1;
-            for(; at < argc && beginsWithDollar(argv[at]); at++)
-                item.extraArgs.push_back(string(argv[at]));
-            if(rec.hasWidth && at < argc)
-                finite = finiteNumber(argv[at++], item.width);
-            if(rec.hasTeam && at < argc)
-                item.team = atoi(argv[at++]);
-            for(; at + 1 < argc; at += 2)
-            {
-                vec2 v;
-                finite = finiteNumber(argv[at], v.x) && finiteNumber(argv[at + 1], v.y) && finite;
-                item.addVertex(v);
-            }
-            // A line that yields too few vertices, or a number no item may
-            // hold, stays text, written back as read.
-            if(item.vertices.size() >= rec.minVertices && finite)
-            {
-                items.push_back(item);
-                return;
-            }
-            numberLinesKept += finite ? 0 : 1;
-        }
+        if(readItemLine(kind, argc, argv))
+            return;
     }
     else if(endsWithGameType(argv[0]))
     {

@@ -119,6 +119,8 @@ bool EditorUserInterface::buildLevelText(string& result, string& why) const
             line.number(v.x);
             line.number(v.y);
         }
+        for(const string& arg : item.unpairedArgs)
+            line.word(arg.c_str());
         ok = line.end(why) && ok;
     }
 
@@ -166,8 +168,7 @@ bool EditorUserInterface::saveLevelAs(const char* path, bool overLoadedFile)
     }
     if(keep_backup)
         backedUp.push_back(string(path));
-    message = "";
-    messageTimeLeft = 0;
+    clearMessage();
     return true;
 }
 
@@ -176,6 +177,7 @@ bool EditorUserInterface::saveLevel()
     if(!saveLevelAs(editPath.c_str(), true))
         return false;
     rememberSavedLevel();
+    showMessage(format_string("Saved %s", editPath.c_str()).c_str(), true);
     return true;
 }
 
@@ -200,22 +202,53 @@ bool EditorUserInterface::mayQuit()
 void EditorUserInterface::testLevel()
 {
     if(!saveLevelAs(test_level_path, false))
+    {
+        activate();
         return;
+    }
     if(gameServices().serverGame)
         endGame();
     GameSettings& settings = gameServices().settings;
     const char* const held = settings.levelList;
     settings.levelList = test_level_name;
+    // On before the game is hosted: joining it may already fail, and that
+    // road must lead back here.
+    testRunning = true;
     const bool hosted = hostGame(false, address(named_address::none, 28000));
     settings.levelList = held;
     if(!hosted)
+    {
+        testRunning = false;
         showMessage("The test game could not be hosted on port 28000");
+        activate();
+    }
 }
 
-void EditorUserInterface::showMessage(const char* text)
+void EditorUserInterface::endTestRun(const char* why)
+{
+    testRunning = false;
+    if(why && why[0])
+        showMessage(why);
+}
+
+void EditorUserInterface::showMessage(const char* text, bool done)
 {
     message = text;
     messageTimeLeft = message_time;
+    messageHeld = false;
+    messageSaysDone = done;
+}
+
+void EditorUserInterface::clearMessage()
+{
+    showMessage("");
+    messageTimeLeft = 0;
+}
+
+void EditorUserInterface::showMessageUntilInput(const char* text)
+{
+    showMessage(text);
+    messageHeld = true;
 }
 
 } // namespace orvane

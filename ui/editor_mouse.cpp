@@ -21,6 +21,7 @@ void EditorUserInterface::finishWall()
 
 void EditorUserInterface::onMouseDown(int x, int y)
 {
+    noteInput();
     setMouse(x, y);
     if(creatingWall)
         finishWall();
@@ -152,6 +153,7 @@ bool EditorUserInterface::insertVertexOnEdge()
 
 void EditorUserInterface::onRightMouseDown(int x, int y)
 {
+    noteInput();
     setMouse(x, y);
     const vec2 p = snapToLevelGrid(convertCanvasToLevelCoord(mousePos));
     if(creatingWall)

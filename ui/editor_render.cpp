@@ -150,7 +150,10 @@ void EditorUserInterface::render()
 
     if(messageTimeLeft)
     {
-        C.colorf(1, 0.4f, 0.4f, 1);
+        if(messageSaysDone)
+            C.colorf(0.4f, 1, 0.4f, 1);
+        else
+            C.colorf(1, 0.4f, 0.4f, 1);
         drawCenteredString(570, 15, message.c_str());
     }
 }

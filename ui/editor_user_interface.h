@@ -96,8 +96,15 @@ public:
     // message line, and a second one with no change between leaves.
     bool mayQuit();
     // Saves the level as "editor.tmp" and hosts it on port 28000 with that
-    // file as the only level; the player joins it.
+    // file as the only level; the player joins it. The test run lasts until
+    // that game ends: every way out of it (Screens::returnToMainMenu and
+    // leaveGame) leads back here, to the level as it was left. When the
+    // level cannot be saved or hosted, the editor shows and says why.
     void testLevel();
+    bool inTestRun() const { return testRunning; }
+    // The test run's game has ended: the run is over, and why (when given)
+    // goes on the message line.
+    void endTestRun(const char* why);
     // The level file's text as saveLevel writes it; false, with the reason
     // in why, when the level reader could not read some line back.
     bool buildLevelText(string& text, string& why) const;
@@ -141,8 +148,13 @@ public:
     void levelToCanvasPoly(const array<vec2>& from, array<vec2>& to) const;
     static void pointToBox(const vec2& p, vec2 box[4], float r);
 
-    // A message about saving or testing, shown for message_time.
-    void showMessage(const char* text);
+    // A message about saving or testing, shown for message_time; done:
+    // it says that something went as asked, not that it failed.
+    void showMessage(const char* text, bool done = false);
+    // A message about the level as it was opened: it stays until the
+    // designer's next key or click, then for message_time, so that one who
+    // looked away still reads it.
+    void showMessageUntilInput(const char* text);
 
     // ---- State ----
     string gameTypeName;
@@ -179,15 +191,23 @@ public:
     uint32_t numberLinesKept = 0;
     string message;
     uint32_t messageTimeLeft = 0;
+    // The message's time does not run until the designer's next key or click.
+    bool messageHeld = false;
+    bool messageSaysDone = false;
 
 private:
     void setMouse(int x, int y);
+    // The designer pressed a key or a button: a held message starts its time.
+    void noteInput() { messageHeld = false; }
+    void clearMessage();
     void mirrorSelection(bool horizontal);
     // Saves to path; overLoadedFile: path is the file that was loaded,
     // which a cut or unreadable load, or a name too long, protects.
     bool saveLevelAs(const char* path, bool overLoadedFile);
     // initLevelFromFile(path), told as the load state it leaves.
     LoadState readLevelFile(const char* path);
+    bool readItemLine(int32_t kind, int32_t argc, const char** argv);
+    static bool keptAsText(const GameItemRec& rec, int32_t argc, const char** argv);
     // The level as it is now counts as saved.
     void rememberSavedLevel();
     void selectRectangle();
@@ -205,6 +225,8 @@ private:
     string quitWarnedText;
     // The files kept as ".bak" in this run: only the first overwrite keeps one.
     array<string> backedUp;
+    // From testLevel until the screens end the test run.
+    bool testRunning = false;
 };
 
 } // namespace orvane

@@ -61,7 +61,8 @@ void EditorUserInterface::idle(unsigned ms)
     zoom = std::fmin(std::fmax(zoom, min_zoom), max_zoom);
     pan += mousePos - convertLevelToCanvasCoord(under_mouse);
 
-    messageTimeLeft = ms < messageTimeLeft ? messageTimeLeft - ms : 0;
+    if(!messageHeld)
+        messageTimeLeft = ms < messageTimeLeft ? messageTimeLeft - ms : 0;
 }
 
 void EditorUserInterface::findHitVertex(const vec2& p, int32_t& item, int32_t& vertex) const

@@ -67,8 +67,20 @@ void Screens::showMainMenu(const char* reason)
 
 void Screens::returnToMainMenu(const char* reason)
 {
+    if(editor.inTestRun())
+    {
+        returnToEditor(reason && reason[0] ? reason : "The test game ended");
+        return;
+    }
     endGame();
     mainMenu.activateSaying(reason);
+}
+
+void Screens::returnToEditor(const char* why)
+{
+    endGame();
+    editor.endTestRun(why);
+    editor.activate();
 }
 
 void Screens::showServerBrowser()
@@ -132,13 +144,10 @@ void Screens::showInstructions()
 
 void Screens::leaveGame()
 {
-    if(!editor.hasBeenActive)
-    {
+    if(editor.hasBeenActive)
+        returnToEditor(nullptr);
+    else
         returnToMainMenu();
-        return;
-    }
-    endGame();
-    editor.activate();
 }
 
 } // namespace orvane

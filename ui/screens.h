@@ -66,8 +66,8 @@ public:
     const char* getServerPassword(const address& server) override;
     const char* getPlayerName() override;
     void showGameScreen() override;
-    // The connection ended or could not start: returnToMainMenu, saying
-    // why.
+    // The connection ended or could not start: returnToMainMenu (the
+    // editor during a test run), saying why.
     void showMainMenu(const char* reason) override;
     void showPasswordEntry(const address& server) override;
     // The main menu's message of the day.
@@ -77,13 +77,17 @@ public:
     // The one way back to the main menu: whatever game is still hosted,
     // played or being joined ends first, so the menu's HOST GAME and JOIN
     // always start from nothing. The menu shows reason (a failure the player
-    // met) unless it is null or empty.
+    // met) unless it is null or empty. During the editor's test run it leads
+    // back to the editor instead (returnToEditor), saying why the game ended.
     void returnToMainMenu(const char* reason = nullptr);
+    // The game ends, and with it any test run, and the editor shows its
+    // level as it was left, with why (when given) on its message line.
+    void returnToEditor(const char* why);
     // Escape while connected.
     void showGameMenu();
     // The game ends (or the attempt to join one) and the main menu shows,
     // or the level editor in a run that has shown it (LEAVE GAME, Escape
-    // while not connected).
+    // while not connected), without a word.
     void leaveGame();
     // F1.
     void showInstructions();

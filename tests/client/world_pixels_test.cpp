@@ -21,6 +21,7 @@
 #include "tests/lumarc/gl_test_rig.h"
 #include "tests/lumarc/wall_coverage.h"
 #include "tests/support/real_time_ticks.h"
+#include "tests/support/source_path.h"
 #include "tests/vantel/screen_rig.h"
 #include "vantel/ui_globals.h"
 #include "vantel/user_interface.h"

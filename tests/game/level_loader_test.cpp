@@ -130,6 +130,8 @@ namespace
 
 using orvane::LevelLoader;
 
+// What the limits cut is told twice: levelWasCut() afterwards, and one log
+// line for each line or file they cut, naming it.
 TEST_F(LevelFile, TheReaderTellsAFileItCutFromOneItReadWhole)
 {
     const std::string token99(99, 'x');
@@ -140,30 +142,46 @@ TEST_F(LevelFile, TheReaderTellsAFileItCutFromOneItReadWhole)
     while(at_limit.size() + 7 <= LevelLoader::max_file_size)
         at_limit += "L 1234\n";
     at_limit += std::string(LevelLoader::max_file_size - at_limit.size(), '#');
+    const std::string file = path;
     struct Case
     {
         const char* name;
         std::string text;
         bool cut;
+        // The one line logged, or none.
+        std::string said;
     };
     const Case cases[] = {
-        {"plain", "Spawn 0 1 1\n# comment\n", false},
-        {"a word of 99", "A " + token99 + "\n", false},
-        {"a word of 100", "A " + token99 + "y\n", true},
-        {"a quoted word of 100", "A \"" + token99 + "y\"\n", true},
-        {"128 words", words128 + "\n", false},
-        {"129 words", words128 + " w\n", true},
-        {"129 words, the last empty", words128 + " \"\"\n", true},
-        {"exactly the limit", at_limit, false},
-        {"one byte past the limit", at_limit + "\n", true},
-        {"a NUL inside", std::string("A 1\n\0B 2\n", 9), true},
+        {"plain", "Spawn 0 1 1\n# comment\n", false, ""},
+        {"a word of 99", "A " + token99 + "\n", false, ""},
+        {"a word of 100", "B 1\nA " + token99 + "y\n", true,
+         file + " line 2: a word is cut to 99 characters; read as: A " + token99},
+        {"a quoted word of 100", "A \"" + token99 + "y\"\n", true,
+         file + " line 1: a word is cut to 99 characters; read as: A " + token99},
+        {"128 words", words128 + "\n", false, ""},
+        {"129 words", words128 + " w\n", true,
+         file + " line 1: the words after the 128-th are dropped; read as: " + words128},
+        {"129 words, the last empty", "\n\n" + words128 + " \"\"\n", true,
+         file + " line 3: the words after the 128-th are dropped; read as: " + words128},
+        // The words named are cut to 255 characters.
+        {"both, on a line after a quoted line end", "X \"a\nb\"\nC " + token99 + "yz " + words128 + "\n", true,
+         file + " line 3: a word is cut to 99 characters and the words after the 128-th are dropped; read as: " +
+             ("C " + token99 + " " + words128).substr(0, 255)},
+        {"exactly the limit", at_limit, false, ""},
+        {"one byte past the limit", at_limit + "\n", true,
+         "Level file " + file + " has 32769 bytes; only its first 32768 are read"},
+        {"a NUL inside", std::string("A 1\n\0B 2\n", 9), true,
+         "Level file " + file + " holds a NUL byte after 4 bytes; the rest is not read"},
     };
     for(const Case& c : cases)
     {
         write_file(c.text);
         RecordingLoader loader;
+        GameLog log;
         EXPECT_EQ(loader.initLevelFromFile(path), LevelLoader::FileStatus::Read) << c.name;
         EXPECT_EQ(loader.levelWasCut(), c.cut) << c.name;
+        EXPECT_EQ(log.lines, c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said})
+            << c.name;
         loader.parseArgs(c.text.c_str());
         EXPECT_EQ(loader.levelWasCut(), c.cut && c.text.size() <= LevelLoader::max_file_size &&
                                             c.text.find('\0') == std::string::npos)

@@ -13,6 +13,7 @@
 #include "lpc10/lpc10_routines.h"
 #include "lpc10/lpc10_state.h"
 #include "lpc10/lpc10_tables.h"
+#include "tests/support/source_path.h"
 
 #include <algorithm>
 #include <cmath>

@@ -21,6 +21,7 @@
 #include "tests/lumarc/wall_coverage.h"
 #include "tests/modes/match_runner.h"
 #include "tests/support/log_lines.h"
+#include "tests/support/source_path.h"
 
 #include <cxxabi.h>
 #include <dirent.h>

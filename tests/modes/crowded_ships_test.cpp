@@ -6,6 +6,7 @@
 #include "game/control_object_connection.h"
 #include "game/move_object.h"
 #include "tests/modes/match_runner.h"
+#include "tests/support/source_path.h"
 
 #include <cmath>
 #include <fstream>

@@ -8,6 +8,7 @@
 #include "sim_objects/force_field_projector.h"
 #include "game/grid_database.h"
 #include "tests/modes/map_object_support.h"
+#include "tests/support/source_path.h"
 
 #include <dirent.h>
 #include <fstream>

@@ -6,6 +6,7 @@
 #include "modes/retrieve_game_type.h"
 #include "modes/zone_control_game_type.h"
 #include "tests/modes/flag_mode_runner.h"
+#include "tests/support/source_path.h"
 
 #include <fstream>
 

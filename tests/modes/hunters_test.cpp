@@ -10,6 +10,7 @@
 #include "tests/game/game_test_support.h"
 #include "tests/modes/flag_mode_runner.h"
 #include "tests/modes/mode_copies.h"
+#include "tests/support/source_path.h"
 
 #include <algorithm>
 

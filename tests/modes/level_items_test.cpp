@@ -132,8 +132,14 @@ TEST_F(LevelItems, TheKeywords)
          [](LevelItems* t) {
              EXPECT_TRUE(t->gameType()->getBarriers().is_empty());
              EXPECT_TRUE(t->barriers().empty());
+             EXPECT_TRUE(
+                 t->log.has("BarrierMaker 40 0 0: a wall line needs at least two points; the line is ignored"));
          }},
-        {{"BarrierMaker", "40"}, true, [](LevelItems* t) { EXPECT_TRUE(t->barriers().empty()); }},
+        {{"BarrierMaker", "40"}, true,
+         [](LevelItems* t) {
+             EXPECT_TRUE(t->barriers().empty());
+             EXPECT_TRUE(t->log.has("BarrierMaker 40: a wall line needs at least two points; the line is ignored"));
+         }},
         {{"BarrierMaker"}, false, nullptr},
         {{"BarrierMaker", "-5", "0", "0", "1", "0"}, true,
          [](LevelItems* t) {
@@ -167,8 +173,16 @@ TEST_F(LevelItems, TheKeywords)
              EXPECT_EQ(t->barriers().size(), 3u);
              EXPECT_EQ(t->barriers()[0]->getWidth(), -1.0f);
          }},
-        {{"Void", "0", "0", "4"}, true, [](LevelItems* t) { EXPECT_TRUE(t->gameType()->getVoids().is_empty()); }},
-        {{"Void"}, true, [](LevelItems* t) { EXPECT_TRUE(t->gameType()->getVoids().is_empty()); }},
+        {{"Void", "0", "0", "4"}, true,
+         [](LevelItems* t) {
+             EXPECT_TRUE(t->gameType()->getVoids().is_empty());
+             EXPECT_TRUE(t->log.has("Void 0 0 4: a wall line needs at least two points; the line is ignored"));
+         }},
+        {{"Void"}, true,
+         [](LevelItems* t) {
+             EXPECT_TRUE(t->gameType()->getVoids().is_empty());
+             EXPECT_TRUE(t->log.has("Void: a wall line needs at least two points; the line is ignored"));
+         }},
         {{"LevelName", "My", "Level"}, true,
          [](LevelItems* t) { EXPECT_STREQ(t->gameType()->getLevelName().c_str(), "My"); }},
         {{"LevelName"}, false, nullptr},

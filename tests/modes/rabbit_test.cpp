@@ -5,6 +5,7 @@
 #include "tests/support/source_path.h"
 #include "modes/rabbit_game_type.h"
 #include "tests/modes/flag_mode_runner.h"
+#include "tests/support/source_path.h"
 
 #include <algorithm>
 

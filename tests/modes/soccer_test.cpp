@@ -9,6 +9,7 @@
 #include "tests/game/game_test_support.h"
 #include "tests/modes/flag_mode_runner.h"
 #include "tests/modes/mode_copies.h"
+#include "tests/support/source_path.h"
 
 using namespace match_test;
 

@@ -131,6 +131,9 @@ TEST_F(Pads, ASpeedZonePointsAlongItsDirection)
     expectNear(triangle[2], vec2(65, 0));
     expectNear(zones[0]->getExtent().min, vec2(0, -25));
     expectNear(zones[0]->getExtent().max, vec2(65, 25));
+    // The zone of zero length says so; the others say nothing.
+    EXPECT_TRUE(log.has("SpeedZone 0 0 0 0: the zone's two points are one; it launches along +x"));
+    EXPECT_EQ(log.count_starting_with("SpeedZone"), log.count_starting_with("SpeedZone 0 0 0 0:"));
 }
 
 TEST_F(Pads, AShipTouchingASpeedZoneLeavesAt2800AndNothingElseIsMoved)

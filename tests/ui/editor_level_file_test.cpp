@@ -5,11 +5,14 @@
 #include "core/string.h"
 #include "game/game_services.h"
 #include "tests/ui/editor_fixture.h"
+#include "tests/support/log_lines.h"
 #include "tests/ui/level_folder.h"
+#include "vantel/key_codes.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -77,6 +80,138 @@ TEST_F(EditorLevelFile, EachLineIsWrittenBackAsItWasRead)
         EXPECT_EQ(roundTrip(c.line + "\n"), c.saved) << c.line;
         // Saved once more, the text stays.
         EXPECT_EQ(roundTrip(c.saved), c.saved) << c.line;
+    }
+}
+
+// "$" words are not counted toward what an item line needs: a line is an
+// item when the words after its "$" words are enough for its kind, and is
+// written back as it was read either way, in its place among the items or
+// with the lines of text, the first save and the second alike. A last
+// coordinate without its pair is kept too.
+TEST_F(EditorLevelFile, ItemLinesWithDollarWordsAreSavedAsRead)
+{
+    const struct
+    {
+        const char* line;
+        bool item;
+    } cases[] = {
+        {"FlagHomePoint $x 0 3 4", false},
+        {"FlagHomePoint $x 0 3 4 5", true},
+        {"FlagHomePoint $x 0 3 4 5 6", true},
+        {"Turret $t 0 3", false},
+        {"Turret $t 0 3 4", true},
+        {"Turret $a $b 0 1 2 3", true},
+        {"Spawn $s 1 2", false},
+        {"Spawn $s 1 2 3", true},
+        {"Spawn 0 1 2 3", true},
+        {"BarrierMaker $w 40 0 0 10", false},
+        {"BarrierMaker $w 40 0 0 10 0", true},
+        {"BarrierMaker $w 40 0 0 10 0 7", true},
+        {"GoalZone $g 1 0 0 1 0 1", false},
+        {"GoalZone $g 1 0 0 1 0 1 1 2", true},
+        {"Teleporter $p 0 0 5", false},
+        {"Teleporter $p 0 0 5 5 9", true},
+        {"Void $v 0 0 1", false},
+        {"Void $v $w 0 0 1 1", true},
+    };
+    const std::string head = "GameType\nTeam Blue 0 0 1\n";
+    const std::string other = "Spawn 0 1 1\n";
+    for(const auto& c : cases)
+    {
+        const std::string line = std::string(c.line) + "\n";
+        // A line of text is written before the items.
+        const std::string after = c.item ? other + line : line + other;
+        const struct
+        {
+            const char* where;
+            std::string read;
+            std::string saved;
+        } places[] = {{"after an item", other + line, head + after},
+                      {"before an item", line + other, head + line + other}};
+        for(const auto& place : places)
+        {
+            SCOPED_TRACE(std::string(c.line) + ", " + place.where);
+            EXPECT_EQ(roundTrip(place.read), place.saved);
+            EXPECT_EQ(editor.items.size(), c.item ? 2u : 1u);
+            EXPECT_EQ(roundTrip(place.saved), place.saved) << "the second save";
+            EXPECT_EQ(editor.items.size(), c.item ? 2u : 1u);
+        }
+    }
+}
+
+// A line the level reader cuts, or one the game drops or changes, leaves a
+// log line naming it when the editor reads it too.
+TEST_F(EditorLevelFile, LinesTheGameWouldDropOrChangeAreLogged)
+{
+    std::string words = "LevelDescription";
+    for(int i = 1; i < 130; i++)
+        words += " w";
+    const struct
+    {
+        std::string line;
+        std::string said;
+    } cases[] = {
+        {"Spawn 0 1 1", ""},
+        {"Void 1 1", "Void 1 1: too few words or points for a Void; the line is kept as text, not as an item"},
+        {"Void 1 1 2", "Void 1 1 2: too few words or points for a Void; the line is kept as text, not as an item"},
+        {"SpeedZone 1 1 1 1", "SpeedZone 1 1 1 1: the zone's two points are one; the game launches it along +x"},
+        {"Note " + std::string(120, 'x'),
+         "levels/t1.txt line 2: a word is cut to 99 characters; read as: Note " + std::string(99, 'x')},
+        {words, "levels/t1.txt line 2: the words after the 128-th are dropped; read as: " + words.substr(0, 255)},
+    };
+    for(const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        LevelFolder::write("t1.txt", "GameType\n" + c.line + "\n");
+        test_support::channel_messages log("orvane_game");
+        ORVANE_LOG_ENABLE("orvane_game");
+        editor.setEditName("t1.txt");
+        EXPECT_EQ(log.lines, c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said});
+    }
+}
+
+// SAVE LEVEL says that it saved, and where, for a while; a message about
+// the level as it was opened waits for the designer's next key or click
+// before its time starts to run.
+TEST_F(EditorLevelFile, SavingSaysSoAndAMessageAtStartWaitsForTheDesigner)
+{
+    LevelFolder::write("t1.txt", "Spawn 0 1 1\n");
+    editor.setEditName("t1.txt");
+    EXPECT_FALSE(showsMessage()) << "a level read whole says nothing";
+    ASSERT_TRUE(editor.saveLevel());
+    EXPECT_STREQ(editor.message.c_str(), "Saved levels/t1.txt");
+    EXPECT_TRUE(showsMessage());
+    editor.idle(EditorUserInterface::message_time);
+    EXPECT_FALSE(showsMessage());
+
+    const std::function<void()> inputs[] = {
+        [&] { editor.onKeyDown('w'); },
+        [&] { editor.onSpecialKeyDown(key_right); },
+        [&] { leftClick(vec2(3, 3)); },
+        [&] { rightClick(vec2(3, 3)); },
+    };
+    // Cut when read, a name too long, a file that cannot be read.
+    LevelFolder::write("cut.txt", "Note " + std::string(120, 'x') + "\n");
+    mkdir("levels/dir.txt", 0700);
+    for(const std::string& name : {std::string("cut.txt"), std::string(250, 'n'), std::string("dir.txt")})
+    {
+        for(const std::function<void()>& input : inputs)
+        {
+            SCOPED_TRACE(name.substr(0, 10));
+            editor.setEditName(name.c_str());
+            const std::string shown = editor.message.c_str();
+            for(int i = 0; i < 5; i++)
+                editor.idle(EditorUserInterface::message_time);
+            EXPECT_TRUE(showsMessage()) << "still there for one who looked away";
+            moveTo(vec2(1, 1));
+            editor.idle(EditorUserInterface::message_time);
+            EXPECT_TRUE(showsMessage()) << "a move of the mouse is no answer";
+            input();
+            EXPECT_STREQ(editor.message.c_str(), shown.c_str());
+            EXPECT_TRUE(showsMessage()) << "still there just after the key or click";
+            editor.idle(EditorUserInterface::message_time);
+            EXPECT_FALSE(showsMessage());
+        }
     }
 }
 

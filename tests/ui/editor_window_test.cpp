@@ -11,6 +11,7 @@
 // editor's first view 200 pixels per grid unit from the top-left corner.
 
 #include "tests/harness/program_harness.h"
+#include "tests/support/net_namespace.h"
 #include "tests/support/taken_port.h"
 #include "tests/ui/screen_ink.h"
 
@@ -118,6 +119,22 @@ bool editorShowsTheWall(const rgba_image& frame)
     return editorShowsTheGrid(frame) && pixel_is(frame, 400, 400, rgb{0, 0, 255}, 40);
 }
 
+// The editor's message line: text centred at canvas y 570, size 15, red
+// when something failed or ended, green when it went as asked.
+bool redInk(const uint8_t* p)
+{
+    return p[0] > 200 && p[1] < 160 && p[2] < 160;
+}
+bool greenInk(const uint8_t* p)
+{
+    return p[1] > 200 && p[0] < 160 && p[2] < 160;
+}
+bool saysOnItsMessageLine(const rgba_image& frame, const char* text, bool (*ink)(const uint8_t*))
+{
+    const ink_box box = ink_where(frame, 0, frame.width - 1, 568 * pixels_per_unit, 592 * pixels_per_unit, ink);
+    return bool(spans(box, centred(15, text)));
+}
+
 class EditorWindow : public window_test
 {
 protected:
@@ -206,6 +223,63 @@ TEST_F(EditorWindow, AnEditedLevelIsSavedPlayedAndEditedOn)
     ASSERT_TRUE(menuChoice(3)) << "SAVE LEVEL";
     ASSERT_TRUE(waitForFile(home.level("t1.txt"), saved)) << fileText(home.level("t1.txt"));
     EXPECT_EQ(fileText(home.level("editor.tmp")), saved);
+    EXPECT_EQ(editor.stop(patience_ms), 0);
+}
+
+// The test game's server goes away (the network under the program is taken
+// down, so its connection times out): the editor comes back with the level
+// as it was left, the spawn added and never saved, and says the game ended;
+// SAVE LEVEL then writes that spawn.
+TEST_F(EditorWindow, ATestRunWhoseServerGoesAwayReturnsToTheEditorWithTheUnsavedEdit)
+{
+    if(!program_run::own_network_available())
+        GTEST_SKIP() << "no network namespace can be made here; a test run binds port 28000 only inside one";
+    ProgramFolder home;
+    ASSERT_TRUE(home.ready) << "cannot make the program's folder";
+    const std::string level = "CTFGameType 8 5\nTeam Blue 0 0 1\nSpawn 0 2 1\nTeam Red 1 0 0\nSpawn 1 -2 -1\n";
+    std::ofstream(home.level("t1.txt")) << level;
+    const std::vector<std::string> launcher = {
+        "/usr/bin/unshare", "-rn", "/bin/sh", "-c",
+        "PATH=$PATH:/usr/sbin:/sbin; ip link set lo up && shift && exec \"$0\" \"$@\"", home.program()};
+    program_run editor;
+    std::string error;
+    ASSERT_TRUE(editor.start({"-edit", "t1.txt"}, error, {}, launcher)) << error;
+    ASSERT_TRUE(editor.wait_for_window(patience_ms));
+    const unsigned long window = editor.window();
+    ASSERT_TRUE(wait_for_frame(window, patience_ms, editorShowsTheGrid)) << "the editor's grid";
+
+    // A spawn of team Blue at (3.5, 2.5), not saved.
+    ASSERT_TRUE(x_input::mouse_move(700, 500));
+    ASSERT_TRUE(x_input::key("g"));
+    auto showsTheSpawn = [](const rgba_image& frame) {
+        return editorShowsTheGrid(frame) && pixel_is(frame, 688, 512, rgb{0, 0, 255}, 40);
+    };
+    ASSERT_TRUE(wait_for_frame(window, patience_ms, showsTheSpawn)) << "the new spawn in the editor";
+
+    ASSERT_TRUE(menuChoice(2)) << "TEST LEVEL";
+    ASSERT_TRUE(editor.wait_for_log("connected to server.", patience_ms)) << "the test game is joined";
+
+    // The network under the program goes: its own server no longer answers.
+    const std::vector<std::string> down = {"/usr/bin/nsenter", "--preserve-credentials", "-U", "-n",
+                                           "-t", std::to_string(editor.pid()), "/usr/sbin/ip", "link",
+                                           "set", "lo", "down"};
+    ASSERT_EQ(net_namespace::run_command(down), 0) << "taking the program's network down";
+    // The player's connection times out by the program's own clock (five
+    // unanswered pings, 5 s apart).
+    ASSERT_TRUE(editor.wait_for_log(":28000 - connection timed out.", 2 * patience_ms))
+        << "the connection to the test game timed out";
+    ASSERT_TRUE(wait_for_frame(window, patience_ms, [&](const rgba_image& frame) {
+        return showsTheSpawn(frame) && saysOnItsMessageLine(frame, "The test game ended", redInk);
+    })) << "the editor with the unsaved spawn, saying the game ended";
+    EXPECT_EQ(fileText(home.level("t1.txt")), level) << "nothing was saved";
+
+    ASSERT_TRUE(menuChoice(3)) << "SAVE LEVEL";
+    const std::string saved = "CTFGameType 8 5\nTeam Blue 0 0 1\nTeam Red 1 0 0\nSpawn 0 2 1\nSpawn 1 -2 -1\n"
+                              "Spawn 0 3.5 2.5\n";
+    EXPECT_TRUE(waitForFile(home.level("t1.txt"), saved)) << fileText(home.level("t1.txt"));
+    EXPECT_TRUE(wait_for_frame(window, patience_ms, [](const rgba_image& frame) {
+        return saysOnItsMessageLine(frame, "Saved levels/t1.txt", greenInk);
+    })) << "the editor says it saved";
     EXPECT_EQ(editor.stop(patience_ms), 0);
 }
 
