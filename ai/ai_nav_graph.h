@@ -119,6 +119,9 @@ public:
     // the node nearest from, with every node a straight flight can skip left
     // out. False when there is none.
     bool findPath(const vec2& from, const vec2& to, array<AIPathStep>& steps);
+    // The length in world units of flying the route findPath finds from from
+    // to to (a teleporter's hop costs nothing); false when there is none.
+    bool findRouteLength(const vec2& from, const vec2& to, float& length);
     // The squared distance in units of 128.
     float distEstimate(const vec2& a, const vec2& b) const;
     // The search's heuristic: 1 for a teleporter node, else distEstimate.
@@ -192,6 +195,7 @@ private:
     array<vec2> mSpotPolygon;
     array<AIPathNode*> mLinkCandidates;
     array<AIPathNode*> mQueryCandidates;
+    array<AIPathStep> mRouteSteps;
     array<GameObject*> mNearbyObjects;
     SearchOpenList mOpenList;
 };
