@@ -2,7 +2,8 @@
 // into real matches: the bot with the shortest route to the flag (not the
 // nearest as the crow flies, and not whichever the sort leaves first when
 // every bot has just spawned), a tie going the same way on both teams of a
-// mirrored level.
+// mirrored level; and a task whose holder dies goes to another bot at the
+// next offer, in every mode that offers it, while the wreck still lies there.
 #include "ai/ai_team_tasks.h"
 #include "modes/ctf_game_type.h"
 #include "modes/flag_item.h"
@@ -123,6 +124,64 @@ TEST_F(TeamTaskOffers, TheFlagTaskGoesToTheBotWithTheShortestRouteTheSameWayOnBo
             EXPECT_EQ(holderRank(0, flagTaskOf(gameType(), 0)), c.holder) << "blue";
             EXPECT_EQ(holderRank(1, flagTaskOf(gameType(), 1)), c.holder) << "red";
         }
+}
+
+// The task's holder is killed: at the next offer (the bot system's own, on
+// its period) the task is another bot's, while the wreck still lies there.
+// Retrieve hands its flag's task only to the bot that picks the flag up:
+// there the task is free again.
+TEST_F(TeamTaskOffers, ADeadHoldersTaskGoesBackToItsTeamInEveryMode)
+{
+    struct Case
+    {
+        const char* what;
+        std::string level;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"zone control", mirroredField(zone_control, zone_control_objects), true},
+        {"capture the flag", mirroredField("CTFGameType 10 8", "FlagItem 0 -850 850\nFlagItem 1 850 850\n"), true},
+        {"retrieve",
+         mirroredField("RetrieveGameType 10 8",
+                       "GoalZone 0 -950 750 -850 750 -850 850 -950 850\nFlagItem -1 0 0\n"),
+         false},
+    };
+    for(const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        delete server;
+        server = nullptr;
+        hostWithTwoBotsATeam(c.level);
+        AITask* const task = flagTaskOf(gameType(), 0);
+        ASSERT_NE(task, nullptr);
+        if(c.offered)
+            ASSERT_TRUE(runUntil([&] { return task->getOwner() != nullptr; }, 2 * AISystem::task_offer_period_ms));
+        else
+        {
+            // The flag comes to a bot, as if it had flown over it.
+            FlagItem* const flag = dynamic_cast<FlagItem*>(task->getObjective());
+            AIShip* const taker = pilotOf(bot(0, 0));
+            ASSERT_TRUE(runUntil([&] { return !taker->isTeleportPaused(); }, 5000));
+            flag->setActualPos(taker->getActualPos());
+            flag->collide(taker);
+            ASSERT_EQ(task->getOwner(), taker);
+        }
+        AIShip* const holder = task->getOwner();
+        const uint32_t killedAt = now();
+        kill(holder->getControllingClient(), nullptr);
+        ASSERT_TRUE(holder->isDestroyed());
+        runFor(AISystem::task_offer_period_ms);
+        ASSERT_LT(now() - killedAt, Ship::wreck_ms) << "the wreck is still there";
+        EXPECT_EQ(holder->assignedTeamTask(), nullptr);
+        if(c.offered)
+        {
+            ASSERT_NE(task->getOwner(), nullptr);
+            EXPECT_NE(task->getOwner(), holder);
+            EXPECT_FALSE(task->getOwner()->isDestroyed());
+        }
+        else
+            EXPECT_EQ(task->getOwner(), nullptr);
+    }
 }
 
 } // namespace
