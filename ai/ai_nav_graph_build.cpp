@@ -6,6 +6,7 @@
 #include "core/time.h"
 #include "game/game.h"
 #include "game/game_services.h"
+#include "game/server_game.h"
 #include "sim_objects/speed_zone.h"
 #include "sim_objects/teleporter.h"
 
@@ -30,6 +31,16 @@ uint32_t floodSteps(float low, float high, float spacing, uint32_t limit)
 double secondsSince(const time& start)
 {
     return double((time::get_current() - start).get_milliseconds()) / 1000.0;
+}
+
+// The file of the server game's current level, for log lines.
+const char* levelFileName(Game* game)
+{
+    ServerGame* const server = dynamic_cast<ServerGame*>(game);
+    const int32_t index = server ? server->getCurrentLevelIndex() : -1;
+    if(index < 0 || uint32_t(index) >= server->getLevelCount())
+        return "(unknown)";
+    return server->getLevelFileName(uint32_t(index)).c_str();
 }
 
 // How closely a link must follow a pad's direction (a dot product of unit
@@ -89,6 +100,9 @@ void AINavGraph::generateNavGraph()
     ORVANE_LOG("orvane_ai", "Removing unusable nodes...");
     removeUnlinkedNodes();
     ORVANE_LOG("orvane_ai", "Navigation Graph completed in %f seconds.", secondsSince(start));
+    if(mNodes.is_empty())
+        ORVANE_LOG("orvane_game", "Level %s: the bots' navigation graph has no nodes; bots fly there without routes",
+                   levelFileName(game));
 }
 
 uint32_t AINavGraph::countPadNodes(Game* game)
@@ -108,7 +122,7 @@ void AINavGraph::dropSeeds(Game* game, array<vec2>& seeds)
     Scoreboard& scoreboard = game->getScoreboard();
     for(uint32_t team = 0; team < scoreboard.teamCount(); team++)
         for(const vec2& spawn : scoreboard.getTeam(team).spawnPoints)
-            seeds.push_back(spawn);
+            seeds.push_back(freeSeed(spawn));
     for(GameObject* object : game->getGameObjectList())
     {
         if(object->isDeleted())
@@ -122,6 +136,38 @@ void AINavGraph::dropSeeds(Game* game, array<vec2>& seeds)
         else if(SpeedZone* const zone = dynamic_cast<SpeedZone*>(object))
             dropNode(zone->getActualPos(), false, false, true);
     }
+}
+
+// A ship spawns where the level says, but links spread only from where one
+// can fly straight: from a spawn on a wall's corner they reach nothing, and
+// the whole graph would go. A spawn too near a wall to hold a node that
+// still reaches none stands aside for the nearest flooded node (a free
+// point), the nearest it sees past the walls if any; a spawn that reaches
+// some node stays, so a level that had a graph keeps the same one.
+vec2 AINavGraph::freeSeed(const vec2& spawn)
+{
+    if(!badSpotForAIPathNode(spawn))
+        return spawn;
+    mSeedReach.resize(0);
+    findVisibleNodes(spawn, mSeedReach);
+    if(!mSeedReach.is_empty())
+        return spawn;
+    AIPathNode* nearest = nullptr;
+    AIPathNode* nearestSeen = nullptr;
+    for(AIPathNode* node : mNodes)
+    {
+        const float distance = (node->mPos - spawn).lenSquared();
+        if(!nearest || distance < (nearest->mPos - spawn).lenSquared())
+            nearest = node;
+        if((!nearestSeen || distance < (nearestSeen->mPos - spawn).lenSquared()) && canSeeNode(spawn, node->mPos))
+            nearestSeen = node;
+    }
+    AIPathNode* const chosen = nearestSeen ? nearestSeen : nearest;
+    if(!chosen)
+        return spawn;
+    ORVANE_LOG("orvane_ai", "Spawn (%f %f) reaches no node; links spread from (%f %f)", double(spawn.x),
+               double(spawn.y), double(chosen->mPos.x), double(chosen->mPos.y));
+    return chosen->mPos;
 }
 
 void AINavGraph::linkFromSeeds(const array<vec2>& seeds)
