@@ -3,6 +3,8 @@
 // the parts (direct children of the root) that code looks up by name, the
 // six images, the repository folder they lie in, and a file's bytes.
 
+#include "tests/support/source_path.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -51,11 +53,11 @@ inline const std::vector<const char*>& shipped_images()
 }
 
 // The repository's root, which holds models/ and images/ (the game loads
-// them relative to its working directory).
+// them relative to its working directory), found from this file's place in
+// it also when a compiler cache made that path relative.
 inline std::string repository_root()
 {
-    const std::string here = __FILE__; // <root>/tests/lumarc/shipped_art.h
-    return here.substr(0, here.rfind("/tests/lumarc/"));
+    return beside_source(__FILE__, "../..");
 }
 
 // Every byte of the file at path; none when it cannot be opened.
