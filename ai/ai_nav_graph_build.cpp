@@ -10,6 +10,8 @@
 #include "sim_objects/speed_zone.h"
 #include "sim_objects/teleporter.h"
 
+#include <algorithm>
+
 namespace orvane
 {
 
@@ -42,6 +44,10 @@ const char* levelFileName(Game* game)
         return "(unknown)";
     return server->getLevelFileName(uint32_t(index)).c_str();
 }
+
+// How many of the nodes nearest a stuck spawn are looked at for one in
+// sight: each look is a ray through the walls around it.
+constexpr uint32_t seed_sight_checks = 8;
 
 // How closely a link must follow a pad's direction (a dot product of unit
 // vectors): within about 26 degrees.
@@ -141,9 +147,10 @@ void AINavGraph::dropSeeds(Game* game, array<vec2>& seeds)
 // A ship spawns where the level says, but links spread only from where one
 // can fly straight: from a spawn on a wall's corner they reach nothing, and
 // the whole graph would go. A spawn too near a wall to hold a node that
-// still reaches none stands aside for the nearest flooded node (a free
-// point), the nearest it sees past the walls if any; a spawn that reaches
-// some node stays, so a level that had a graph keeps the same one.
+// still reaches none stands aside for a flooded node (a free point) within
+// getClosestNode's reach: of the few nearest it, the first it sees past the
+// walls, else the nearest. A spawn that reaches some node stays, so a level
+// that had a graph keeps the same one.
 vec2 AINavGraph::freeSeed(const vec2& spawn)
 {
     if(!badSpotForAIPathNode(spawn))
@@ -152,19 +159,20 @@ vec2 AINavGraph::freeSeed(const vec2& spawn)
     findVisibleNodes(spawn, mSeedReach);
     if(!mSeedReach.is_empty())
         return spawn;
-    AIPathNode* nearest = nullptr;
-    AIPathNode* nearestSeen = nullptr;
-    for(AIPathNode* node : mNodes)
-    {
-        const float distance = (node->mPos - spawn).lenSquared();
-        if(!nearest || distance < (nearest->mPos - spawn).lenSquared())
-            nearest = node;
-        if((!nearestSeen || distance < (nearestSeen->mPos - spawn).lenSquared()) && canSeeNode(spawn, node->mPos))
-            nearestSeen = node;
-    }
-    AIPathNode* const chosen = nearestSeen ? nearestSeen : nearest;
-    if(!chosen)
+    mSeedReach.resize(0);
+    findNodes(mSeedReach, boxAround(spawn, mClosestNodeRange));
+    if(mSeedReach.is_empty())
         return spawn;
+    std::stable_sort(mSeedReach.begin(), mSeedReach.end(), [&](AIPathNode* a, AIPathNode* b) {
+        return (a->mPos - spawn).lenSquared() < (b->mPos - spawn).lenSquared();
+    });
+    AIPathNode* chosen = mSeedReach[0];
+    for(uint32_t i = 0; i < mSeedReach.size() && i < seed_sight_checks; i++)
+        if(canSeeNode(spawn, mSeedReach[i]->mPos))
+        {
+            chosen = mSeedReach[i];
+            break;
+        }
     ORVANE_LOG("orvane_ai", "Spawn (%f %f) reaches no node; links spread from (%f %f)", double(spawn.x),
                double(spawn.y), double(chosen->mPos.x), double(chosen->mPos.y));
     return chosen->mPos;
