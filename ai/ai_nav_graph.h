@@ -1,10 +1,11 @@
 #pragma once
 // AINavGraph: the bots' map of a level. Points 48 units apart are flooded
-// over the level's extents wherever a ship fits; from the spawn points and
-// the teleporters' ends, links spread to every node a ship can fly to
-// straight from a node within 150 units, across speed pads only along their
-// direction and into a teleporter only to its pad; nodes that nothing reaches
-// are dropped. Route search runs over the links (ai_path_search.cpp).
+// over the level's extents wherever a ship fits; from the spawn points (for
+// a spawn stuck on a wall, the node nearest it) and the teleporters' ends,
+// links spread to every node a ship can fly to straight from a node within
+// 150 units, across speed pads only along their direction and into a
+// teleporter only to its pad; nodes that nothing reaches are dropped. Route
+// search runs over the links (ai_path_search.cpp).
 //
 // Nodes are found by position through 16 x 16 buckets of chains, one per
 // 256-unit cell folded by the low four bits of its index: cell
@@ -119,6 +120,9 @@ public:
     // the node nearest from, with every node a straight flight can skip left
     // out. False when there is none.
     bool findPath(const vec2& from, const vec2& to, array<AIPathStep>& steps);
+    // The length in world units of flying the route findPath finds from from
+    // to to (a teleporter's hop costs nothing); false when there is none.
+    bool findRouteLength(const vec2& from, const vec2& to, float& length);
     // The squared distance in units of 128.
     float distEstimate(const vec2& a, const vec2& b) const;
     // The search's heuristic: 1 for a teleporter node, else distEstimate.
@@ -161,6 +165,9 @@ private:
     // comes within node_clearance of it.
     static bool blocksSpot(GameObject* object, const array<vec2>& polygon, const vec2& pos);
     void dropSeeds(Game* game, array<vec2>& seeds);
+    // The spawn, or the flooded node nearest it when the spawn is a bad spot
+    // that reaches no node.
+    vec2 freeSeed(const vec2& spawn);
     void linkFromSeeds(const array<vec2>& seeds);
     void buildNodeLinks();
     void doLinkScan(AIPathNode* node);
@@ -192,6 +199,8 @@ private:
     array<vec2> mSpotPolygon;
     array<AIPathNode*> mLinkCandidates;
     array<AIPathNode*> mQueryCandidates;
+    array<AIPathStep> mRouteSteps;
+    array<AIPathNode*> mSeedReach;
     array<GameObject*> mNearbyObjects;
     SearchOpenList mOpenList;
 };

@@ -6,8 +6,11 @@
 #include "core/time.h"
 #include "game/game.h"
 #include "game/game_services.h"
+#include "game/server_game.h"
 #include "sim_objects/speed_zone.h"
 #include "sim_objects/teleporter.h"
+
+#include <algorithm>
 
 namespace orvane
 {
@@ -31,6 +34,20 @@ double secondsSince(const time& start)
 {
     return double((time::get_current() - start).get_milliseconds()) / 1000.0;
 }
+
+// The file of the server game's current level, for log lines.
+const char* levelFileName(Game* game)
+{
+    ServerGame* const server = dynamic_cast<ServerGame*>(game);
+    const int32_t index = server ? server->getCurrentLevelIndex() : -1;
+    if(index < 0 || uint32_t(index) >= server->getLevelCount())
+        return "(unknown)";
+    return server->getLevelFileName(uint32_t(index)).c_str();
+}
+
+// How many of the nodes nearest a stuck spawn are looked at for one in
+// sight: each look is a ray through the walls around it.
+constexpr uint32_t seed_sight_checks = 8;
 
 // How closely a link must follow a pad's direction (a dot product of unit
 // vectors): within about 26 degrees.
@@ -89,6 +106,9 @@ void AINavGraph::generateNavGraph()
     ORVANE_LOG("orvane_ai", "Removing unusable nodes...");
     removeUnlinkedNodes();
     ORVANE_LOG("orvane_ai", "Navigation Graph completed in %f seconds.", secondsSince(start));
+    if(mNodes.is_empty())
+        ORVANE_LOG("orvane_game", "Level %s: the bots' navigation graph has no nodes; bots fly there without routes",
+                   levelFileName(game));
 }
 
 uint32_t AINavGraph::countPadNodes(Game* game)
@@ -108,7 +128,7 @@ void AINavGraph::dropSeeds(Game* game, array<vec2>& seeds)
     Scoreboard& scoreboard = game->getScoreboard();
     for(uint32_t team = 0; team < scoreboard.teamCount(); team++)
         for(const vec2& spawn : scoreboard.getTeam(team).spawnPoints)
-            seeds.push_back(spawn);
+            seeds.push_back(freeSeed(spawn));
     for(GameObject* object : game->getGameObjectList())
     {
         if(object->isDeleted())
@@ -122,6 +142,40 @@ void AINavGraph::dropSeeds(Game* game, array<vec2>& seeds)
         else if(SpeedZone* const zone = dynamic_cast<SpeedZone*>(object))
             dropNode(zone->getActualPos(), false, false, true);
     }
+}
+
+// A ship spawns where the level says, but links spread only from where one
+// can fly straight: from a spawn on a wall's corner they reach nothing, and
+// the whole graph would go. A spawn too near a wall to hold a node that
+// still reaches none stands aside for a flooded node (a free point) within
+// getClosestNode's reach: of the few nearest it, the first it sees past the
+// walls, else the nearest. A spawn that reaches some node stays, so a level
+// that had a graph keeps the same one.
+vec2 AINavGraph::freeSeed(const vec2& spawn)
+{
+    if(!badSpotForAIPathNode(spawn))
+        return spawn;
+    mSeedReach.resize(0);
+    findVisibleNodes(spawn, mSeedReach);
+    if(!mSeedReach.is_empty())
+        return spawn;
+    mSeedReach.resize(0);
+    findNodes(mSeedReach, boxAround(spawn, mClosestNodeRange));
+    if(mSeedReach.is_empty())
+        return spawn;
+    std::stable_sort(mSeedReach.begin(), mSeedReach.end(), [&](AIPathNode* a, AIPathNode* b) {
+        return (a->mPos - spawn).lenSquared() < (b->mPos - spawn).lenSquared();
+    });
+    AIPathNode* chosen = mSeedReach[0];
+    for(uint32_t i = 0; i < mSeedReach.size() && i < seed_sight_checks; i++)
+        if(canSeeNode(spawn, mSeedReach[i]->mPos))
+        {
+            chosen = mSeedReach[i];
+            break;
+        }
+    ORVANE_LOG("orvane_ai", "Spawn (%f %f) reaches no node; links spread from (%f %f)", double(spawn.x),
+               double(spawn.y), double(chosen->mPos.x), double(chosen->mPos.y));
+    return chosen->mPos;
 }
 
 void AINavGraph::linkFromSeeds(const array<vec2>& seeds)

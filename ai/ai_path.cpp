@@ -31,6 +31,7 @@ void AIPath::resetPathInfo()
     mSearchGoal = unset_search_goal;
     mState = AIPathStopped;
     mStuckCount = 0;
+    mPreciseFirstStep = false;
 }
 
 void AIPath::setPathGoal(const vec2& goal, const vec2& from, bool force, bool useHint)
@@ -67,7 +68,7 @@ bool AIPath::isStepCompleted(const vec2& position, uint32_t lastTeleportTime, bo
     }
     if(current->mTeleporter)
         return lastTeleportTime != mLastTeleportTime;
-    const float reach = precise ? precise_reach_distance : reach_distance;
+    const float reach = precise || mPreciseFirstStep ? precise_reach_distance : reach_distance;
     return (position - current->mPos).lenSquared() < reach * reach;
 }
 
@@ -107,7 +108,10 @@ bool AIPath::step(const vec2& position, vec2& goal, uint32_t lastTeleportTime, b
     mLastPosition = mPosition;
     mPosition = position;
     if(isStepCompleted(position, lastTeleportTime, precise))
+    {
         advanceCursor();
+        mPreciseFirstStep = false;
+    }
     if((mPosition - mLastPosition).lenSquared() < stuck_move * stuck_move)
         mStuckCount++;
     if(const AIPathStep* const current = getCurrentPathNode())
@@ -119,6 +123,7 @@ bool AIPath::step(const vec2& position, vec2& goal, uint32_t lastTeleportTime, b
             const vec2 waypoint = current->mPos;
             setPathGoal(waypoint, position, true, false);
             mStuckCount = 0;
+            mPreciseFirstStep = true;
         }
     }
     mLastTeleportTime = lastTeleportTime;

@@ -70,7 +70,9 @@ public:
     void setPathGoal(const vec2& goal, const vec2& from, bool force, bool useHint);
     // One update of the route for a bot at position whose last teleport
     // happened at lastTeleportTime (game ms): advances past a reached step
-    // and writes the current waypoint into goal. False when there is nothing
+    // and writes the current waypoint into goal. More than stuck_limit steps
+    // that hardly move the bot re-plan to the current waypoint, whose route's
+    // first step must then be reached precisely. False when there is nothing
     // to follow (the route is then stuck or stopped).
     bool step(const vec2& position, vec2& goal, uint32_t lastTeleportTime, bool precise);
     bool isStepCompleted(const vec2& position, uint32_t lastTeleportTime, bool precise);
@@ -123,6 +125,12 @@ private:
     AIPathState mState = AIPathStopped;
     // Steps since the last plan that moved the bot less than stuck_move.
     int32_t mStuckCount = 0;
+    // Set by the re-plan of a stuck bot until its first step is reached:
+    // that step (the node nearest the bot) counts only when reached
+    // precisely. The route's next leg is known clear from the node, not from
+    // where the bot stands: pressed against a wall's end, within the usual
+    // reach of the node, it would head for the next leg into the wall again.
+    bool mPreciseFirstStep = false;
     vec2 mLastPosition;
     // The cursor walks towards index 0.
     bool mReverse = true;

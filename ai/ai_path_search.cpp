@@ -86,6 +86,20 @@ bool AINavGraph::findPath(const vec2& from, const vec2& to, array<AIPathStep>& s
     return false;
 }
 
+// The steps run goal first, so a ship flies steps[i + 1] before steps[i]; a
+// teleporter step hops to the next one.
+bool AINavGraph::findRouteLength(const vec2& from, const vec2& to, float& length)
+{
+    mRouteSteps.resize(0);
+    if(!findPath(from, to, mRouteSteps))
+        return false;
+    length = (mRouteSteps.last().mPos - from).len();
+    for(uint32_t i = 0; i + 1 < mRouteSteps.size(); i++)
+        if(!mRouteSteps[i + 1].mTeleporter)
+            length += (mRouteSteps[i].mPos - mRouteSteps[i + 1].mPos).len();
+    return true;
+}
+
 // Start and goal nearest the same node: the search would have nowhere to go,
 // yet the goal lies within a node's reach. Straight there when a ship flies
 // it, else by way of the node.

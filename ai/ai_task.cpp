@@ -1,8 +1,11 @@
 #include "ai/ai_task.h"
 
+#include "ai/ai_candidate_order.h"
 #include "ai/ai_ship.h"
 #include "ai/ai_sort.h"
 #include "core/core_assert.h"
+
+#include <algorithm>
 
 namespace orvane
 {
@@ -30,14 +33,18 @@ bool AITask::process(vec2& goal)
     return mTaskPath.step(mTaskOwner->getActualPos(), goal, mTaskOwner->getLastTeleportTime(), false);
 }
 
+// The candidates are ordered once; one passed over leaves the list, so the
+// chosen bot ends first in it.
 bool AITeamPlayTask::findCandidate(array<AIShip*>& candidates)
 {
+    if(mTaskType & AIFlagTaskBit)
+        orderFlagTaskCandidates(candidates, gSortPosition());
+    else
+        std::stable_sort(candidates.begin(), candidates.end(), [](AIShip* a, AIShip* b) {
+            return cmpGameObjectDistSort<AIShip>(&a, &b) < 0;
+        });
     while(!candidates.is_empty())
     {
-        if(mTaskType & AIFlagTaskBit)
-            candidates.sort(cmpCTFPlayerFlagSort<AIShip>);
-        else
-            candidates.sort(cmpGameObjectDistSort<AIShip>);
         AIShip* const first = candidates[0];
         if(first->assignedReturnFlagTask())
             return false;
@@ -49,7 +56,7 @@ bool AITeamPlayTask::findCandidate(array<AIShip*>& candidates)
             first->cantCompleteAssignment();
             return true;
         }
-        candidates.erase_fast(0u);
+        candidates.erase(0u);
     }
     return false;
 }

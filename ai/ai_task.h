@@ -118,11 +118,12 @@ public:
     bool isAssigned() override { return mAssigned; }
     void assigned(bool isAssigned) override { mAssigned = isAssigned; }
     // The caller has put the task's reference point in gSortPosition().
-    // Sorts the candidates (flag carriers and fresh teleporters first for a
-    // flag task, otherwise nearest first) and takes the first, unless it holds
-    // a flag-return task, or a team task of no lower priority than this one
-    // (it then leaves the list and the next is tried). A candidate with a
-    // lower-priority task gives that task up first.
+    // Orders the candidates (for a flag task as orderFlagTaskCandidates
+    // does: a carrier, then the shortest route; otherwise nearest first) and
+    // takes the first, unless it holds a flag-return task, or a team task of
+    // no lower priority than this one (it then leaves the list and the next
+    // is tried). A candidate with a lower-priority task gives that task up
+    // first.
     bool findCandidate(array<AIShip*>& candidates) override;
     // The pilot may be drawn away from the task.
     bool isDivertable() const { return mDivertable; }

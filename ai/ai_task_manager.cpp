@@ -121,10 +121,21 @@ void AITaskManager::updateRepairableTasks()
 
 void AITaskManager::offerOpenTasks(const array<AIShip*>& bots)
 {
+    releaseTasksOfTheDead(bots);
     for(int32_t rank = 0; rank < AITeamPlayTask::offer_ranks; rank++)
         for(const AITeamTaskHeader& header : mTeamTasks)
             if(header.task->getOfferRank() == rank && header.task->isAssignable())
                 offer(header.task, bots);
+}
+
+// A wreck lingers in the game for a while before it goes (and its tasks with
+// it); its tasks go back to the team at once.
+void AITaskManager::releaseTasksOfTheDead(const array<AIShip*>& bots)
+{
+    for(AIShip* bot : bots)
+        if(bot->getTeam() == mTeamIndex && (bot->isDestroyed() || bot->getHealth() <= 0))
+            while(bot->assignedReturnFlagTask() || bot->assignedTeamTask())
+                bot->cantCompleteAssignment();
 }
 
 void AITaskManager::offer(AITask* task, const array<AIShip*>& bots)

@@ -9,7 +9,8 @@
 // took the flag gets that flag's task (and gives up what it held, as does the
 // task's previous holder). The other kinds of task are offered to the team's
 // bots every few hundred milliseconds (offerOpenTasks): each open one goes to
-// the bot its own candidate search picks.
+// the bot its own candidate search picks. A task ends with its holder: each
+// offer first takes back what dead bots hold, in every game type.
 //
 // Trace lines go to "orvane_ai" while the bots' debug log is on.
 //
@@ -61,11 +62,13 @@ public:
     void observedObject(GameObject* object);
     // Reports every engineered object of the world to observedObject.
     void updateRepairableTasks();
-    // Offers the open tasks, kind by kind in the order of their offer rank,
-    // to the live bots of the team among bots: a task that can be assigned
-    // now goes to the bot its candidate search picks (a flag-return task as
-    // that bot's flag-return assignment). A bot holding a flag-return task
-    // is offered nothing.
+    // First every task held by a bot of bots that died (its wreck still in
+    // the game) goes back to the team, whatever the game type. Then offers
+    // the open tasks, kind by kind in the order of their offer rank, to the
+    // live bots of the team among bots: a task that can be assigned now goes
+    // to the bot its candidate search picks (a flag-return task as that
+    // bot's flag-return assignment). A bot holding a flag-return task is
+    // offered nothing.
     void offerOpenTasks(const array<AIShip*>& bots);
 
     // ---- Flag and death events of the team's ships --------------------------------
@@ -90,6 +93,8 @@ private:
     // Every task of the list with a type bit of mask and owned by the ship's
     // bot finishes.
     void completeOwnedTasks(Ship* ship, uint32_t mask);
+    // The dead of the team among bots give up what they hold.
+    void releaseTasksOfTheDead(const array<AIShip*>& bots);
     void offer(AITask* task, const array<AIShip*>& bots);
 
     array<AITeamTaskHeader> mTeamTasks;

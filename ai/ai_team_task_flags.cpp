@@ -1,6 +1,7 @@
 // The flag tasks of the zone modes: retrieve, bust-in and zone control.
 #include "ai/ai_team_tasks.h"
 
+#include "ai/ai_nav_graph.h"
 #include "ai/ai_services.h"
 #include "ai/ai_ship.h"
 #include "ai/ai_sort.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace orvane
@@ -33,6 +35,32 @@ vec2 zoneCentre(GoalZone* zone)
 GoalZone* restingZone(FlagItem* flag)
 {
     return dynamic_cast<GoalZone*>(flag->getZone());
+}
+
+// Whether the point lies inside the polygon, whichever way it is wound (a
+// crossing count).
+bool liesInside(const GoalZone::PolyBounds& polygon, const vec2& point)
+{
+    bool inside = false;
+    for(uint32_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++)
+    {
+        const vec2& a = polygon[i];
+        const vec2& b = polygon[j];
+        if((a.y > point.y) != (b.y > point.y) && point.x < a.x + (b.x - a.x) * (point.y - a.y) / (b.y - a.y))
+            inside = !inside;
+    }
+    return inside;
+}
+
+// The point of the segment from a to b nearest point.
+vec2 nearestOnSegment(const vec2& a, const vec2& b, const vec2& point)
+{
+    const vec2 along = b - a;
+    const float squared = along.lenSquared();
+    if(!(squared > 0))
+        return a;
+    const float t = std::clamp((point - a).dot(along) / squared, 0.0f, 1.0f);
+    return a + along * t;
 }
 
 // The retrieve (or bust-in) game type of the owner's game, or null.
@@ -259,8 +287,10 @@ bool AIZoneFlagTask::process(vec2& goal)
     {
         if(carrier == mTaskOwner)
         {
-            if(!nearestZoneToTake(target))
+            GoalZone* const zone = nearestZoneToTake();
+            if(!zone)
                 return false;
+            target = liesInside(zone->getPolyBounds(), position) ? wayOut(zone) : zoneCentre(zone);
         }
         else if(carrier->getTeam() == mTaskOwner->getTeam())
         {
@@ -276,12 +306,12 @@ bool AIZoneFlagTask::process(vec2& goal)
 
 // The zones nearest the owner first (a stable order: equally near zones keep
 // their list order); of those its team does not own the nearest, the last of
-// equal distances. False when the team owns every zone.
-bool AIZoneFlagTask::nearestZoneToTake(vec2& centre)
+// equal distances. Null when the team owns every zone.
+GoalZone* AIZoneFlagTask::nearestZoneToTake()
 {
     ZoneControlGameType* const mode = dynamic_cast<ZoneControlGameType*>(ownerGameType());
     if(!mode)
-        return false;
+        return nullptr;
     const vec2 position = mTaskOwner->getActualPos();
     std::vector<GoalZone*> zones;
     for(GoalZone* zone : mode->getZones())
@@ -304,12 +334,35 @@ bool AIZoneFlagTask::nearestZoneToTake(vec2& centre)
             chosen = zone;
         }
     }
-    if(!chosen)
-        return false;
-    centre = zoneCentre(chosen);
-    if(aiDebugLog())
-        ORVANE_LOG("orvane_ai", "dist choosen: %f", double((centre - position).len()));
-    return true;
+    if(chosen && aiDebugLog())
+        ORVANE_LOG("orvane_ai", "dist choosen: %f", double((zoneCentre(chosen) - position).len()));
+    return chosen;
+}
+
+// The exits through each edge, nearest first: the first a ship flies to
+// straight and can stand at, else the nearest (the route finds a way).
+vec2 AIZoneFlagTask::wayOut(GoalZone* zone)
+{
+    const vec2 position = mTaskOwner->getActualPos();
+    const GoalZone::PolyBounds& outline = zone->getPolyBounds();
+    std::vector<std::pair<float, vec2>> exits;
+    for(uint32_t i = 0; i < outline.size(); i++)
+    {
+        const vec2 onEdge = nearestOnSegment(outline[i], outline[(i + 1) % outline.size()], position);
+        vec2 outwards = onEdge - position;
+        if(outwards.len() < 1)
+            outwards = onEdge - zoneCentre(zone);
+        outwards.normalize(zone_exit_margin);
+        exits.emplace_back((onEdge - position).lenSquared(), onEdge + outwards);
+    }
+    std::stable_sort(exits.begin(), exits.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    AINavGraph* const graph = aiServices().navGraph;
+    for(const auto& exit : exits)
+        if(!graph || (graph->isTraversableByShip(position, exit.second, AINavGraph::traverse_mask) &&
+                       !graph->badSpotForAIPathNode(exit.second)))
+            return exit.second;
+    return exits.empty() ? position : exits.front().second;
 }
 
 } // namespace orvane

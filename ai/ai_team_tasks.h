@@ -109,10 +109,18 @@ protected:
 };
 
 // Zone control: the carrier flies to the nearest zone its team does not own
-// (the last of equal distances); team mates close to the carrier hold.
+// (the last of equal distances); team mates close to the carrier hold. A zone
+// is taken only by flying into it, so a carrier already inside the zone it
+// should take (it picked the flag up there) first flies out through the
+// nearest edge it can and then back in.
 class AIZoneFlagTask : public AIFlagTeamTask
 {
 public:
+    // How far beyond the zone's edge a carrier leaving it aims: far enough
+    // that the route's arrival (within 45 units) finds the whole ship
+    // (radius 24) outside.
+    static constexpr float zone_exit_margin = 70.0f;
+
     explicit AIZoneFlagTask(FlagItem* flag);
     void calculatePriority() override { mPriority = 100; }
     bool isAssignable() override { return !mTaskOwner; }
@@ -122,7 +130,10 @@ public:
     int32_t getOfferRank() override { return 1; }
 
 private:
-    bool nearestZoneToTake(vec2& centre);
+    GoalZone* nearestZoneToTake();
+    // A point just outside the zone beyond the nearest edge the owner flies
+    // out through straight.
+    vec2 wayOut(GoalZone* zone);
 };
 
 // Capture the flag: steal the enemy flag (cloaked near it) and fly it home.

@@ -1,6 +1,7 @@
 // Following a route: planning only on a new goal, reaching steps (normal and
-// precise, teleporter steps only by a teleport), the stuck re-plan, patrols
-// back and forth and in a loop, and planning through designer hint paths.
+// precise, teleporter steps only by a teleport), the stuck re-plan and the
+// precise first step after it, patrols back and forth and in a loop, and
+// planning through designer hint paths.
 #include "tests/ai/nav_fixtures.h"
 #include "tests/ai/nav_runner.h"
 
@@ -133,6 +134,29 @@ TEST_F(FollowPath, SixtyFiveStillStepsReplanOnce)
     for(int i = 1; i <= 100; i++)
         moving.step(start + vec2(0, i % 2 ? 2.0f : 0.0f), waypoint, 0, false);
     EXPECT_EQ(moving.getStuckCount(), 0);
+}
+
+// After the re-plan of a stuck bot the route's first step, the node nearest
+// the bot, counts only when reached precisely: the next leg is known clear
+// from the node, not from where the bot stands (pressed against a wall's
+// end, within the usual reach of the node, it would fly into the wall again).
+TEST_F(FollowPath, AfterAStuckReplanTheFirstStepIsReachedPrecisely)
+{
+    build(straight_corridor);
+    AIPath path;
+    const vec2 node(47, 47), goal(239, 40);
+    const vec2 still = node + vec2(-20, 0);
+    path.setPathGoal(goal, still, false, false);
+    vec2 waypoint;
+    path.step(still, waypoint, 0, false);
+    EXPECT_EQ(waypoint, goal) << "within the usual reach of the node";
+    for(int i = 2; i <= 65; i++)
+        path.step(still, waypoint, 0, false);
+    ASSERT_EQ(path.getStuckCount(), 0) << "re-planned";
+    path.step(still, waypoint, 0, false);
+    EXPECT_EQ(waypoint, node);
+    path.step(node + vec2(-9, 0), waypoint, 0, false);
+    EXPECT_EQ(waypoint, goal);
 }
 
 // The bot reaches every waypoint at once; the waypoints it is sent to, in

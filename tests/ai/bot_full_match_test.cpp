@@ -9,7 +9,10 @@
 // - every capture-the-flag level has kills and a flag taken by a bot over
 //   the seeds, and the first a capture;
 // - in rabbit the bots kill and someone carries the carrot a third of the
-//   match.
+//   match;
+// - in zone control, over every shipped level and six seeds, neither team
+//   wins more than two thirds of the matches decided, and no carrier stays
+//   inside a zone it could take for more than 2 s.
 // Every match's figures are printed and kept (RecordProperty).
 #include "core/memory_functions.h"
 #include "modes/flag_item.h"
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <numeric>
 
 namespace
@@ -86,6 +90,9 @@ bool carrierWithNowhereToGo(GameType* mode, Ship* ship)
 struct BotTrack
 {
     float flown = 0;
+    // Since when the bot has carried a flag inside a zone its team could
+    // take with it (zone control); 0 while it does not.
+    uint32_t inTakeableZoneSince = 0;
     bool placed = false;
     bool carrying = false;
     vec2 last;
@@ -113,7 +120,37 @@ struct MatchFigures
     uint32_t carriedMs = 0;
     float leastFlown = 0;
     uint32_t longestParkedMs = 0;
+    // Each team's score at game over.
+    std::vector<int32_t> teamScores;
+    // The longest a carrier stayed inside a zone it could take (zone
+    // control).
+    uint32_t longestTakeableStandMs = 0;
 };
+
+// Whether the point lies inside the polygon, whichever way it is wound.
+bool insidePolygon(const GoalZone::PolyBounds& polygon, const vec2& point)
+{
+    bool inside = false;
+    for(uint32_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++)
+        if((polygon[i].y > point.y) != (polygon[j].y > point.y) &&
+           point.x < polygon[i].x + (polygon[j].x - polygon[i].x) * (point.y - polygon[i].y) /
+                                        (polygon[j].y - polygon[i].y))
+            inside = !inside;
+    return inside;
+}
+
+// A carrier in zone control inside a zone its team does not own: flying in
+// would have taken it.
+bool carrierInTakeableZone(GameType* mode, Ship* ship)
+{
+    ZoneControlGameType* const zoneControl = dynamic_cast<ZoneControlGameType*>(mode);
+    if(!zoneControl || !carriedFlag(ship))
+        return false;
+    for(GoalZone* zone : zoneControl->getZones())
+        if(zone && zone->getTeam() != ship->getTeam() && insidePolygon(zone->getPolyBounds(), ship->getActualPos()))
+            return true;
+    return false;
+}
 
 // One match of a level, from its start through game over to the next level,
 // with the runner's generator seeded by seed. Not a test of its own: a test
@@ -131,17 +168,17 @@ public:
     void TestBody() override {}
 
     // Plays the level of that name and text, checks what holds for every
-    // match and returns its figures (those of a match cut short by a failure
-    // are partial).
-    MatchFigures play(const std::string& level, const std::string& text)
+    // match (with nextLevel, up to the next level's start) and returns its
+    // figures (those of a match cut short by a failure are partial).
+    MatchFigures play(const std::string& level, const std::string& text, bool nextLevel)
     {
         MatchFigures figures;
-        playInto(level, text, figures);
+        playInto(level, text, nextLevel, figures);
         return figures;
     }
 
 private:
-    void playInto(const std::string& level, const std::string& text, MatchFigures& figures)
+    void playInto(const std::string& level, const std::string& text, bool nextLevel, MatchFigures& figures)
     {
         writeLevel(level, text);
         useBots(0);
@@ -175,11 +212,14 @@ private:
         sumUp(figures);
 
         // The next level: the same file again, with its bots.
-        ASSERT_TRUE(runUntil([&] { return !gameType()->isGameOver(); }, ServerGame::level_change_delay + 1000));
-        // Within a tick of the delay: game over falls inside a tick.
-        EXPECT_NEAR(double(now() - over), double(ServerGame::level_change_delay), double(tick_ms));
-        runFor(200);
-        EXPECT_EQ(botsOf().size(), botCount);
+        if(nextLevel)
+        {
+            ASSERT_TRUE(runUntil([&] { return !gameType()->isGameOver(); }, ServerGame::level_change_delay + 1000));
+            // Within a tick of the delay: game over falls inside a tick.
+            EXPECT_NEAR(double(now() - over), double(ServerGame::level_change_delay), double(tick_ms));
+            runFor(200);
+            EXPECT_EQ(botsOf().size(), botCount);
+        }
         mem_check_heap();
 
         for(const auto& [name, t] : tracks)
@@ -204,6 +244,7 @@ private:
             {
                 t.placed = false;
                 t.carrying = false;
+                t.inTakeableZoneSince = 0;
                 continue;
             }
             const vec2 at = ship->getActualPos();
@@ -227,6 +268,13 @@ private:
                 t.parkedAt = at;
                 t.parkedUntil = now();
             }
+            if(!carrierInTakeableZone(gameType(), ship))
+                t.inTakeableZoneSince = 0;
+            else if(!t.inTakeableZoneSince)
+                t.inTakeableZoneSince = now();
+            else
+                figures.longestTakeableStandMs =
+                    std::max(figures.longestTakeableStandMs, now() - t.inTakeableZoneSince);
             const bool carrying = carriedFlag(ship) != nullptr;
             if(carrying && !t.carrying)
                 figures.pickups++;
@@ -239,6 +287,8 @@ private:
 
     void sumUp(MatchFigures& figures)
     {
+        for(uint32_t team = 0; team < scoreboard().teamCount(); team++)
+            figures.teamScores.push_back(scoreboard().getTeam(team).score);
         for(AIConnection* robo : botsOf())
         {
             figures.kills += robo->getClientRef()->kills;
@@ -274,14 +324,66 @@ void report(const std::string& level, uint32_t seed, const MatchFigures& f)
     testing::Test::RecordProperty(key + "captures", int(f.captures));
     testing::Test::RecordProperty(key + "carried_ms", int(f.carriedMs));
     testing::Test::RecordProperty(key + "longest_parked_ms", int(f.longestParkedMs));
-    printf("%s seed %u (%s): %u ms, %d kills, %d deaths, %d suicides, score %d, %u pickups, %u captures, "
-           "carried %u ms, least flown %.0f, longest parked %u ms\n",
-           level.c_str(), seed, f.type.c_str(), f.playedMs, f.kills, f.deaths, f.suicides, f.score, f.pickups,
-           f.captures, f.carriedMs, double(f.leastFlown), f.longestParkedMs);
+    testing::Test::RecordProperty(key + "longest_takeable_stand_ms", int(f.longestTakeableStandMs));
+    std::string scores;
+    for(size_t team = 0; team < f.teamScores.size(); team++)
+    {
+        testing::Test::RecordProperty(key + "team" + std::to_string(team) + "_score", f.teamScores[team]);
+        scores += (team ? ":" : "") + std::to_string(f.teamScores[team]);
+    }
+    printf("%s seed %u (%s): %u ms, %d kills, %d deaths, %d suicides, score %d, team scores %s, %u pickups, "
+           "%u captures, carried %u ms, least flown %.0f, longest parked %u ms, longest carrier stand in a "
+           "takeable zone %u ms\n",
+           level.c_str(), seed, f.type.c_str(), f.playedMs, f.kills, f.deaths, f.suicides, f.score, scores.c_str(),
+           f.pickups, f.captures, f.carriedMs, double(f.leastFlown), f.longestParkedMs, f.longestTakeableStandMs);
 }
 
+// The team with the highest score, -1 for a draw.
+int32_t winner(const MatchFigures& f)
+{
+    int32_t best = -1;
+    bool drawn = false;
+    for(size_t team = 0; team < f.teamScores.size(); team++)
+        if(best < 0 || f.teamScores[team] > f.teamScores[size_t(best)])
+        {
+            best = int32_t(team);
+            drawn = false;
+        }
+        else if(f.teamScores[team] == f.teamScores[size_t(best)])
+            drawn = true;
+    return drawn ? -1 : best;
+}
+
+// The level of two teams with the teams' spawn points traded: each team
+// starts where the other did. The zone-control levels hold nothing else of
+// a team.
+std::string withSidesSwapped(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string swapped;
+    for(std::string line; std::getline(lines, line);)
+    {
+        if(line.rfind("Spawn 0 ", 0) == 0)
+            line[6] = '1';
+        else if(line.rfind("Spawn 1 ", 0) == 0)
+            line[6] = '0';
+        swapped += line + "\n";
+    }
+    return swapped;
+}
+
+// How playSeeds plays its matches.
+struct Rounds
+{
+    // The matches of the even seeds with the teams' sides swapped.
+    bool alternateSides = false;
+    // Each match on to the next level's start.
+    bool nextLevel = true;
+};
+
 // The matches of one level, one per seed.
-std::vector<MatchFigures> playSeeds(const std::string& level, const std::vector<uint32_t>& seeds)
+std::vector<MatchFigures> playSeeds(const std::string& level, const std::vector<uint32_t>& seeds,
+                                    const Rounds& rounds = Rounds())
 {
     // Read before a runner moves into its own folder.
     const std::string text = orvane::test::shipped_level_copy(level, std::to_string(match_minutes), bots_per_team);
@@ -290,8 +392,10 @@ std::vector<MatchFigures> playSeeds(const std::string& level, const std::vector<
     for(uint32_t seed : seeds)
     {
         WholeMatch match(seed);
-        all.push_back(text.empty() ? MatchFigures() : match.play(level, text));
-        report(level, seed, all.back());
+        const bool swapped = rounds.alternateSides && seed % 2 == 0;
+        all.push_back(text.empty() ? MatchFigures()
+                                   : match.play(level, swapped ? withSidesSwapped(text) : text, rounds.nextLevel));
+        report(level + (swapped ? " (sides swapped)" : ""), seed, all.back());
     }
     return all;
 }
@@ -361,6 +465,35 @@ TEST(BotWholeMatch, RabbitBotsChaseTheCarrotAndItsCarrier)
         EXPECT_GE(f.carriedMs * 3, f.playedMs) << "the carrot was carried " << f.carriedMs << " of " << f.playedMs
                                                << " ms";
     }
+}
+
+// Nothing of a team's number decides a zone-control match: over the shipped
+// levels and six seeds neither team wins more than two thirds of the matches
+// decided. Some levels favour a side (their flag lies nearer one side's
+// spawns, a wall makes one side's way round longer), so the teams trade
+// sides every other seed. The matches end at game over (the other tests
+// play on into the next level). A carrier that finds itself inside a zone it could
+// take (it picked the flag up there) takes the zone by leaving it and flying
+// back in.
+TEST(BotWholeMatch, ZoneControlFavoursNoTeamAndCarriersTakeTheZonesTheyAreIn)
+{
+    std::map<int32_t, int> wins;
+    int decided = 0;
+    for(const char* level : {"football1.txt", "football2.txt", "football3.txt", "football4.txt", "football5.txt"})
+        for(const MatchFigures& f : playSeeds(level, {1, 2, 3, 4, 5, 6}, {.alternateSides = true, .nextLevel = false}))
+        {
+            EXPECT_LE(f.longestTakeableStandMs, 2000u) << level << ": a carrier stayed in a zone it could take";
+            const int32_t team = winner(f);
+            wins[team]++;
+            decided += team >= 0 ? 1 : 0;
+        }
+    printf("zone control: team 0 won %d, team 1 won %d, %d drawn\n", wins[0], wins[1], wins[-1]);
+    RecordProperty("zone_control_team0_wins", wins[0]);
+    RecordProperty("zone_control_team1_wins", wins[1]);
+    RecordProperty("zone_control_draws", wins[-1]);
+    EXPECT_GT(decided, 0);
+    for(int32_t team : {0, 1})
+        EXPECT_LE(wins[team] * 3, decided * 2) << "team " << team << " won " << wins[team] << " of " << decided;
 }
 
 // The other game types keep flying; their flag play is reported, not

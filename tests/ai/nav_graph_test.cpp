@@ -1,10 +1,12 @@
 // The navigation graph on fixture levels read through the level reader: the
 // flood and its pool, spots near walls and engineered objects, one-way pads,
 // teleporters, the nearest and random nodes, boxes wider than the buckets,
-// empty and oversized levels, and the build's log lines.
+// empty and oversized levels, a spawn stuck on a wall, and the build's log
+// lines.
 #include "game/collision_geometry.h"
 #include "tests/ai/nav_fixtures.h"
 #include "tests/ai/nav_runner.h"
+#include "tests/ai/wall_heavy_level.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,31 @@ TEST_F(NavGraph, AnEmptyLevelBuildsAnEmptyGraph)
     array<AIPathStep> steps;
     EXPECT_FALSE(graph.findPath(vec2(), vec2(10, 10), steps));
     EXPECT_TRUE(steps.is_empty());
+}
+
+// The wall-heavy level's only spawn sits on a corner of its voids, where a
+// ship reaches no node: the links spread from the flooded node nearest it
+// instead, and the level has its graph. A level where no graph can be made
+// says so on the game's log.
+TEST_F(NavGraph, ASpawnStuckOnAWallGrowsTheGraphFromTheNearestFreePoint)
+{
+    test_support::channel_messages gameLog("orvane_game");
+    ORVANE_LOG_ENABLE("orvane_game");
+    const std::string no_graph =
+        "Level nav.txt: the bots' navigation graph has no nodes; bots fly there without routes";
+    build(wallHeavyLevel());
+    EXPECT_EQ(aiLog.count_starting_with("Spawn (0.000000 0.000000) reaches no node; links spread from ("), 1u);
+    AIPathNode* const start = graph.getClosestNode(vec2(0, 0));
+    ASSERT_NE(start, nullptr);
+    EXPECT_GT(graph.getNodeCount(), 1u);
+    EXPECT_EQ(reachableFrom(start).size(), graph.getNodeCount());
+    EXPECT_FALSE(gameLog.has(no_graph));
+
+    delete server;
+    server = nullptr;
+    build("GameType 10\nTeam Blue 0 0 1\nSpawn 0 0 0\n");
+    EXPECT_EQ(graph.getNodeCount(), 0u);
+    EXPECT_TRUE(gameLog.has(no_graph));
 }
 
 // An object far out would make the flood take minutes and the pool

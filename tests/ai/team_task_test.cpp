@@ -360,6 +360,54 @@ TEST_F(ZoneControlTasks, ABotHoldsNearATeamMateCarryingTheFlag)
     EXPECT_EQ(task->getGoalPosition(), enemy->getActualPos());
 }
 
+// A zone is taken only by flying into it: a carrier that picked the flag up
+// inside the zone it should take flies out through the nearest edge it can
+// (past a wall there, through the next) and back in, and so takes it.
+TEST_F(ZoneControlTasks, ACarrierInsideTheZoneItShouldTakeLeavesAndComesBackIn)
+{
+    hostField();
+    // Zone 0 spans x -650..-550, y -350..-250.
+    struct Case
+    {
+        const char* what;
+        vec2 at;
+        std::string wall;
+        vec2 exit;
+    };
+    const Case cases[] = {
+        {"out through the left edge", vec2(-630, -290), "", vec2(-650 - AIZoneFlagTask::zone_exit_margin, -290)},
+        {"a wall beyond the left edge: out through the next nearest", vec2(-630, -290),
+         "BarrierMaker 10 -670 -450 -670 -150\n", vec2(-630, -250 + AIZoneFlagTask::zone_exit_margin)},
+    };
+    for(const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        delete server;
+        server = nullptr;
+        build(modeLevel("ZoneControlGameType 10 8",
+                        zoneLine(-1, -600, -300) + zoneLine(-1, -600, 300) + "FlagItem -1 0 0\n" + c.wall));
+        mode = dynamic_cast<ZoneControlGameType*>(gameType());
+        task = taskOf<AIZoneFlagTask>(0, mode->getFlag());
+        GoalZone* const zone = mode->getZones()[0];
+        AIShip* const bot = botWith(task, 0, c.at);
+        carry(mode->getFlag(), bot);
+        EXPECT_TRUE(task->process(goal));
+        EXPECT_EQ(task->getGoalPosition(), c.exit);
+
+        // The pilot flies it out and back in.
+        passPause(bot);
+        bool left = false;
+        EXPECT_TRUE(runUntil(
+            [&] {
+                left = left || !zone->getExtent().contains(bot->getActualPos());
+                return zone->getTeam() == 0;
+            },
+            5000));
+        EXPECT_TRUE(left);
+        EXPECT_EQ(task->getGoalPosition(), centre(0)) << "back in through its edge";
+    }
+}
+
 // The zone-control flag's task goes to a bot of each team.
 TEST_F(ZoneControlTasks, TheManagersHandTheFlagTaskOut)
 {
