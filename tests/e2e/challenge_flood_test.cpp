@@ -111,6 +111,8 @@ struct probe
     const int64_t start = now_ms();
     orvane::address bound;
     bound.set_host(host);
+    // Never deleted: the process ends with _exit, running no destructor of
+    // what it shares with the driver (the server's child_process above all).
     e2e::TestClient* const client = new e2e::TestClient("Joiner", bound);
     orvane::joinGame(orvane::address(orvane::named_address::localhost, port), 0, false);
     int64_t last = now_ms();
@@ -159,14 +161,13 @@ void read_join(player_join& join)
         return;
     char text[32] = {};
     const ssize_t got = read(join.report, text, sizeof text - 1);
-    if(got > 0)
-        join.took_ms = atoll(text);
-    if(got == 0 || got > 0)
-    {
-        close(join.report);
-        join.report = -1;
-        waitpid(join.pid, nullptr, 0);
-    }
+    if(got < 0)
+        return;
+    // A child that ended without a word did not get in.
+    join.took_ms = got > 0 ? atoll(text) : -1;
+    close(join.report);
+    join.report = -1;
+    waitpid(join.pid, nullptr, 0);
 }
 
 // User and system time of a process so far, in ms.
