@@ -92,7 +92,9 @@ export ASAN_OPTIONS=halt_on_error=1:verify_asan_link_order=0
 export LSAN_OPTIONS=suppressions=$root/tests/lumarc/gl_leak_suppressions.txt:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1
 swrast=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
-if nm -D "$program" 2>/dev/null | grep -q __asan_init && [[ -e $swrast ]]; then
+# (grep reads all of nm's output: under pipefail, an nm cut short by grep -q
+# would fail the test.)
+if nm -D "$program" 2>/dev/null | grep __asan_init >/dev/null && [[ -e $swrast ]]; then
   preload=$swrast
 else
   preload=
