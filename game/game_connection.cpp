@@ -13,6 +13,7 @@
 #include "game/server_game.h"
 
 #include <cstring>
+#include <string>
 
 namespace orvane
 {
@@ -22,6 +23,16 @@ namespace
 GameConnection* gFirstClient = nullptr;
 constexpr rpc_direction s2c = rpc_direction_host_to_initiator;
 constexpr rpc_direction c2s = rpc_direction_initiator_to_host;
+
+// A peer's disconnect reason: a zero-terminated text, read no further than
+// its buffer (the log writes a byte outside printable ASCII as \xNN).
+std::string reasonText(const ref_ptr<byte_buffer>& reason)
+{
+    if(reason.is_null())
+        return std::string();
+    const char* const text = reinterpret_cast<const char*>(reason->get_buffer());
+    return std::string(text, strnlen(text, reason->get_buffer_size()));
+}
 } // namespace
 
 GameConnection::GameConnection(bool is_initiator) : ControlObjectConnection(is_initiator)
@@ -189,7 +200,12 @@ void GameConnection::on_connection_disconnected(ref_ptr<byte_buffer>& reason)
     // The main menu ends the game, and may drop the last other hold on this.
     ref_ptr<GameConnection> hold(this);
     if(is_connection_host())
+    {
+        const std::string why = reasonText(reason);
+        ORVANE_LOG("orvane_net", "%s - client \"%s\" disconnected: %s", get_remote_address().to_string().c_str(),
+                   mClientName.c_str(), why.empty() ? "no reason given" : why.c_str());
         leaveServerGame();
+    }
     else if(ClientScreens* const screens = gameServices().screens)
     {
         // The reason is a zero-terminated text, read no further than its

@@ -44,8 +44,13 @@ void leaveServer()
     ClientSession* const session = services.clientSession;
     if(GameConnection* const server = session ? session->getConnectionToServer() : nullptr)
     {
-        ref_ptr<byte_buffer> reason = new(__FILE__, __LINE__) byte_buffer("");
-        client->getNetInterface()->disconnect(server, reason);
+        // A connection that has ended already (refused, timed out, or ended
+        // by either side with its reason) is only forgotten.
+        if(server->get_connection_state() < connection_rejected)
+        {
+            ref_ptr<byte_buffer> reason = new(__FILE__, __LINE__) byte_buffer("");
+            client->getNetInterface()->disconnect(server, reason);
+        }
         session->setConnectionToServer(nullptr);
     }
 }

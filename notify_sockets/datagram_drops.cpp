@@ -13,6 +13,7 @@ const char* drop_reason_text(drop_reason reason)
     case drop_reason::banned: return "source host banned";
     case drop_reason::unanswerable_source: return "source address cannot be answered";
     case drop_reason::rate_limited: return "over the source host's answer rate";
+    case drop_reason::total_rate_limited: return "over the answer rate of all sources together";
     case drop_reason::not_accepting: return "connections are not accepted";
     case drop_reason::truncated: return "shorter than its layout";
     case drop_reason::bad_field: return "a field out of range";

@@ -24,6 +24,7 @@ enum class drop_reason : uint32_t
     banned,              // the source host is banned
     unanswerable_source, // an address no single peer can own, or this endpoint's own
     rate_limited,        // the source host's challenge answers are used up for now
+    total_rate_limited,  // the challenge answers of all hosts together are used up for now
     not_accepting,       // connections are not taken
     truncated,           // ends before its layout does
     bad_field,           // a field outside its range

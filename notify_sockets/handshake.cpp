@@ -236,7 +236,7 @@ void notify_socket::disconnect(uint32_t connection_index, const uint8_t* disconn
 
 // ------------------------------------------------------------ received: host side
 
-bool notify_socket::refuse_request_source(const address& source, drop_reason& reason)
+bool notify_socket::is_unanswerable_source(const address& source)
 {
     // Answers go to the source unauthenticated: never to addresses that no
     // single peer can own (the rule for punch targets too), nor back to this
@@ -245,27 +245,26 @@ bool notify_socket::refuse_request_source(const address& source, drop_reason& re
     const address own = _socket.get_bound_address();
     const bool own_address = source.get_port() == own.get_port() &&
                              (host == own.get_host() || (own.get_host() == 0 && host == localhost_host));
-    if(!is_punchable_address(source) || own_address)
-        reason = drop_reason::unanswerable_source;
-    else if(!_challenge_rate_limit.allow(host, _process_time))
-        reason = drop_reason::rate_limited;
-    else
-        return false;
-    return true;
+    return !is_punchable_address(source) || own_address;
 }
 
 void notify_socket::handle_challenge_request(const address& source, bit_stream& stream)
 {
     const uint8_t type = connect_challenge_request_packet;
-    drop_reason refusal;
-    if(refuse_request_source(source, refusal))
-        return drop(refusal, type, source);
+    if(is_unanswerable_source(source))
+        return drop(drop_reason::unanswerable_source, type, source);
     if(!_allows_connections)
         return drop(drop_reason::not_accepting, type, source);
     uint64_t initiator_nonce;
     uint64_t host_nonce;
     if(!read(stream, initiator_nonce) || !read(stream, host_nonce))
         return drop(drop_reason::truncated, type, source);
+    switch(_challenge_rate_limit.allow(source.get_host(), initiator_nonce, _process_time))
+    {
+    case request_verdict::answer: break;
+    case request_verdict::over_host_rate: return drop(drop_reason::rate_limited, type, source);
+    case request_verdict::over_total_rate: return drop(drop_reason::total_rate_limited, type, source);
+    }
     take_introduced_challenge(source, initiator_nonce, host_nonce);
     const uint32_t token = compute_client_identity_token(source, initiator_nonce);
     packet_stream response(packet_stream::max_datagram_size);

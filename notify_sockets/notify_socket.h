@@ -358,9 +358,9 @@ private:
                                           uint64_t host_nonce, bit_stream& stream);
     void handle_disconnect_for_pending(pending_connection* record, uint64_t initiator_nonce,
                                        uint64_t host_nonce, bit_stream& stream);
-    // True, with the reason, when a challenge request from source is not
-    // to be answered.
-    bool refuse_request_source(const address& source, drop_reason& reason);
+    // An address no single peer can own, or this endpoint's own: never
+    // answered.
+    bool is_unanswerable_source(const address& source);
     // The lines of an answered challenge request, within the answer budget.
     void log_challenge_answer(const address& source, uint32_t token);
     // The summary of a minute that left answers out, once it is over.

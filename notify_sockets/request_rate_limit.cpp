@@ -16,11 +16,13 @@ static_assert(request_rate_limit::host_burst % 2 == 0 && request_rate_limit::hos
 constexpr uint32_t bucket_burst = request_rate_limit::host_burst / 2;
 constexpr uint32_t bucket_rate_per_second = request_rate_limit::host_rate_per_second / 2;
 constexpr int64_t full_bucket = int64_t(bucket_burst) * milli_per_token;
+static_assert(request_rate_limit::repeat_reserve + request_rate_limit::newcomer_reserve <
+              request_rate_limit::total_burst);
 } // namespace
 
 request_rate_limit::request_rate_limit(uint64_t key) : _key(key), _slots(nullptr)
 {
-    _total = bucket{int64_t(total_burst) * milli_per_token, time(0)};
+    reset_total();
 }
 
 request_rate_limit::~request_rate_limit()
@@ -28,36 +30,52 @@ request_rate_limit::~request_rate_limit()
     delete[] _slots;
 }
 
+void request_rate_limit::reset_total()
+{
+    _total = bucket{int64_t(total_burst) * milli_per_token, time(0)};
+}
+
 void request_rate_limit::set_key(uint64_t key)
 {
     _key = key;
     delete[] _slots;
     _slots = nullptr;
-    _total = bucket{int64_t(total_burst) * milli_per_token, time(0)};
+    _repeats.clear();
+    reset_total();
+}
+
+// Two rounds of multiply and fold over the value mixed with the key: every
+// bit of the value and of the key reaches both halves of the result.
+uint64_t request_rate_limit::hash(uint64_t value) const
+{
+    uint64_t mixed = (value ^ _key) * 0x9E3779B97F4A7C15ull;
+    mixed ^= mixed >> 29;
+    mixed = (mixed + (_key >> 32)) * 0xBF58476D1CE4E5B9ull;
+    mixed ^= mixed >> 32;
+    return mixed;
 }
 
 request_rate_limit::bucket_pair request_rate_limit::buckets_of(uint32_t host, time now)
 {
     if(!_slots)
     {
+        // Full, and untouched for long enough that their first host is a
+        // newcomer.
         _slots = new(__FILE__, __LINE__) bucket[2 * table_size];
         for(uint32_t i = 0; i < 2 * table_size; i++)
-            _slots[i] = bucket{full_bucket, now};
+            _slots[i] = bucket{full_bucket, now - time(newcomer_unseen_ms)};
     }
-    // Two rounds of multiply and fold over the host mixed with the key: every
-    // bit of the host and of the key reaches both halves of the result, and
-    // each table takes its slot from a half of its own.
-    uint64_t mixed = (uint64_t(host) ^ _key) * 0x9E3779B97F4A7C15ull;
-    mixed ^= mixed >> 29;
-    mixed = (mixed + (_key >> 32)) * 0xBF58476D1CE4E5B9ull;
-    mixed ^= mixed >> 32;
+    // Each table takes its slot from a half of the hash of its own.
+    const uint64_t mixed = hash(host);
     bucket& first = _slots[mixed % table_size];
     bucket& second = _slots[table_size + (mixed >> 32) % table_size];
+    const bool newcomer = (now - first.last_refill).get_milliseconds() >= newcomer_unseen_ms ||
+                          (now - second.last_refill).get_milliseconds() >= newcomer_unseen_ms;
     refill(first, now, bucket_rate_per_second, bucket_burst);
     refill(second, now, bucket_rate_per_second, bucket_burst);
     if(first.milli_tokens >= second.milli_tokens)
-        return bucket_pair{&first, &second};
-    return bucket_pair{&second, &first};
+        return bucket_pair{&first, &second, newcomer};
+    return bucket_pair{&second, &first, newcomer};
 }
 
 void request_rate_limit::refill(bucket& b, time now, uint32_t rate_per_second, uint32_t burst)
@@ -75,27 +93,43 @@ void request_rate_limit::refill(bucket& b, time now, uint32_t rate_per_second, u
     b.milli_tokens = refilled < cap ? refilled : cap;
 }
 
-bool request_rate_limit::allow(uint32_t host, time now)
+// One token of the overall bucket, if the request's rank may have it: a
+// repeat down to the last, a newcomer down to the repeats' reserve, anyone
+// else down to both reserves.
+bool request_rate_limit::take_total(const bucket_pair& buckets, bool repeat, time now)
+{
+    refill(_total, now, total_rate_per_second, total_burst);
+    uint32_t reserved = 0;
+    if(!repeat)
+        reserved = buckets.newcomer ? repeat_reserve : repeat_reserve + newcomer_reserve;
+    if(_total.milli_tokens < (int64_t(reserved) + 1) * milli_per_token)
+        return false;
+    _total.milli_tokens -= milli_per_token;
+    return true;
+}
+
+request_verdict request_rate_limit::allow(uint32_t host, uint64_t initiator_nonce, time now)
 {
     const bucket_pair buckets = buckets_of(host, now);
-    const bool newcomer = buckets.fuller->milli_tokens == full_bucket;
+    const request_repeats::lookup request = _repeats.find(hash(hash(initiator_nonce) ^ host), now);
     if(buckets.fuller->milli_tokens + buckets.other->milli_tokens < milli_per_token)
-        return false;
-    // The host's token goes whether or not the overall bucket has room: a
-    // host refused there has still been asking, and must not refill to a
-    // newcomer's full bucket while it keeps asking. It comes from the fuller
-    // bucket, and from the other for what the fuller lacks.
+    {
+        _repeats.remember_refusal(request, now);
+        return request_verdict::over_host_rate;
+    }
+    if(!take_total(buckets, request.repeat, now))
+    {
+        _repeats.remember_refusal(request, now);
+        return request_verdict::over_total_rate;
+    }
+    // The host's token comes from the fuller bucket, and from the other for
+    // what the fuller lacks.
     const int64_t from_fuller =
         buckets.fuller->milli_tokens < milli_per_token ? buckets.fuller->milli_tokens : milli_per_token;
     buckets.fuller->milli_tokens -= from_fuller;
     buckets.other->milli_tokens -= milli_per_token - from_fuller;
-
-    refill(_total, now, total_rate_per_second, total_burst);
-    const int64_t total_floor = newcomer ? 0 : int64_t(newcomer_reserve) * milli_per_token;
-    if(_total.milli_tokens < total_floor + milli_per_token)
-        return false;
-    _total.milli_tokens -= milli_per_token;
-    return true;
+    _repeats.forget(request);
+    return request_verdict::answer;
 }
 
 void request_rate_limit::refund(uint32_t host, time now)

@@ -342,9 +342,12 @@ void net_connection::check_packet_send(bool force, time now)
         ORVANE_LOG("notify_socket", "connection %u to %s: %s; disconnecting", _connection_index,
                    _remote_address.to_string().c_str(), _end_reason);
         ref_ptr<net_connection> hold(this);
-        on_connection_ending(_end_reason);
+        // The peer is told why first. Whatever the owner's game then ends on
+        // its way (a client leaving its game ends its connection to the
+        // server) finds this connection closed, and sends nothing more.
         ref_ptr<byte_buffer> reason = new(__FILE__, __LINE__) byte_buffer(_end_reason);
         owner->disconnect(this, reason);
+        on_connection_ending(_end_reason);
         return;
     }
     if(window_full() || !is_data_to_transmit() || !owner)

@@ -118,10 +118,10 @@ public:
     virtual void write_packet(bit_stream& stream, packet_notify* record);
     virtual void read_packet(bit_stream& stream);
     virtual packet_notify* alloc_notify();
-    // The connection is being ended from this side at its send pass
-    // (end_at_next_send), why being the text the peer is sent; called once,
-    // just before the disconnection. on_connection_disconnected is not called
-    // for it.
+    // The connection was ended from this side at its send pass
+    // (end_at_next_send), why being the text the peer was sent; called once,
+    // just after the disconnection, with the connection no longer held by
+    // its owner. on_connection_disconnected is not called for it.
     virtual void on_connection_ending(const char* why);
 
     // ---- codec_connection --------------------------------------------------

@@ -98,7 +98,9 @@ private:
 class TestClient
 {
 public:
-    explicit TestClient(const char* playerName)
+    // bound: the client's own address (a fresh one on the loopback for a
+    // joiner the server never saw).
+    explicit TestClient(const char* playerName, const address& bound = address(named_address::localhost, 0))
     {
         engine.set_current_on_thread();
         // The program's classes: the server sends the modes' objects and the
@@ -107,7 +109,7 @@ public:
         registerAIClasses();
         register_orvane_net_classes(database);
         effects = new(__FILE__, __LINE__) FXManager();
-        game = new(__FILE__, __LINE__) ClientGame(address(named_address::localhost, 0), effects, nullptr);
+        game = new(__FILE__, __LINE__) ClientGame(bound, effects, nullptr);
         browser = new BrowserStandIn(game);
         screens.playerName = playerName;
         GameServices& services = gameServices();

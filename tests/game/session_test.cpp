@@ -3,7 +3,13 @@
 // correction, and a client leaving or timing out.
 #include "tests/game/session_world.h"
 
+#include "game/main.h"
+#include "tests/support/log_lines.h"
+
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace game_test;
 
@@ -106,6 +112,50 @@ TEST_F(Sessions, AClientThatLeavesIsGoneFromTheServer)
     EXPECT_EQ(server->getScoreboard().getClientCount(), 0u);
     EXPECT_TRUE(ship->isDestroyed());
     EXPECT_EQ(GameConnection::getClientList(), nullptr);
+}
+
+// The program's main menu ends the game it leaves, as Screens does.
+class MenuEndsTheGame : public RecordingScreens
+{
+public:
+    void showMainMenu() override
+    {
+        RecordingScreens::showMainMenu();
+        endGame();
+    }
+};
+
+// A client whose calls pile up past its connection's bound ends the
+// connection at its next send, and the server is told why, once: the main
+// menu that the ending shows ends the game, and finds the connection closed.
+TEST_F(Sessions, AClientDroppedOverABudgetTellsTheServerWhyOnce)
+{
+    host();
+    join("Chatty");
+    ASSERT_TRUE(runUntil([&] { return clientShip() != nullptr; }));
+    // The client's game ends only its own half: to it the server is another
+    // program's.
+    gameServices().serverGame = nullptr;
+    MenuEndsTheGame menu;
+    test_support::channel_messages net("orvane_net");
+    test_support::channel_messages sockets("notify_socket");
+    ORVANE_LOG_ENABLE("orvane_net");
+    ORVANE_LOG_ENABLE("notify_socket");
+
+    GameConnection* const connection = client();
+    for(uint32_t i = 0; i <= rpc_connection::max_queued_calls; i++)
+        connection->call(&GameConnection::rpc_c2sSendChat, true, string("again"));
+    ASSERT_TRUE(runUntil([&] { return server->getPlayerCount() == 0; }));
+    const auto lines_with = [](const test_support::channel_messages& log, const std::string& text) {
+        return std::count_if(log.lines.begin(), log.lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(lines_with(net, " - client \"Chatty\" disconnected: more calls held unsent than a connection may hold"),
+              1);
+    EXPECT_EQ(lines_with(net, " - client \"Chatty\" disconnected"), 1);
+    EXPECT_EQ(lines_with(sockets, "sending disconnect for "), 1);
+    EXPECT_EQ(menu.screensShown, std::vector<std::string>{"main menu"});
+    EXPECT_EQ(client(), nullptr);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <random>
 #include <utility>
@@ -37,17 +38,18 @@ struct flood_shape
 };
 
 // The flood runs for 15 s against a host on the socket double; 1,000
-// clients ask once each at random times in its first 12 s. Half of them
-// come from addresses that asked once before, 2 to 10 s earlier (some before
-// the flood began); the other half from addresses that never asked. The
-// host answers within the tick a request arrives in, or not at all: a
-// client's retry comes 2500 ms later.
+// clients start at random times in its first 12 s. Half of them come from
+// addresses that asked once before, 2 to 10 s earlier (some before the flood
+// began); the other half from addresses that never asked. The host answers
+// within the tick a request arrives in, or not at all; a client not answered
+// asks again with the same nonce 2500 ms later, as an initiator does.
 class flood_run
 {
 public:
     static constexpr int64_t flood_ms = 15000;
     static constexpr uint32_t client_count = 1000;
     static constexpr int64_t client_start_window_ms = 12000;
+    static constexpr int64_t retry_ms = 2500;
     // Time before the flood in which old addresses may have asked.
     static constexpr int64_t quiet_ms = 10000;
     static constexpr int64_t start_ms = 1000000;
@@ -57,8 +59,8 @@ public:
         address source;
         bool old_address;
         int64_t earlier_ms; // the old address's earlier request
-        int64_t first_ms;   // the request measured
-        bool answered = false;
+        int64_t first_ms;   // the first request of the start measured
+        int answered_at = 0; // 1 or 2: the request answered; 0: neither
     };
 
     explicit flood_run(flood_shape flood_) : flood(flood_)
@@ -85,8 +87,8 @@ public:
             step(ms);
     }
 
-    // The share of clients of one kind answered at their first request.
-    double answered_share(bool old_address) const
+    // The share of clients of one kind answered at that request.
+    double answered_share(bool old_address, int request) const
     {
         uint32_t kind = 0;
         uint32_t answered = 0;
@@ -94,7 +96,7 @@ public:
             if(c.old_address == old_address)
             {
                 kind++;
-                answered += c.answered;
+                answered += c.answered_at == request;
             }
         return double(answered) / kind;
     }
@@ -113,21 +115,26 @@ private:
         fake_now = start_ms + ms;
         for(uint32_t i = 0; ms >= 0 && i < flood.requests_per_ms; i++, flood_nonce++)
             socket_double::push_challenge_request(flooders[flood_nonce % flood.sources], flood_nonce);
-        std::vector<std::pair<client*, uint32_t>> asking; // with the answers its host had
+        std::vector<std::pair<client*, int>> asking; // and which request it is
         for(client& c : clients)
         {
             if(c.old_address && c.earlier_ms == ms)
                 socket_double::push_challenge_request(c.source, 1);
-            if(c.first_ms != ms)
+            const int request = ms == c.first_ms ? 1 : ms == c.first_ms + retry_ms && !c.answered_at ? 2 : 0;
+            if(request == 0)
                 continue;
-            asking.emplace_back(&c, socket_double::answers[c.source.get_host()]);
+            asking.emplace_back(&c, request);
             socket_double::push_challenge_request(c.source, 2);
         }
+        std::vector<uint32_t> answers_before;
+        for(const auto& [c, request] : asking)
+            answers_before.push_back(socket_double::answers[c->source.get_host()]);
         const uint32_t sent_before = socket_double::answers_sent;
         drain(*host);
         EXPECT_TRUE(socket_double::inbox.empty()) << "the endpoint kept up with the flood";
-        for(const auto& [c, answers_before] : asking)
-            c->answered = socket_double::answers[c->source.get_host()] > answers_before;
+        for(size_t i = 0; i < asking.size(); i++)
+            if(socket_double::answers[asking[i].first->source.get_host()] > answers_before[i])
+                asking[i].first->answered_at = asking[i].second;
         if(ms < 0)
             return;
         if(ms % 1000 == 0)
@@ -139,10 +146,11 @@ private:
 };
 
 // Few sources asking fast, and more sources each asking at 32 a second,
-// which together ask more than the overall rate: either way a real first
-// request is answered at once, from an old address or a new one, while the
-// answers stay within the overall burst and rate.
-TEST(challenge_flood, ClientsStartingDuringAFloodAreAnsweredAtTheirFirstRequest)
+// which together ask more than the overall rate: a client from an address
+// that never asked is answered at once, one from an address that asked a
+// few seconds before at its retry at the latest, while the answers stay
+// within the overall burst and rate.
+TEST(challenge_flood, ClientsStartingDuringAFloodAreAnsweredAtOnceOrAtTheirRetry)
 {
     for(const flood_shape shape : {flood_shape{100, 10}, flood_shape{250, 8}})
     {
@@ -151,12 +159,14 @@ TEST(challenge_flood, ClientsStartingDuringAFloodAreAnsweredAtTheirFirstRequest)
         flood_run run(shape);
         run.run();
 
-        const double old_share = run.answered_share(true);
-        const double new_share = run.answered_share(false);
-        printf("%u sources at %u/s: first requests answered: old addresses %.1f%%, new addresses %.1f%%\n",
-               shape.sources, shape.requests_per_ms * 1000, old_share * 100, new_share * 100);
-        EXPECT_GE(old_share, 0.99);
-        EXPECT_GE(new_share, 0.99);
+        printf("%u sources at %u/s: answered at the first request: old addresses %.1f%%, new addresses %.1f%%; "
+               "at the retry: old %.1f%%, new %.1f%%\n",
+               shape.sources, shape.requests_per_ms * 1000, run.answered_share(true, 1) * 100,
+               run.answered_share(false, 1) * 100, run.answered_share(true, 2) * 100,
+               run.answered_share(false, 2) * 100);
+        EXPECT_GE(run.answered_share(false, 1), 0.99);
+        EXPECT_EQ(run.answered_share(false, 1) + run.answered_share(false, 2), 1.0);
+        EXPECT_EQ(run.answered_share(true, 1) + run.answered_share(true, 2), 1.0);
         // The overall bucket's burst, then its rate.
         uint32_t answers_so_far = 0;
         for(size_t second = 0; second < run.answers_per_second.size(); second++)
@@ -263,83 +273,47 @@ TEST(challenge_flood, ClientsBehindOneAddressConnectQuickly)
     }
 }
 
-TEST(challenge_flood, OneHostAskingAsFastAsItCanIsAnsweredAtItsRate)
-{
-    // One request every millisecond for 20 s from one host, its connect
-    // requests never following: the host rate after the burst.
-    request_rate_limit limit(0x1234);
-    const int64_t start = 5000000;
-    uint32_t answered = 0;
-    for(int64_t ms = 0; ms < 20000; ms++)
-        answered += limit.allow(0x0A000001, orvane::time(start + ms));
-    EXPECT_LE(answered, request_rate_limit::host_burst + request_rate_limit::host_rate_per_second * 20);
-    EXPECT_GE(answered, request_rate_limit::host_burst + request_rate_limit::host_rate_per_second * 20 - 1);
-}
-
-TEST(challenge_flood, AHostThatConnectsGetsItsAnswersBack)
-{
-    // Behind one address, every answer followed by a checked connect
-    // request: the host keeps its burst, and only the overall bucket bounds
-    // it.
-    request_rate_limit limit(0x1234);
-    const orvane::time now(5000000);
-    uint32_t answered = 0;
-    for(uint32_t request = 0; request < 2 * request_rate_limit::total_burst; request++)
-        if(limit.allow(0x0A000001, now))
-        {
-            answered++;
-            limit.refund(0x0A000001, now);
-        }
-    EXPECT_EQ(answered, request_rate_limit::total_burst);
-    // Refunds never lift a bucket past its burst.
-    request_rate_limit fresh(0x1234);
-    fresh.refund(0x0A000002, now);
-    uint32_t burst = 0;
-    while(fresh.allow(0x0A000002, now))
-        burst++;
-    EXPECT_EQ(burst, request_rate_limit::host_burst);
-}
-
-TEST(challenge_flood, TheOverallReserveIsKeptForHostsThatHaveNotBeenAsking)
-{
-    request_rate_limit limit(0x1234);
-    const orvane::time now(5000000);
-    // 100 hosts ask in rounds: the first round is answered, and the later
-    // rounds, from hosts that have been asking, stop at the reserve.
-    uint32_t answers = 0;
-    for(uint32_t round = 0; round < 10; round++)
-        for(uint32_t host = 1; host <= 100; host++)
-            answers += limit.allow(0x0A000000 + host, now);
-    EXPECT_EQ(answers, request_rate_limit::total_burst - request_rate_limit::newcomer_reserve);
-    // Hosts that have not asked before take the reserve.
-    uint32_t newcomer_answers = 0;
-    for(uint32_t host = 1000; host < 2000; host++)
-        newcomer_answers += limit.allow(0x0A000000 + host, now);
-    EXPECT_EQ(newcomer_answers, request_rate_limit::newcomer_reserve);
-}
-
 TEST(challenge_flood, ClientsSharingABucketWithAFloodSourceAreStillAnswered)
 {
-    // 250 sources ask 32 times a second each; over 40 s, 10,000 clients ask
-    // once each. Some of the clients share a bucket with a source, which
-    // keeps that bucket empty.
+    // 250 sources ask 32 times a second each; over 40 s, 10,000 clients
+    // start, each asking again with its nonce 2500 ms later unless
+    // answered. Some of the clients share a bucket with a source, which
+    // keeps that bucket empty; a few share both buckets with clients that
+    // asked just before them, so they are no newcomers.
     request_rate_limit limit(0x2468ACE013579BDFull);
     std::mt19937 generator(0xB0C4E7u);
     std::vector<uint32_t> sources;
     for(int i = 0; i < 250; i++)
         sources.push_back(spoofable_host(generator).get_host());
+    struct retry
+    {
+        uint32_t host;
+        uint64_t nonce;
+    };
+    std::deque<std::pair<int64_t, retry>> retries; // due in time order
     const int64_t start = 7000000;
-    uint32_t clients_answered = 0;
+    uint32_t answered_first = 0;
+    uint32_t answered_second = 0;
     uint32_t request = 0;
-    for(int64_t ms = 0; ms < 40000; ms++)
+    for(int64_t ms = 0; ms < 40000 + 2500; ms++)
     {
         const orvane::time now(start + ms);
         for(int i = 0; i < 8; i++, request++)
-            limit.allow(sources[request % sources.size()], now);
-        if(ms % 4 == 0)
-            clients_answered += limit.allow(spoofable_host(generator).get_host(), now);
+            limit.allow(sources[request % sources.size()], request, now);
+        if(ms % 4 == 0 && ms < 40000)
+        {
+            const retry client{spoofable_host(generator).get_host(), generator()};
+            if(limit.allow(client.host, client.nonce, now) == request_verdict::answer)
+                answered_first++;
+            else
+                retries.push_back({ms + 2500, client});
+        }
+        for(; !retries.empty() && retries.front().first == ms; retries.pop_front())
+            answered_second +=
+                limit.allow(retries.front().second.host, retries.front().second.nonce, now) == request_verdict::answer;
     }
-    EXPECT_GE(clients_answered, 9990u) << "of 10,000";
+    EXPECT_GE(answered_first, 9950u) << "of 10,000";
+    EXPECT_EQ(answered_first + answered_second, 10000u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -135,6 +136,40 @@ TEST(challenge_log, AFewAnswersAMinuteAreAllLoggedAndTheTraceIsOffByDefault)
     // Minute 0 logged every answer; minutes 1 and 2 left one and two out.
     EXPECT_EQ(summaries(log), (std::vector<uint64_t>{burst + 1, burst + 2}));
     EXPECT_FALSE(all.contains("notify_handshake"));
+}
+
+// 2,000 sources ask twice a second each, within their own rate but twice
+// the overall one: the refusals name the overall rate, not the source's.
+TEST(challenge_log, ARefusalForTheOverallRateSaysSo)
+{
+    ORVANE_LOG_ENABLE("notify_socket");
+    channel_messages log("notify_socket");
+    socket_double::installed double_socket;
+    const int64_t start = 4000000;
+    fake_now = start;
+    ref_ptr<notify_socket> host = challenge_double::make_host();
+    std::mt19937 generator(0x0CA9);
+    std::vector<address> sources;
+    for(int i = 0; i < 2000; i++)
+        sources.push_back(spoofable_host(generator));
+    uint64_t nonce = 0;
+    for(int64_t ms = 0; ms < 5000; ms += 10)
+    {
+        fake_now = start + ms;
+        for(int i = 0; i < 40; i++, nonce++)
+            socket_double::push_challenge_request(sources[nonce % sources.size()], nonce);
+        drain(*host);
+    }
+    const datagram_drops& drops = host->get_drops();
+    EXPECT_EQ(drops.get_count(drop_reason::rate_limited), 0u);
+    EXPECT_GT(drops.get_count(drop_reason::total_rate_limited), 5000u);
+    const auto logged = [&](const std::string& reason) {
+        return std::any_of(log.lines.begin(), log.lines.end(), [&](const std::string& line) {
+            return line.rfind("dropped challenge request from ", 0) == 0 && line.find(reason) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(logged(": over the answer rate of all sources together"));
+    EXPECT_FALSE(logged(": over the source host's answer rate"));
 }
 
 } // namespace
