@@ -118,9 +118,9 @@ TEST_F(Sessions, AClientThatLeavesIsGoneFromTheServer)
 class MenuEndsTheGame : public RecordingScreens
 {
 public:
-    void showMainMenu() override
+    void showMainMenu(const char* reason) override
     {
-        RecordingScreens::showMainMenu();
+        RecordingScreens::showMainMenu(reason);
         endGame();
     }
 };
