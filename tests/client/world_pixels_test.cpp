@@ -20,6 +20,7 @@
 #include "tests/lumarc/gl_test_rig.h"
 #include "tests/lumarc/wall_coverage.h"
 #include "tests/support/real_time_ticks.h"
+#include "tests/support/source_path.h"
 #include "tests/vantel/screen_rig.h"
 #include "vantel/ui_globals.h"
 #include "vantel/user_interface.h"
@@ -44,8 +45,7 @@ namespace
 
 std::string repositoryRoot()
 {
-    std::string path = __FILE__;
-    return path.substr(0, path.rfind("/tests/client/"));
+    return orvane::test::beside_source(__FILE__, "../..");
 }
 
 // A glow on the grid: an object the grid lights red around itself, drawn

@@ -12,6 +12,7 @@
 #include "lpc10/lpc10_routines.h"
 #include "lpc10/lpc10_state.h"
 #include "lpc10/lpc10_tables.h"
+#include "tests/support/source_path.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,8 +62,7 @@ inline decoder_ptr new_decoder()
 // cannot be read.
 inline samples load_fixture(const std::string& name)
 {
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/')) + "/fixtures/" + name + ".s16";
+    const std::string path = orvane::test::beside_source(__FILE__, "fixtures/" + name + ".s16");
     samples out;
     FILE* file = fopen(path.c_str(), "rb");
     if(!file)

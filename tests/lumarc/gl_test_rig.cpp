@@ -4,6 +4,7 @@
 #include "lumarc/gl_api.h"
 #include "lumarc/gl_extensions.h"
 #include "tests/lumarc/private_xvfb.h"
+#include "tests/support/source_path.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -149,7 +150,7 @@ bool read_png(const std::string& path, rgba_image& image, std::string& error)
 ::testing::AssertionResult matches_golden(const rgba_image& image, const std::string& source_file,
                                           const std::string& name)
 {
-    const std::string path = source_file.substr(0, source_file.find_last_of('/')) + "/golden/" + name;
+    const std::string path = beside_source(source_file, "golden/" + name);
     std::string error;
     if(std::getenv("ORVANE_UPDATE_GOLDEN"))
     {

@@ -3,6 +3,8 @@
 // the parts (direct children of the root) that code looks up by name, the
 // six images, the repository folder they lie in, and a file's bytes.
 
+#include "tests/support/source_path.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -54,8 +56,7 @@ inline const std::vector<const char*>& shipped_images()
 // them relative to its working directory).
 inline std::string repository_root()
 {
-    const std::string here = __FILE__; // <root>/tests/lumarc/shipped_art.h
-    return here.substr(0, here.rfind("/tests/lumarc/"));
+    return beside_source(__FILE__, "../.."); // <root>/tests/lumarc/shipped_art.h
 }
 
 // Every byte of the file at path; none when it cannot be opened.

@@ -20,6 +20,7 @@
 #include "tests/lumarc/wall_coverage.h"
 #include "tests/modes/match_runner.h"
 #include "tests/support/log_lines.h"
+#include "tests/support/source_path.h"
 
 #include <cxxabi.h>
 #include <dirent.h>
@@ -37,8 +38,7 @@ namespace
 
 std::string repositoryRoot()
 {
-    std::string path = __FILE__;
-    return path.substr(0, path.rfind("/tests/lumarc/"));
+    return orvane::test::beside_source(__FILE__, "../..");
 }
 
 std::vector<std::string> levelFiles()

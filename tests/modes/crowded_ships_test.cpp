@@ -5,6 +5,7 @@
 #include "game/control_object_connection.h"
 #include "game/move_object.h"
 #include "tests/modes/match_runner.h"
+#include "tests/support/source_path.h"
 
 #include <cmath>
 #include <fstream>
@@ -19,8 +20,7 @@ namespace
 
 std::string repositoryFile(const std::string& name)
 {
-    const std::string path = __FILE__;
-    std::ifstream in(path.substr(0, path.rfind("/tests/modes/")) + "/" + name, std::ios::binary);
+    std::ifstream in(orvane::test::beside_source(__FILE__, "../../" + name), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -7,6 +7,7 @@
 #include "sim_objects/force_field_projector.h"
 #include "game/grid_database.h"
 #include "tests/modes/map_object_support.h"
+#include "tests/support/source_path.h"
 
 #include <dirent.h>
 #include <fstream>
@@ -21,8 +22,7 @@ namespace
 
 std::string repositoryRoot()
 {
-    const std::string path = __FILE__;
-    return path.substr(0, path.rfind("/tests/modes/"));
+    return orvane::test::beside_source(__FILE__, "../..");
 }
 
 DamageInfo hit(float amount, GameObject* by = nullptr)

@@ -5,6 +5,7 @@
 #include "modes/retrieve_game_type.h"
 #include "modes/zone_control_game_type.h"
 #include "tests/modes/flag_mode_runner.h"
+#include "tests/support/source_path.h"
 
 #include <fstream>
 
@@ -15,8 +16,7 @@ namespace
 
 std::string repositoryRoot()
 {
-    std::string path = __FILE__;
-    return path.substr(0, path.rfind("/tests/modes/"));
+    return orvane::test::beside_source(__FILE__, "../..");
 }
 
 // Lines of the shipped file that start with word.

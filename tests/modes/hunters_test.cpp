@@ -9,6 +9,7 @@
 #include "tests/game/game_test_support.h"
 #include "tests/modes/flag_mode_runner.h"
 #include "tests/modes/mode_copies.h"
+#include "tests/support/source_path.h"
 
 #include <algorithm>
 
@@ -72,9 +73,7 @@ public:
 
 TEST_F(Hunters, TheShippedLevels)
 {
-    system(("cp " + std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/modes/")) +
-            "/levels/hunters*.txt levels/")
-               .c_str());
+    system(("cp " + orvane::test::beside_source(__FILE__, "../../levels/hunters*.txt") + " levels/").c_str());
     struct Case
     {
         const char* file;

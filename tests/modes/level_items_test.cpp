@@ -3,6 +3,7 @@
 // levels and the broken fixtures.
 #include "sim_objects/barrier.h"
 #include "tests/modes/match_runner.h"
+#include "tests/support/source_path.h"
 
 #include <climits>
 #include <cmath>
@@ -15,8 +16,7 @@ namespace
 
 std::string repositoryRoot()
 {
-    const std::string path = __FILE__;
-    return path.substr(0, path.rfind("/tests/modes/"));
+    return orvane::test::beside_source(__FILE__, "../..");
 }
 
 class LevelItems : public MatchRunner

@@ -4,6 +4,7 @@
 #include "game/client_session.h"
 #include "modes/rabbit_game_type.h"
 #include "tests/modes/flag_mode_runner.h"
+#include "tests/support/source_path.h"
 
 #include <algorithm>
 
@@ -309,9 +310,7 @@ TEST_F(Rabbit, KillsToTheScoreLimit)
 
 TEST_F(Rabbit, TheShippedLevel)
 {
-    system(("cp " + std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/modes/")) +
-            "/levels/rabbit1.txt levels/")
-               .c_str());
+    system(("cp " + orvane::test::beside_source(__FILE__, "../../levels/rabbit1.txt") + " levels/").c_str());
     host("rabbit1.txt");
     ASSERT_NE(mode(), nullptr);
     EXPECT_STREQ(mode()->getGameTypeString().c_str(), "Rabbit");

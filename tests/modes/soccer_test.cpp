@@ -8,6 +8,7 @@
 #include "tests/game/game_test_support.h"
 #include "tests/modes/flag_mode_runner.h"
 #include "tests/modes/mode_copies.h"
+#include "tests/support/source_path.h"
 
 using namespace match_test;
 
@@ -44,9 +45,7 @@ public:
 
 TEST_F(Soccer, TheShippedLevel)
 {
-    system(("cp " + std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/modes/")) +
-            "/levels/soccer1.txt levels/")
-               .c_str());
+    system(("cp " + orvane::test::beside_source(__FILE__, "../../levels/soccer1.txt") + " levels/").c_str());
     host("soccer1.txt");
     ASSERT_NE(mode(), nullptr);
     EXPECT_EQ(mode()->getScoreLimit(), 5);
