@@ -76,9 +76,9 @@ run_round() {
       status=124
       return
     fi
-    # timeout runs the program in a process group of its own and signals
-    # the whole group: what the tests started goes with it.
-    timeout --kill-after=10 "$remaining" "${command[@]}" >"$output" 2>&1
+    # In the foreground, so an interrupt reaches the program; what its tests
+    # start dies with it (they ask the kernel for that).
+    timeout --foreground --kill-after=10 "$remaining" "${command[@]}" >"$output" 2>&1
     status=$?
     if [[ $status -eq 124 || $status -eq 137 ]] && [[ $SECONDS -ge $deadline ]]; then
       timed_out=1
