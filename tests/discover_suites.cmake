@@ -1,12 +1,20 @@
 # Run after a test program is linked (cmake -P): lists its GoogleTest tests
 # and writes their ctest entries to OUTPUT, for the folder's CTestTestfile to
-# include:
+# include. Each runs through run_suite.sh, so it passes only on GoogleTest's
+# verdicts, lists its skips and fails on a skip for no missing facility, and
+# has a time budget (run_suite.sh's --timeout) after which it stops the
+# program and names the test that hung:
 #   - `<folder>:<Suite>`, labelled with the folder: the whole suite in one
-#     process, through run_suite.sh;
-#   - `Suite.Name`, labelled `single`: that test alone, in a process of its own.
+#     process;
+#   - `Suite.Name`, labelled `single`: that test alone, in a process of its
+#     own, with its suite's budget.
+# A suite's budget is DEFAULT_TIMEOUT seconds unless TIMEOUTS names it
+# ("<folder>:<Suite>=<seconds>"); ctest's own TIMEOUT leaves the runner 30 s
+# more, to stop the program and report.
 #
 #   -D PROGRAM=<test program> -D RUNNER=<run_suite.sh> -D FOLDER=<label>
 #   -D OUTPUT=<file> -D WORKING_DIRECTORY=<dir> -D ENVIRONMENT=<VAR=value;...>
+#   -D DEFAULT_TIMEOUT=<seconds> -D TIMEOUTS=<folder>:<Suite>=<seconds>;...
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
@@ -17,7 +25,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "listing the tests of ${PROGRAM} failed (${status}):\n${listing}")
 endif()
 
-set(common "WORKING_DIRECTORY [=[${WORKING_DIRECTORY}]=]")
+set(common "WORKING_DIRECTORY [=[${WORKING_DIRECTORY}]=] SKIP_RETURN_CODE 77")
 if(ENVIRONMENT)
   string(APPEND common " ENVIRONMENT [=[${ENVIRONMENT}]=]")
 endif()
@@ -31,24 +39,35 @@ set(suite "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
     set(suite "${CMAKE_MATCH_1}")
+    set(suite_listed FALSE)
     if(suite MATCHES "^DISABLED_")
       set(suite "")
-      continue()
     endif()
-    set(name "${FOLDER}:${suite}")
-    string(APPEND script
-           "add_test([=[${name}]=] bash [=[${RUNNER}]=] [=[${PROGRAM}]=] [=[${suite}]=])\n"
-           "set_tests_properties([=[${name}]=] PROPERTIES ${common} TIMEOUT 1200 LABELS [=[${FOLDER}]=])\n")
   elseif(suite AND line MATCHES "^  ([^ ]+)")
     set(test "${CMAKE_MATCH_1}")
     if(test MATCHES "^DISABLED_")
       continue()
     endif()
+    # A suite's entry comes with its first test that runs.
+    if(NOT suite_listed)
+      set(suite_listed TRUE)
+      set(name "${FOLDER}:${suite}")
+      set(budget ${DEFAULT_TIMEOUT})
+      foreach(entry IN LISTS TIMEOUTS)
+        if(entry MATCHES "^(.+)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL name)
+          set(budget ${CMAKE_MATCH_2})
+        endif()
+      endforeach()
+      math(EXPR ctest_timeout "${budget} + 30")
+      string(APPEND script
+             "add_test([=[${name}]=] bash [=[${RUNNER}]=] --timeout ${budget} [=[${PROGRAM}]=] [=[${suite}]=])\n"
+             "set_tests_properties([=[${name}]=] PROPERTIES ${common} TIMEOUT ${ctest_timeout}"
+             " LABELS [=[${FOLDER}]=])\n")
+    endif()
     set(name "${suite}.${test}")
     string(APPEND script
-           "add_test([=[${name}]=] [=[${PROGRAM}]=] [=[--gtest_filter=${name}]=])\n"
-           "set_tests_properties([=[${name}]=] PROPERTIES ${common} TIMEOUT 300 LABELS single"
-           " SKIP_REGULAR_EXPRESSION [=[\\[  SKIPPED \\]]=])\n")
+           "add_test([=[${name}]=] bash [=[${RUNNER}]=] --timeout ${budget} [=[${PROGRAM}]=] [=[${name}]=])\n"
+           "set_tests_properties([=[${name}]=] PROPERTIES ${common} TIMEOUT ${ctest_timeout} LABELS single)\n")
   endif()
 endforeach()
 file(WRITE "${OUTPUT}" "${script}")

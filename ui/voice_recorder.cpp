@@ -7,6 +7,7 @@
 #include "vantel/sfx/sfx_object.h"
 #include "vantel/ui_globals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -80,13 +81,25 @@ void VoiceRecorder::process()
     if(getPendingSamples() == before)
         return;
     levelNewSamples(before);
+    // Less than a frame is kept for the next step.
+    for(ref_ptr<byte_buffer> coded = codeOneCall(); coded.is_valid(); coded = codeOneCall())
+        send(coded);
+}
 
-    const uint32_t captured = getPendingSamples();
-    const ref_ptr<byte_buffer> coded = encoder->compressBuffer(samples);
-    if(coded.is_null())
-        return; // less than a frame: kept for the next step
-    framesCoded += (captured - getPendingSamples()) / encoder->getSamplesPerFrame();
-    send(coded);
+ref_ptr<byte_buffer> VoiceRecorder::codeOneCall()
+{
+    const uint32_t frame = encoder->getSamplesPerFrame();
+    const uint32_t frames = std::min(getPendingSamples() / frame, max_frames_per_call);
+    if(frames == 0)
+        return ref_ptr<byte_buffer>();
+    const uint32_t bytes = frames * frame * bytes_per_sample;
+    const ref_ptr<byte_buffer> part = new(__FILE__, __LINE__) byte_buffer(samples->get_buffer(), bytes);
+    const ref_ptr<byte_buffer> coded = encoder->compressBuffer(part);
+    const uint32_t left = samples->get_buffer_size() - bytes;
+    memmove(samples->get_buffer(), samples->get_buffer() + bytes, left);
+    samples->resize(left);
+    framesCoded += frames;
+    return coded;
 }
 
 void VoiceRecorder::levelNewSamples(uint32_t first)

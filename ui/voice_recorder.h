@@ -6,7 +6,10 @@
 // gain control, codes them with LPC-10 and, while the client game is
 // connected, sends them to the server, which relays them to the other
 // clients (and back, with the echo setting on). Releasing the key takes one
-// last step and drops what is left of a frame.
+// last step and drops what is left of a frame. A call holds at most
+// max_frames_per_call frames (what a receiver decodes from one call, and
+// the most the server relays in one): a step that comes late, after a slow
+// frame, sends its speech in as many calls as it takes.
 //
 // Gain control: the envelope decays by 5% a step and never falls below the
 // step's peak + 2048; samples are scaled by 32767 / envelope once the
@@ -42,6 +45,7 @@ public:
     static constexpr float envelope_decay = 0.95f;
     static constexpr int32_t full_scale = 32767;
     static constexpr uint32_t meter_bars = 50;
+    static constexpr uint32_t max_frames_per_call = VoiceDecoder::max_frames_per_buffer;
 
     // echo: the options' voice echo setting, read at every send.
     explicit VoiceRecorder(const bool& echo);
@@ -80,6 +84,9 @@ private:
     // Steps 2 to 4 of process: the peak of the new samples from index
     // first on, the envelope, and the gain applied to them.
     void levelNewSamples(uint32_t first);
+    // The next call: up to max_frames_per_call whole frames from the front
+    // of the pending samples, coded; null when less than a frame is pending.
+    ref_ptr<byte_buffer> codeOneCall();
     void send(const ref_ptr<byte_buffer>& coded);
 
     const bool& echo;

@@ -103,8 +103,7 @@ TEST_F(TeamTaskMatch, AHuntersBotWith26FlagsHandsThemInWhileTheNexusIsOpen)
     const bool handsIn = std::any_of(hunter->getTasks().begin(), hunter->getTasks().end(), [](AITask* task) {
         return std::string(task->getTaskString()) == "Game - Offensive";
     });
-    if(!handsIn)
-        GTEST_SKIP() << "the bots' offensive game point task is not built yet";
+    ASSERT_TRUE(handsIn) << "the bot has no offensive game point task";
     HuntersGameType* const hunters = dynamic_cast<HuntersGameType*>(gameType());
     ASSERT_NE(hunters, nullptr);
     // The closed time is in whole minutes: the nexus opens a minute in.

@@ -8,7 +8,6 @@
 // energy bar, the stars, the walls, a glow hidden behind a wall); and a
 // frame without framebuffer objects, straight to the window.
 #include "game/game_connection.h"
-#include "tests/support/source_path.h"
 #include "game/game_object.h"
 #include "game/main.h"
 #include "game/object_type_mask.h"

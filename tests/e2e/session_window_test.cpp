@@ -288,9 +288,6 @@ protected:
 
 TEST_F(Session, MakeRunOpensTheGameOnTheMainMenu)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "make run builds and runs the release tree; the release build's test runs it";
-#endif
     e2e::child_process make("make");
     ASSERT_TRUE(make.start({"/usr/bin/make", "--no-print-directory", "-C", repository_root(), "run",
                             "BUILD=" + binaryFolder(), "JOBS=2", "ARGS=-name Bob"},

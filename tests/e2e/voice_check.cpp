@@ -12,14 +12,21 @@
 //       the second client, started by the driver: draws the game type's
 //       overlay each tick on a recording canvas and prints "TALKING
 //       <names>" whenever the list of talking players it shows changes
+//   e2e_voice_check judge <speech.wav> <voice_heard.wav>
+//       the speech found in a kept written voice, with its figures
 //
 // The capture source is the speech file played in real time (the wave
-// writer has no capture). Judged, on the written voice against a codec-only
-// decode of the same file: the frame-energy envelopes correlate at 0.9 or
-// more after aligning their delay (to an eighth of a frame); no sample reaches -32768 and hardly any
-// is at full scale (speech, not clipped noise); the stream buffer pool is
-// back at 32 once the voice has drained; the speaker heard its own voice;
-// the listener saw the speaker talking.
+// writer has no capture). Judged by the program's own signals and counts,
+// never by how long anything took: every frame the recorder coded comes back
+// to the speaker (the frames its own voice was handed, counted as the server
+// counts them); on the written voice against a codec-only decode of the same
+// file, the frame-energy envelopes correlate at 0.9 or more once the speech
+// is found in the output, wherever it starts and with whatever silence a
+// late client let into it (to an eighth of a frame); no sample reaches
+// -32768 and hardly any is at full scale (speech, not clipped noise); the
+// stream buffer pool is back at 32 once the voice has played; the speaker
+// heard its own voice; the listener saw the speaker talking. A failure says
+// which of these failed, with the figures.
 
 #include "client/client_voice_playback.h"
 #include "game/client_ref.h"
@@ -27,6 +34,7 @@
 #include "game/intern.h"
 #include "game/main.h"
 #include "game/scoreboard.h"
+#include "game/voice_relay_budget.h"
 #include "lpc10/lpc10.h"
 #include "tests/e2e/dedicated_server.h"
 #include "tests/e2e/wave_writer.h"
@@ -41,6 +49,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +78,19 @@ orvane::ClientRef* record_of(e2e::TestClient& client, const char* name)
 {
     return client.game->getScoreboard().findClientRef(orvane::intern(name));
 }
+
+// The speaker's own voice as the client plays it, with the frames it was
+// handed counted (as the server counts a call's frames).
+class counted_voice : public orvane::ClientVoicePlayback
+{
+public:
+    void play(const orvane::byte_buffer& data) override
+    {
+        frames += orvane::VoiceRelayBudget::countFrames(data);
+        ClientVoicePlayback::play(data);
+    }
+    uint32_t frames = 0;
+};
 
 // ---- The listener ----
 
@@ -175,14 +197,14 @@ std::vector<double> envelope(const std::vector<float>& samples, uint32_t rate, s
     return out;
 }
 
-double correlation(const std::vector<double>& a, const std::vector<double>& b, size_t offset)
+double correlation(const std::vector<double>& a, const std::vector<double>& b)
 {
     const size_t n = a.size();
     double ma = 0, mb = 0;
     for(size_t i = 0; i < n; i++)
     {
         ma += a[i];
-        mb += b[offset + i];
+        mb += b[i];
     }
     ma /= double(n);
     mb /= double(n);
@@ -190,12 +212,100 @@ double correlation(const std::vector<double>& a, const std::vector<double>& b, s
     for(size_t i = 0; i < n; i++)
     {
         const double x = a[i] - ma;
-        const double y = b[offset + i] - mb;
+        const double y = b[i] - mb;
         sab += x * y;
         saa += x * x;
         sbb += y * y;
     }
     return saa > 0 && sbb > 0 ? sab / std::sqrt(saa * sbb) : 0;
+}
+
+// The level loud frames of an envelope reach: its 90th percentile.
+double loud_level(std::vector<double> frames)
+{
+    std::sort(frames.begin(), frames.end());
+    const double level = frames.empty() ? 0 : frames[frames.size() * 9 / 10];
+    return level > 0 ? level : 1;
+}
+
+// The speech found in the written voice: every frame of the reference
+// envelope matched, in order, to a frame of the output's. The output may
+// hold anything before and after the speech, and quiet frames anywhere
+// inside it: the voice's sound starts when the first call arrives and runs
+// dry for a moment whenever the client falls behind, which lets silence in
+// and changes nothing else, while a lost or garbled stretch has no match.
+// The match is the one of least squared difference between the envelopes,
+// each scaled by its loud level; its correlation is taken over the matched
+// frames.
+struct speech_match
+{
+    double correlation = -1;
+    // From the first loud frame of the speech to its last: how many frames
+    // later than in the reference it starts in the output, and how many
+    // quiet frames the output holds in between beyond the reference's.
+    ptrdiff_t delay = 0;
+    ptrdiff_t inserted = 0;
+};
+
+speech_match find_speech(const std::vector<double>& reference, const std::vector<double>& output)
+{
+    constexpr double quiet = 0.1; // of the loud level
+    const size_t n = reference.size();
+    const size_t m = output.size();
+    if(n == 0 || m < n)
+        return {};
+    const double reference_loud = loud_level(reference);
+    const double output_loud = loud_level(output);
+    // cost(i, j): the least cost of matching reference[0, i) within
+    // output[0, j); matched(i, j): whether output[j - 1] is matched to
+    // reference[i - 1] on that way, or passed over as quiet.
+    const double none = std::numeric_limits<double>::infinity();
+    std::vector<double> cost((n + 1) * (m + 1), none);
+    std::vector<bool> matched((n + 1) * (m + 1), false);
+    const auto at = [m](size_t i, size_t j) { return i * (m + 1) + j; };
+    for(size_t j = 0; j <= m; j++)
+        cost[at(0, j)] = 0;
+    for(size_t i = 1; i <= n; i++)
+        for(size_t j = i; j <= m; j++)
+        {
+            const double difference = reference[i - 1] / reference_loud - output[j - 1] / output_loud;
+            double best = cost[at(i - 1, j - 1)] + difference * difference;
+            bool match = true;
+            if(output[j - 1] / output_loud < quiet && cost[at(i, j - 1)] < best)
+            {
+                best = cost[at(i, j - 1)];
+                match = false;
+            }
+            cost[at(i, j)] = best;
+            matched[at(i, j)] = match;
+        }
+    size_t end = n;
+    for(size_t j = n; j <= m; j++)
+        if(cost[at(n, j)] < cost[at(n, end)])
+            end = j;
+    std::vector<double> heard(n);
+    std::vector<ptrdiff_t> place(n); // the output frame each reference frame matched
+    for(size_t i = n, j = end; i > 0; j--)
+        if(matched[at(i, j)])
+        {
+            heard[--i] = output[j - 1];
+            place[i] = ptrdiff_t(j - 1);
+        }
+    ptrdiff_t first = -1, last = -1;
+    for(size_t i = 0; i < n; i++)
+        if(reference[i] / reference_loud >= quiet)
+        {
+            first = first < 0 ? ptrdiff_t(i) : first;
+            last = ptrdiff_t(i);
+        }
+    speech_match found;
+    found.correlation = correlation(reference, heard);
+    if(first >= 0)
+    {
+        found.delay = place[first] - first;
+        found.inserted = (place[last] - place[first]) - (last - first);
+    }
+    return found;
 }
 
 // The speech through the codec alone: every whole frame coded and decoded.
@@ -222,6 +332,55 @@ std::vector<float> codec_only(const std::vector<int16_t>& speech)
         at = end;
     }
     return out;
+}
+
+// What the wave writer wrote, against the speech.
+struct written_voice
+{
+    size_t frames = 0; // sample frames (one sample a channel)
+    uint32_t rate = 0, channels = 0;
+    int16_t lowest = 0, highest = 0;
+    size_t full_scale = 0; // samples at full scale
+    speech_match match;
+    double delay_seconds = 0, inserted_seconds = 0;
+    double clipped_share() const { return frames ? double(full_scale) / double(frames * channels) : 0; }
+};
+
+// The written voice's figures, and the speech found in it to an eighth of
+// a frame: the written frames start at each eighth in turn.
+written_voice judge_written(const std::string& path, const std::vector<int16_t>& speech)
+{
+    written_voice out;
+    const std::vector<float> written = read_mono(path, out.rate, out.channels, out.lowest, out.highest, out.full_scale);
+    out.frames = written.size();
+    if(written.empty())
+        return out;
+    const std::vector<double> reference = envelope(codec_only(speech), 8000);
+    for(uint32_t eighth = 0; eighth < 8; eighth++)
+    {
+        const size_t start = size_t(frame_seconds * out.rate * eighth / 8);
+        if(const speech_match found = find_speech(reference, envelope(written, out.rate, start));
+           found.correlation > out.match.correlation)
+        {
+            out.match = found;
+            out.delay_seconds = (double(found.delay) + eighth / 8.0) * frame_seconds;
+            out.inserted_seconds = double(found.inserted) * frame_seconds;
+        }
+    }
+    return out;
+}
+
+// Whether the listener, by its lines, lists name as talking (it says so
+// while the voice plays; the lines are read until it has, or patience runs
+// out).
+bool listener_listed(e2e::child_process& listener, const std::string& name)
+{
+    const int64_t deadline = e2e::now_ms() + e2e::patience_ms;
+    std::string line;
+    while(listener.read_line(line, deadline))
+        if(line == "TALKING " + name)
+            return true;
+    return false;
 }
 
 // ---- The speaker ----
@@ -261,10 +420,12 @@ int speak(const std::string& program, const std::string& speech_path, const std:
     };
     if(!e2e::run_client(client, server, joined, e2e::now_ms() + e2e::patience_ms))
         return fail("the speaker and the listener did not both join");
-    orvane::ClientVoicePlayback* const own =
-        dynamic_cast<orvane::ClientVoicePlayback*>(record_of(client, "Speaker")->voice.get_pointer());
-    if(!own)
+    // The speaker's own voice, counted.
+    orvane::ClientRef* const own_record = record_of(client, "Speaker");
+    if(!dynamic_cast<orvane::ClientVoicePlayback*>(own_record->voice.get_pointer()))
         return fail("the speaker's own record has no voice");
+    counted_voice* const own = new counted_voice();
+    own_record->voice = own;
 
     // Push to talk for the length of the speech and a little more.
     bool echo = true;
@@ -283,82 +444,60 @@ int speak(const std::string& program, const std::string& speech_path, const std:
     e2e::run_client(client, server, [] { return false; }, e2e::now_ms() + 300, tick);
     recorder.stop();
 
-    // Until the voice has drained and its sound has ended.
-    const auto drained = [&] {
+    // Until every frame coded has come back, and its sound has ended with
+    // the stream buffers back in the pool (the sound may stop between two
+    // calls that come late: only the count says the voice is all there).
+    const auto all_back = [&] { return own->frames >= recorder.getFramesCoded(); };
+    e2e::run_client(client, server, all_back, e2e::now_ms() + e2e::patience_ms, tick);
+    const auto played = [&] {
         return !own->isPlaying() && sound.freeStreamBuffers.size() == orvane::SFXManager::stream_buffer_count;
     };
-    const bool pool_back = e2e::run_client(client, server, drained, e2e::now_ms() + e2e::patience_ms, tick);
+    const bool pool_back = e2e::run_client(client, server, played, e2e::now_ms() + e2e::patience_ms, tick);
     const uint32_t free_buffers = sound.freeStreamBuffers.size();
-
-    // What the listener said meanwhile.
-    bool listed = false;
-    std::string line;
-    while(listener.read_line(line, e2e::now_ms() + 100))
-        listed = listed || line == "TALKING Speaker";
+    const bool listed = listener_listed(listener, "Speaker");
     orvane::endGame();
     sound.shutdown();
 
-    // ---- Judging what was written ----
-    uint32_t rate = 0, channels = 0;
-    int16_t lowest = 0, highest = 0;
-    size_t full_scale = 0;
-    const std::vector<float> written = read_mono(heard, rate, channels, lowest, highest, full_scale);
-    if(written.empty())
-        return fail("the wave writer's file cannot be read");
-    const std::vector<double> reference = envelope(codec_only(speech), 8000);
-    // The delay to an eighth of a frame: the written frames start at each
-    // eighth in turn, and every whole-frame offset is tried.
-    std::vector<double> output;
-    size_t best_offset = 0;
-    double best = -1;
-    double best_delay = 0;
-    for(uint32_t eighth = 0; eighth < 8; eighth++)
-    {
-        const size_t start = size_t(frame_seconds * rate * eighth / 8);
-        const std::vector<double> frames = envelope(written, rate, start);
-        for(size_t offset = 0; offset + reference.size() <= frames.size(); offset++)
-            if(const double r = correlation(reference, frames, offset); r > best)
-            {
-                best = r;
-                best_offset = offset;
-                best_delay = (double(offset) + eighth / 8.0) * frame_seconds;
-                output = frames;
-            }
-    }
-    if(output.empty())
-        return fail("the written voice is shorter than the speech");
-    const double clipped_share = double(full_scale) / double(written.size() * channels);
-
+    const written_voice written = judge_written(heard, speech);
     char figures[1024];
     snprintf(figures, sizeof figures,
              "speech: %zu samples at 8000 Hz (%.2f s)\n"
+             "frames coded: %u in %u calls; frames back at the speaker: %u\n"
              "written: %zu frames at %u Hz, %u channels; lowest %d, highest %d; %zu samples at full scale (%.5f%%)\n"
-             "envelope correlation with the codec-only decode: %.3f at a delay of %.3f s\n"
+             "envelope correlation with the codec-only decode: %.3f; the speech comes %.3f s late, with %.3f s"
+             " of silence let in\n"
              "recorder's highest peak after gain: %u\n"
              "speaker heard itself: %s; listener listed the speaker: %s; free stream buffers after: %u\n",
-             speech.size(), double(speech.size()) / 8000, written.size(), rate, channels, int(lowest), int(highest),
-             full_scale, 100 * clipped_share, best, best_delay, peak,
-             heard_self ? "yes" : "no", listed ? "yes" : "no", free_buffers);
+             speech.size(), double(speech.size()) / 8000, recorder.getFramesCoded(), recorder.getCallsSent(),
+             own->frames, written.frames, written.rate, written.channels, int(written.lowest),
+             int(written.highest), written.full_scale, 100 * written.clipped_share(), written.match.correlation,
+             written.delay_seconds, written.inserted_seconds, peak, heard_self ? "yes" : "no",
+             listed ? "yes" : "no", free_buffers);
     printf("%s", figures);
     if(!keep.empty())
     {
         std::ofstream(keep + "/voice_figures.txt") << figures;
         std::ofstream(keep + "/voice_heard.wav", std::ios::binary)
             << std::ifstream(heard, std::ios::binary).rdbuf();
+        printf("the written voice and these figures are kept in %s\n", keep.c_str());
     }
     system(("rm -rf " + folder).c_str());
 
+    if(own->frames != recorder.getFramesCoded())
+        return fail("not every frame coded came back to the speaker (the server's log says why it dropped a call)");
     if(!heard_self)
         return fail("the speaker never heard its own voice back");
     if(!listed)
         return fail("the listener never listed the speaker as talking");
     if(!pool_back || free_buffers != orvane::SFXManager::stream_buffer_count)
-        return fail("the stream buffer pool is not back at 32 after the voice drained");
-    if(lowest <= -32768)
+        return fail("the stream buffer pool is not back at 32 after the voice played");
+    if(written.frames == 0)
+        return fail("the wave writer's file cannot be read");
+    if(written.lowest <= -32768)
         return fail("a written sample is past -32767");
-    if(clipped_share > 0.001)
+    if(written.clipped_share() > 0.001)
         return fail("more than 0.1% of the written samples are at full scale: clipped");
-    if(best < required_correlation)
+    if(written.match.correlation < required_correlation)
         return fail("the written voice does not follow the speech");
     printf("PASS: the voice went round the server and was heard as spoken\n");
     return 0;
@@ -379,8 +518,18 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if(mode == "listen" && argc == 4)
         return listen(uint16_t(std::atoi(argv[2])), argv[3]);
+    if(mode == "judge" && argc == 4)
+    {
+        const written_voice w = judge_written(argv[3], test_sfx::read_mono16_wav(argv[2]));
+        printf("envelope correlation with the codec-only decode: %.3f; the speech comes %.3f s late, with %.3f s"
+               " of silence let in\n",
+               w.match.correlation, w.delay_seconds, w.inserted_seconds);
+        return 0;
+    }
     if(mode == "speak" && (argc == 4 || argc == 5))
         return speak(absolute(argv[2]), absolute(argv[3]), argc == 5 ? absolute(argv[4]) : "");
-    printf("usage: %s speak <orvane> <speech.wav> [<folder>] | listen <port> <output.wav>\n", argv[0]);
+    printf("usage: %s speak <orvane> <speech.wav> [<folder>] | listen <port> <output.wav>"
+           " | judge <speech.wav> <voice_heard.wav>\n",
+           argv[0]);
     return 2;
 }

@@ -27,14 +27,21 @@ endif()
 
 # Every tests/<folder>/*_window_test.cpp becomes the program
 # <folder>_<name>, linked with the given libraries, the harness and the test
-# main; a window program may take up to 5 minutes. Unlike the other test
-# files they stay one program each: a program is one ctest entry whose tests
-# share one Xvfb, so a folder's window files in one program would be one long
-# entry that runs them one after another.
+# main. Unlike the other test files they stay one program each: a program is
+# one ctest entry whose tests share one Xvfb, so a folder's window files in
+# one program would be one long entry that runs them one after another. The
+# entry runs every test of the program through run_suite.sh, which names a
+# test that ends the process or hangs, lists the skips, and passes only on
+# GoogleTest's verdicts.
 function(orvane_window_tests folder)
   if(NOT ORVANE_PROGRAM_TESTS)
     return()
   endif()
+  # The time a program's entry may take (seconds; run_suite.sh's budget,
+  # ctest's TIMEOUT 30 s more): a few times the program's time on a quiet
+  # machine, at most 570 s.
+  set(default_budget 270)
+  set(budgets ui_menu_roads_window_test=450 e2e_session_window_test=570)
   set(environment
       "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lumarc/gl_leak_suppressions.txt:print_suppressions=0")
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*_window_test.cpp)
@@ -46,7 +53,16 @@ function(orvane_window_tests folder)
     if(ORVANE_PCH)
       target_precompile_headers(${target} REUSE_FROM test_main)
     endif()
-    add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
+    set(budget ${default_budget})
+    foreach(entry IN LISTS budgets)
+      if(entry MATCHES "^(.+)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL target)
+        set(budget ${CMAKE_MATCH_2})
+      endif()
+    endforeach()
+    math(EXPR ctest_timeout "${budget} + 30")
+    add_test(NAME ${target}
+             COMMAND bash ${CMAKE_SOURCE_DIR}/tests/run_suite.sh --timeout ${budget} $<TARGET_FILE:${target}> "*")
+    set_tests_properties(${target} PROPERTIES TIMEOUT ${ctest_timeout} SKIP_RETURN_CODE 77
+                                              ENVIRONMENT "${environment}")
   endforeach()
 endfunction()

@@ -13,7 +13,9 @@ namespace orvane::test::x_input
 namespace
 {
 
-constexpr int64_t xdotool_time_limit_ms = 5000;
+// xdotool is a process of its own, which a loaded machine may take seconds
+// to start; a run ends as soon as the X server has its events.
+constexpr int64_t xdotool_time_limit_ms = e2e::patience_ms;
 
 // xdotool's path, looked up in PATH once.
 const std::string& xdotool_path()
@@ -63,6 +65,13 @@ bool xdotool(const std::vector<std::string>& arguments)
 bool key(const std::string& keys)
 {
     return xdotool({"key", "--delay", "0", keys});
+}
+
+bool keys(const std::vector<std::string>& sequence)
+{
+    std::vector<std::string> arguments = {"key", "--delay", "0"};
+    arguments.insert(arguments.end(), sequence.begin(), sequence.end());
+    return xdotool(arguments);
 }
 
 bool key_down(const std::string& keys)

@@ -3,9 +3,11 @@
 // through XTEST by Debian's xdotool, as a player's devices would send it:
 // keys go to the window that has the keyboard focus, motion and buttons to
 // the pointer. Each call runs xdotool once and waits for it to end (at most
-// 5 s, then it is killed); false, with xdotool's complaint on the test's
+// 60 s, then it is killed); false, with xdotool's complaint on the test's
 // output, when it fails. xdotool returns once the X server has the events;
-// the program reads them at its next event poll.
+// the program reads them at its next event poll. Starting xdotool may take
+// a loaded machine seconds: keys that must come close together (a menu
+// that closes after a pause) go in one call, keys().
 //
 // Key names are X keysym names joined with "+": "a", "shift+a", "Return",
 // "alt+Return", "F1", "Prior" (Page Up), "KP_1". Mouse buttons: 1 left,
@@ -19,6 +21,8 @@ namespace orvane::test::x_input
 
 // Presses and releases each key in turn ("shift+a" holds Shift around a).
 bool key(const std::string& keys);
+// The same for every key of the sequence, one after another, in one run.
+bool keys(const std::vector<std::string>& sequence);
 bool key_down(const std::string& keys);
 bool key_up(const std::string& keys);
 // Types the text character by character.

@@ -8,7 +8,6 @@
 // fuzz target include it too.
 
 #include "lpc10/lpc10.h"
-#include "tests/support/source_path.h"
 #include "lpc10/lpc10_channel.h"
 #include "lpc10/lpc10_routines.h"
 #include "lpc10/lpc10_state.h"

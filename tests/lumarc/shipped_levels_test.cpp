@@ -9,11 +9,11 @@
 // has more than one border loop. One real level is drawn under the graphics
 // rig and checked at chosen pixels.
 //
-// With ORVANE_LEVEL_PICTURES set to a folder, every level is also drawn with
-// the game's wall images and a dot at every spawn point and object, and
-// written there as <level>.png: what an author looks at.
+// On request (a disabled test: --gtest_also_run_disabled_tests, with
+// ORVANE_LEVEL_PICTURES set to a folder), every level is also drawn with the
+// game's wall images and a dot at every spawn point and object, and written
+// there as <level>.png: what an author looks at.
 #include "lumarc/level_walls.h"
-#include "tests/support/source_path.h"
 #include "lumarc/texture_manager.h"
 #include "sim_objects/barrier.h"
 #include "sim_objects/engineered_object.h"
@@ -366,21 +366,20 @@ TEST_F(ShippedLevelPixels, TwinBasesShowsItsFloorItsPillarAndTheBorderAlongTheAr
         at(edge, glow, "the border along the arena's edge");
 }
 
-// Asked for by ORVANE_LEVEL_PICTURES; skipped before the window opens otherwise.
+// An author's tool rather than a check, so it runs only when asked for.
 class LevelPictures : public ShippedLevelPixels
 {
 protected:
     void SetUp() override
     {
         folder = getenv("ORVANE_LEVEL_PICTURES");
-        if(!folder)
-            GTEST_SKIP() << "set ORVANE_LEVEL_PICTURES to a folder to get a picture of every level";
+        ASSERT_NE(folder, nullptr) << "set ORVANE_LEVEL_PICTURES to the folder the pictures go to";
         ShippedLevelPixels::SetUp();
     }
     const char* folder = nullptr;
 };
 
-TEST_F(LevelPictures, DrawsEveryLevelForItsAuthorWhenAsked)
+TEST_F(LevelPictures, DISABLED_DrawsEveryLevelForItsAuthor)
 {
     TextureManager manager;
     const ref_ptr<TextureObject> top = manager.loadTexture((repositoryRoot() + "/images/circuitboard.jpg").c_str());

@@ -2,7 +2,6 @@
 // server's tick must stay bounded however they are flown. Pushes are counted,
 // not timed: one top-level move has a fixed budget of them.
 #include "core/packet_stream.h"
-#include "tests/support/source_path.h"
 #include "game/control_object_connection.h"
 #include "game/move_object.h"
 #include "tests/modes/match_runner.h"

@@ -4,7 +4,6 @@
 // Force-field projectors stand in for every engineered object: whether they
 // project a field shows their enabled state.
 #include "sim_objects/force_field.h"
-#include "tests/support/source_path.h"
 #include "sim_objects/force_field_projector.h"
 #include "game/grid_database.h"
 #include "tests/modes/map_object_support.h"

@@ -2,7 +2,6 @@
 // flag and zone line becomes a listed object, and no line of theirs is
 // refused or corrected.
 #include "modes/ctf_game_type.h"
-#include "tests/support/source_path.h"
 #include "modes/retrieve_game_type.h"
 #include "modes/zone_control_game_type.h"
 #include "tests/modes/flag_mode_runner.h"

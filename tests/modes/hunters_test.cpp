@@ -3,7 +3,6 @@
 // count sound, announcer and overlay, a nexus's client copy, and a match
 // played to its end.
 #include "game/game_sound.h"
-#include "tests/support/source_path.h"
 #include "modes/hunters_flag_item.h"
 #include "modes/hunters_game_type.h"
 #include "modes/hunters_nexus_object.h"
@@ -74,9 +73,7 @@ public:
 
 TEST_F(Hunters, TheShippedLevels)
 {
-    system(("cp " + orvane::test::beside_source(__FILE__, "../..") +
-            "/levels/hunters*.txt levels/")
-               .c_str());
+    system(("cp " + orvane::test::beside_source(__FILE__, "../../levels/hunters*.txt") + " levels/").c_str());
     struct Case
     {
         const char* file;

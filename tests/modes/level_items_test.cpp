@@ -2,8 +2,8 @@
 // nine keywords, the check of the level's teams after loading, the shipped
 // levels and the broken fixtures.
 #include "sim_objects/barrier.h"
-#include "tests/support/source_path.h"
 #include "tests/modes/match_runner.h"
+#include "tests/support/source_path.h"
 
 #include <climits>
 #include <cmath>

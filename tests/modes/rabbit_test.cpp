@@ -2,7 +2,6 @@
 // return, the damage rule, the kill bonuses, the hull colours, the loadout at
 // spawn, and matches played to the score limit.
 #include "game/client_session.h"
-#include "tests/support/source_path.h"
 #include "modes/rabbit_game_type.h"
 #include "tests/modes/flag_mode_runner.h"
 #include "tests/support/source_path.h"
@@ -311,9 +310,7 @@ TEST_F(Rabbit, KillsToTheScoreLimit)
 
 TEST_F(Rabbit, TheShippedLevel)
 {
-    system(("cp " + orvane::test::beside_source(__FILE__, "../..") +
-            "/levels/rabbit1.txt levels/")
-               .c_str());
+    system(("cp " + orvane::test::beside_source(__FILE__, "../../levels/rabbit1.txt") + " levels/").c_str());
     host("rabbit1.txt");
     ASSERT_NE(mode(), nullptr);
     EXPECT_STREQ(mode()->getGameTypeString().c_str(), "Rabbit");

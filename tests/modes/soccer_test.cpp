@@ -2,7 +2,6 @@
 // goal pause, the push of a hit, the objective arrows, a ball outside
 // soccer, a ball's client copy, and a match flown to the score limit.
 #include "modes/soccer_ball_item.h"
-#include "tests/support/source_path.h"
 #include "modes/soccer_game_type.h"
 #include "game/damage_info.h"
 #include "game/projectile.h"
@@ -46,9 +45,7 @@ public:
 
 TEST_F(Soccer, TheShippedLevel)
 {
-    system(("cp " + orvane::test::beside_source(__FILE__, "../..") +
-            "/levels/soccer1.txt levels/")
-               .c_str());
+    system(("cp " + orvane::test::beside_source(__FILE__, "../../levels/soccer1.txt") + " levels/").c_str());
     host("soccer1.txt");
     ASSERT_NE(mode(), nullptr);
     EXPECT_EQ(mode()->getScoreLimit(), 5);

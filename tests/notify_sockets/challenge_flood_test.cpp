@@ -12,10 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -192,6 +196,14 @@ TEST(challenge_flood, ClientsStartingDuringAFloodAreAnsweredAtOnceOrAtTheirRetry
 // 50 ms at a time, and stands still while a puzzle is being solved: what is
 // measured is how the host's answers and the initiators' retry clocks
 // interleave, not how fast this machine solves puzzles.
+//
+// The run's real cost is the puzzles: one per client (96), each 2^17 hashes
+// on average, about 0.1 s of a core in the sanitizer tree, solved 32 at a
+// time on the initiators' puzzle workers. A loaded machine stretches that
+// many times over, so the run is bounded by the processor time the process
+// has used (a stuck run is stopped by the test runner's time budget), and
+// the main thread sleeps while a puzzle is being solved rather than taking
+// the workers' processor time.
 class one_address_room
 {
 public:
@@ -251,6 +263,14 @@ private:
     size_t host_events_seen = 0;
 };
 
+// The processor time this process has used, in ms.
+int64_t process_cpu_ms()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return int64_t(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
+}
+
 TEST(challenge_flood, ClientsBehindOneAddressConnectQuickly)
 {
     struct row
@@ -264,12 +284,16 @@ TEST(challenge_flood, ClientsBehindOneAddressConnectQuickly)
         fake_now = orvane::time::get_current().get_milliseconds();
         const int64_t start = fake_now;
         one_address_room room(r.clients);
-        const int64_t real_deadline = orvane::time::get_monotonic().get_milliseconds() + 120000;
-        while(room.established_count < r.clients && fake_now - start <= r.limit_ms &&
-              orvane::time::get_monotonic().get_milliseconds() < real_deadline)
+        // Twenty times what the puzzles take in the sanitizer tree.
+        const int64_t cpu_limit = process_cpu_ms() + 200000;
+        while(room.established_count < r.clients && fake_now - start <= r.limit_ms && process_cpu_ms() < cpu_limit)
             if(room.settled())
                 fake_now += 50;
-        EXPECT_EQ(room.established_count, r.clients) << "after " << fake_now - start << " ms";
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(room.established_count, r.clients)
+            << "after " << fake_now - start << " ms of the fake clock, "
+            << (process_cpu_ms() < cpu_limit ? "" : "when the processor time ran out");
     }
 }
 

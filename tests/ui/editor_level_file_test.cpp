@@ -4,6 +4,7 @@
 
 #include "core/string.h"
 #include "game/game_services.h"
+#include "tests/support/file_permissions.h"
 #include "tests/ui/editor_fixture.h"
 #include "tests/support/log_lines.h"
 #include "tests/ui/level_folder.h"
@@ -369,20 +370,21 @@ TEST_F(EditorLevelFile, AFileCutOrUnreadableOnLoadIsNeverSavedOver)
         EXPECT_EQ(LevelFolder::read("cut.txt"), text);
     }
     // A directory where the file should be cannot be read; neither can a
-    // file without read permission (where permissions hold).
+    // file without read permission.
     mkdir("levels/dir.txt", 0700);
     editor.setEditName("dir.txt");
     EXPECT_FALSE(editor.saveLevel());
     EXPECT_TRUE(showsMessage());
     LevelFolder::write("locked.txt", "Spawn 0 1 1\n");
     chmod("levels/locked.txt", 0);
-    if(access("levels/locked.txt", R_OK) != 0)
     {
+        test_support::file_permissions_hold hold;
+        ASSERT_TRUE(hold.active()) << hold.error();
         editor.setEditName("locked.txt");
         EXPECT_FALSE(editor.saveLevel());
-        chmod("levels/locked.txt", 0600);
-        EXPECT_EQ(LevelFolder::read("locked.txt"), "Spawn 0 1 1\n");
     }
+    chmod("levels/locked.txt", 0600);
+    EXPECT_EQ(LevelFolder::read("locked.txt"), "Spawn 0 1 1\n");
 }
 
 TEST_F(EditorLevelFile, ALineTheReaderWouldCutIsRefused)
@@ -432,14 +434,15 @@ TEST_F(EditorLevelFile, AFailedWriteLeavesTheOriginalAndSaysSo)
     EXPECT_EQ(LevelFolder::read("t1.txt"), original);
     rmdir("levels/t1.txt.tmp");
 
-    // A folder that cannot be written (where permissions hold).
+    // A folder that cannot be written.
     chmod("levels", 0500);
-    if(access("levels", W_OK) != 0)
     {
+        test_support::file_permissions_hold hold;
+        ASSERT_TRUE(hold.active()) << hold.error();
         EXPECT_FALSE(editor.saveLevel());
-        EXPECT_EQ(LevelFolder::read("t1.txt"), original);
     }
     chmod("levels", 0700);
+    EXPECT_EQ(LevelFolder::read("t1.txt"), original);
     EXPECT_TRUE(editor.saveLevel());
     EXPECT_NE(LevelFolder::read("t1.txt"), original);
     EXPECT_EQ(LevelFolder::read("t1.txt.bak"), original);

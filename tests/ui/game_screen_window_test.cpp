@@ -19,6 +19,7 @@
 #include "tests/lumarc/stroke_ink.h"
 #include "tests/ui/screen_ink.h"
 #include "tests/support/taken_port.h"
+#include "ui/game_message_area.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -186,20 +187,19 @@ TEST_F(GameScreenWindow, BobFliesFiresSeesTheScoreboardAndChats)
     EXPECT_TRUE(wait_for_frame(window, patience_ms, [&](const rgba_image& frame) { return panelBlue(frame) < 20; }));
 
     // Chat to everyone: the line comes back from the server at the top left
-    // and leaves with time.
+    // and leaves with time. The line cannot show before Return is pressed,
+    // so from then to the first frame without it is at least its 2.5 s,
+    // however late this machine draws or reads frames; how long a line stays
+    // by the game's clock is the message area's unit test.
     ASSERT_TRUE(x_input::key("g"));
     ASSERT_TRUE(x_input::type("hello"));
+    const int64_t sent = e2e::now_ms();
     ASSERT_TRUE(x_input::key("Return"));
     ASSERT_TRUE(wait_for_frame(window, patience_ms,
                                [&](const rgba_image& frame) { return messageRowWith(frame, "Bob: hello") >= 0; }));
-    const int64_t shown = e2e::now_ms();
     ASSERT_TRUE(wait_for_frame(window, patience_ms,
                                [&](const rgba_image& frame) { return messageRowWith(frame, "Bob: hello") < 0; }));
-    // Measured between frames read back from a busy machine: with room for
-    // a late frame on either side.
-    const int64_t lasted = e2e::now_ms() - shown;
-    EXPECT_GE(lasted, 2000) << "a line stays at least 2.5 s";
-    EXPECT_LE(lasted, 16000) << "and at most 10 s";
+    EXPECT_GE(e2e::now_ms() - sent, int64_t(GameMessageArea::shift_ms)) << "a line stays at least 2.5 s";
 }
 
 TEST_F(GameScreenWindow, QuickChatAndLoadoutReachTheServerAndAnotherPlayer)
@@ -208,17 +208,16 @@ TEST_F(GameScreenWindow, QuickChatAndLoadoutReachTheServerAndAnotherPlayer)
     joinAnn();
     const unsigned long window = bob.window();
 
-    // V opens quick chat; V, A: "Attack!" to the team, which Ann is on.
-    ASSERT_TRUE(x_input::key("v"));
-    ASSERT_TRUE(x_input::key("v"));
-    ASSERT_TRUE(x_input::key("a"));
+    // V opens quick chat; V, A: "Attack!" to the team, which Ann is on. The
+    // menu closes after 3.5 s without a choice, so the keys go together.
+    ASSERT_TRUE(x_input::keys({"v", "v", "a"}));
     EXPECT_TRUE(wait_until([&] { return listener.heard("Bob: Attack!"); }, patience_ms, [&] { tickAnn(); }))
         << testing::PrintToString(listener.lines);
 
-    // Q and five choices: boost and shield, phaser, three-way and mine
-    // dropper; the zone to the right fits them once the ship crosses it.
-    for(const char* key : {"q", "1", "2", "1", "3", "5"})
-        ASSERT_TRUE(x_input::key(key));
+    // Q and five choices, together as well: boost and shield, phaser,
+    // three-way and mine dropper; the zone to the right fits them once the
+    // ship crosses it.
+    ASSERT_TRUE(x_input::keys({"q", "1", "2", "1", "3", "5"}));
     ASSERT_TRUE(x_input::key_down("d"));
     auto fitted = [&] {
         Ship* const ship = bobAsAnnSeesHim();

@@ -34,7 +34,10 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -114,15 +117,36 @@ protected:
         core->ui.textObserver = &text;
     }
 
+    // One pass of the application, kept in steps: when it began and ended
+    // (the kernel's wall clock, which stamps the silent ports' arrivals) and
+    // whether the application took a tick in it.
     void step()
     {
+        StepSpan span;
+        span.start = wall_clock_ms();
+        const orvane::time lastTick = core->J.tickClock.lastTickTime;
         SDL_Event event;
         while(SDL_PollEvent(&event))
             core->process_event(&event);
         core->idle();
         if(master)
             master->tick();
+        span.ticked = core->J.tickClock.lastTickTime != lastTick;
+        span.end = wall_clock_ms();
+        steps.push_back(span);
     }
+    struct StepSpan
+    {
+        int64_t start = 0, end = 0;
+        bool ticked = false;
+    };
+    static int64_t wall_clock_ms()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+    std::vector<StepSpan> steps;
     bool runUntil(const std::function<bool()>& condition, int timeout_ms)
     {
         return wait_until(condition, timeout_ms, [this] { step(); });
@@ -336,17 +360,20 @@ TEST_F(ServerBrowserWindow, TwentyMasterServersThatNeverAnswerTimeOutFifteenAtAT
         patience_ms));
 
     core->screens.showServerBrowser();
-    const int64_t opened = e2e::now_ms();
-    std::map<uint32_t, int64_t> givenUp; // by localId
+    std::map<uint32_t, size_t> givenUpIn; // by localId: the step it was given up in
+    std::map<uint32_t, uint16_t> portOf;  // by localId
     ASSERT_TRUE(runUntil(
         [&] {
             silent.read();
             for(const Browser::ServerRef& row : browser().servers)
-                if(row.state == Browser::Complete && !givenUp.count(row.localId))
-                    givenUp[row.localId] = e2e::now_ms() - opened;
-            return givenUp.size() == 20;
+                if(row.state == Browser::Complete && !givenUpIn.count(row.localId) && !steps.empty())
+                {
+                    givenUpIn[row.localId] = steps.size() - 1;
+                    portOf[row.localId] = row.serverAddress.get_port();
+                }
+            return givenUpIn.size() == 20;
         },
-        40000));
+        patience_ms));
     silent.read();
 
     for(const Browser::ServerRef& row : browser().servers)
@@ -356,21 +383,58 @@ TEST_F(ServerBrowserWindow, TwentyMasterServersThatNeverAnswerTimeOutFifteenAtAT
         EXPECT_EQ(row.playerCount, 0);
         EXPECT_TRUE(row.isFromMaster);
     }
-    // Rows 1 to 15 (the master's order) went first, after three time-outs;
-    // 16 to 20 one round of three tries later. A time-out never fires early;
-    // a loaded machine may notice it late, so the upper bounds are loose.
+    // Every try times out after 1500 ms, at the first tick after that and
+    // never before: the next ping goes out then, and after the third the row
+    // is given up. Judged against the steps this test drove and the kernel's
+    // arrival stamps, so a slow machine, which ticks late, moves nothing.
+    constexpr int64_t timeout = Browser::request_timeout_ms;
+    constexpr int64_t slack = 10; // between the clock readings and the stamps
+    const auto stepAt = [&](int64_t when) {
+        size_t k = 0;
+        while(k + 1 < steps.size() && steps[k].end < when)
+            k++;
+        return k;
+    };
+    // Whether step k holds the first tick at which something due at due
+    // could happen: no earlier step that began after due took a tick.
+    const auto firstTickAfter = [&](size_t k, int64_t due) {
+        for(size_t j = k; j > 0 && steps[j - 1].start > due + slack; j--)
+            if(steps[j - 1].ticked)
+                return false;
+        return true;
+    };
+    std::map<uint32_t, std::vector<int64_t>> pingsOf; // by localId, in order
     for(uint32_t id = 1; id <= 20; id++)
     {
-        const int64_t expected = id <= 15 ? 4500 : 9000;
-        EXPECT_GE(givenUp[id], expected - 100) << "row " << id;
-        EXPECT_LE(givenUp[id], expected + 4000) << "row " << id;
+        for(const SilentPorts::Arrival& arrival : silent.arrivals)
+            if(arrival.port == portOf[id])
+                pingsOf[id].push_back(arrival.at);
+        std::sort(pingsOf[id].begin(), pingsOf[id].end());
+        ASSERT_EQ(pingsOf[id].size(), 3u) << "row " << id;
     }
-    // Three pings per port, and never more than 15 within a time-out.
-    std::map<uint16_t, int> perPort;
-    for(const SilentPorts::Arrival& arrival : silent.arrivals)
-        perPort[arrival.port]++;
-    for(const uint16_t port : silent.ports)
-        EXPECT_EQ(perPort[port], 3) << "port " << port;
+    int64_t firstFreeSlot = INT64_MAX; // when the first of rows 1 to 15 was due to be given up
+    for(uint32_t id = 1; id <= 15; id++)
+        firstFreeSlot = std::min(firstFreeSlot, pingsOf[id].back() + timeout);
+    for(uint32_t id = 1; id <= 20; id++)
+    {
+        SCOPED_TRACE(testing::Message() << "row " << id);
+        const std::vector<int64_t>& pings = pingsOf[id];
+        for(size_t i = 1; i < pings.size(); i++)
+        {
+            EXPECT_GE(pings[i], pings[i - 1] + timeout - slack) << "try " << i + 1 << " went early";
+            EXPECT_TRUE(firstTickAfter(stepAt(pings[i]), pings[i - 1] + timeout)) << "try " << i + 1 << " went late";
+        }
+        const int64_t due = pings.back() + timeout;
+        EXPECT_GE(steps[givenUpIn[id]].end, due - slack) << "given up early";
+        EXPECT_TRUE(firstTickAfter(givenUpIn[id], due)) << "given up late";
+        // Rows 1 to 15 (the master's order) go first; 16 to 20 once slots
+        // free up.
+        if(id > 15)
+        {
+            EXPECT_GE(pings.front(), firstFreeSlot - slack) << "pinged before a slot was free";
+        }
+    }
+    // Never more than 15 pings within a time-out.
     for(const SilentPorts::Arrival& arrival : silent.arrivals)
     {
         const auto within = std::count_if(silent.arrivals.begin(), silent.arrivals.end(), [&](const auto& other) {

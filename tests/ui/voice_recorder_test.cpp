@@ -1,9 +1,13 @@
 // The push-to-talk recorder on a scripted capture source, without a server:
 // its steps and their timing, the gain control, the frame accounting, what
 // start and stop keep and drop, R and the left shoulder, and the level
-// meter as drawn.
+// meter as drawn; with a connection that keeps its calls, the calls it sends
+// after a late step.
 
+#include "core/bit_stream.h"
+#include "game/voice_relay_budget.h"
 #include "tests/lumarc/gl_recorder.h"
+#include "tests/ui/client_game_fixture.h"
 #include "tests/ui/screens_fixture.h"
 #include "tests/vantel/fake_capture.h"
 #include "ui/voice_recorder.h"
@@ -12,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace orvane;
@@ -224,6 +229,66 @@ TEST_F(VoiceRecording, TheMeterShowsOnlyWhileRecording)
     gl_recorder gl;
     recorder.render();
     EXPECT_EQ(gl.primitives().size(), 2u + 47) << "level 30839 / 32767: bars 1 to 47";
+}
+
+// A step that comes two seconds late (a slow frame) holds 88 frames: more
+// than one call may carry. They go out in two calls, each of which the
+// server relays whole.
+class VoiceCalls : public ClientGameScreensTest
+{
+protected:
+    VoiceCalls() { sound.set_capture(microphone); }
+
+    // The data of every voice call kept, in order.
+    std::vector<ref_ptr<byte_buffer>> voiceSent() const
+    {
+        std::vector<ref_ptr<byte_buffer>> sent;
+        for(const ref_ptr<functor>& call : server->calls)
+        {
+            if(call->_functor_hash != hash_method(&GameConnection::rpc_c2sVoiceChat))
+                continue;
+            static uint8_t bytes[4096];
+            bit_stream written(bytes, sizeof bytes);
+            call->_write(written);
+            bit_stream reading(bytes, sizeof bytes);
+            bool echo = false;
+            ref_ptr<byte_buffer> data;
+            EXPECT_TRUE(read(reading, echo) && read(reading, data) && data.is_valid());
+            if(data.is_valid())
+                sent.push_back(data);
+        }
+        return sent;
+    }
+
+    test_sfx::scripted_capture microphone;
+    bool echo = false;
+    VoiceRecorder recorder{echo};
+};
+
+TEST_F(VoiceCalls, ALateStepSendsItsSpeechInCallsTheServerRelaysWhole)
+{
+    connect();
+    recorder.start();
+    std::vector<int16_t> speech(16000);
+    for(size_t i = 0; i < speech.size(); i++)
+        speech[i] = int16_t(8000 * std::sin(double(i) * 0.05) * std::sin(double(i) * 0.0007));
+    microphone.feed(speech);
+    recorder.idle(2000);
+
+    const std::vector<ref_ptr<byte_buffer>> sent = voiceSent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(recorder.getCallsSent(), 2u);
+    EXPECT_EQ(recorder.getFramesCoded(), 88u) << "16000 samples: 88 frames of 180";
+    EXPECT_EQ(recorder.getPendingSamples(), 160u);
+    VoiceRelayBudget budget;
+    uint32_t frames = 0;
+    for(const ref_ptr<byte_buffer>& data : sent)
+    {
+        EXPECT_LE(VoiceRelayBudget::countFrames(*data), VoiceRelayBudget::max_frames_per_call);
+        EXPECT_EQ(budget.admit(*data, 1000), VoiceRelayBudget::Relay);
+        frames += VoiceRelayBudget::countFrames(*data);
+    }
+    EXPECT_EQ(frames, 88u);
 }
 
 } // namespace
