@@ -17,6 +17,7 @@
 #include "tests/ui/client_game_fixture.h"
 #include "tests/ui/level_folder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -126,13 +127,14 @@ public:
     uint32_t edited = 0;
 };
 
-// A way a test run ends, and whether the editor then says that the game
-// ended (the designer who leaves on purpose is told nothing).
+// A way a test run ends, and words of what the editor then says: why the
+// game ended where the road knows, else that it ended (the designer who
+// leaves on purpose is told nothing).
 struct Road
 {
     const char* name;
     std::function<void(TestRunRoads&)> take;
-    bool told;
+    const char* told;
 };
 
 class TestRunRoadsTable : public TestRunRoads, public testing::WithParamInterface<Road>
@@ -188,7 +190,7 @@ void connectionEnds(TestRunRoads& t)
 void sessionBackToMainMenu(TestRunRoads& t)
 {
     ASSERT_TRUE(t.joined());
-    t.client.game->returnToMainMenu();
+    t.client.game->returnToMainMenu("The server refused the connection the master server arranged.");
 }
 
 void instructionsWhileConnecting(TestRunRoads& t)
@@ -230,7 +232,10 @@ TEST_P(TestRunRoadsTable, TheEditorComesBackWithItsLevelAsItWasLeft)
     EXPECT_EQ(editor.items.last().vertices[0], vec2(2, 3));
     EXPECT_EQ(LevelFolder::read("t1.txt"), level) << "and not saved";
     EXPECT_STREQ(editor.editName.c_str(), "t1.txt");
-    EXPECT_STREQ(editor.message.c_str(), GetParam().told ? "The test game ended" : "");
+    if(GetParam().told[0])
+        EXPECT_THAT(editor.message.c_str(), testing::HasSubstr(GetParam().told));
+    else
+        EXPECT_STREQ(editor.message.c_str(), "");
 
     // The designer edits on and tests again.
     gameServices().settings.serverPassword = "";
@@ -243,13 +248,15 @@ TEST_P(TestRunRoadsTable, TheEditorComesBackWithItsLevelAsItWasLeft)
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, TestRunRoadsTable,
-    testing::Values(Road{"LeaveGame", leaveGame, false}, Road{"EscapeWhileConnecting", escapeWhileConnecting, false},
-                    Road{"ServerDisconnects", serverDisconnects, true}, Road{"ServerTimesOut", serverTimesOut, true},
-                    Road{"ServerRejects", serverRejects, true}, Road{"ConnectionEnds", connectionEnds, true},
-                    Road{"SessionBackToMainMenu", sessionBackToMainMenu, true},
-                    Road{"InstructionsWhileConnecting", instructionsWhileConnecting, true},
-                    Road{"PasswordEscaped", passwordEscaped, true},
-                    Road{"LevelMenuWithoutConnection", levelMenuWithoutConnection, true}),
+    testing::Values(Road{"LeaveGame", leaveGame, ""}, Road{"EscapeWhileConnecting", escapeWhileConnecting, ""},
+                    Road{"ServerDisconnects", serverDisconnects, "ended the connection"},
+                    Road{"ServerTimesOut", serverTimesOut, "timed out"},
+                    Road{"ServerRejects", serverRejects, "refused the connection"},
+                    Road{"ConnectionEnds", connectionEnds, "a test"},
+                    Road{"SessionBackToMainMenu", sessionBackToMainMenu, "the master server arranged"},
+                    Road{"InstructionsWhileConnecting", instructionsWhileConnecting, "The test game ended"},
+                    Road{"PasswordEscaped", passwordEscaped, "The test game ended"},
+                    Road{"LevelMenuWithoutConnection", levelMenuWithoutConnection, "The test game ended"}),
     [](const testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
 // Outside a test run the roads lead where they always did: a game the
