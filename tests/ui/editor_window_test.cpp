@@ -269,8 +269,9 @@ TEST_F(EditorWindow, ATestRunWhoseServerGoesAwayReturnsToTheEditorWithTheUnsaved
     ASSERT_TRUE(editor.wait_for_log(":28000 - connection timed out.", 2 * patience_ms))
         << "the connection to the test game timed out";
     ASSERT_TRUE(wait_for_frame(window, patience_ms, [&](const rgba_image& frame) {
-        return showsTheSpawn(frame) && saysOnItsMessageLine(frame, "The test game ended", redInk);
-    })) << "the editor with the unsaved spawn, saying the game ended";
+        return showsTheSpawn(frame) &&
+               saysOnItsMessageLine(frame, "The connection to the server at localhost:28000 timed out.", redInk);
+    })) << "the editor with the unsaved spawn, saying why the game ended";
     EXPECT_EQ(fileText(home.level("t1.txt")), level) << "nothing was saved";
 
     ASSERT_TRUE(menuChoice(3)) << "SAVE LEVEL";
