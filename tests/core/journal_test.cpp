@@ -438,6 +438,11 @@ using JournalDeathTest = Journal;
 
 TEST_F(JournalDeathTest, ProgrammerErrorsAreAssertions)
 {
+    // Each death forks from this process, so the journal file the last one
+    // records into is this test's own and goes with its tear-down (a child
+    // started afresh would record into a file of its own and die with it
+    // on the disk).
+    GTEST_FLAG_SET(death_test_style, "fast");
     test_journal j;
     EXPECT_DEATH(j.call(&test_journal::nested), "_inside_entrypoint == false");
     EXPECT_DEATH(j.call(&test_journal::unregistered, 1u), "method != 0");
