@@ -149,6 +149,21 @@ protected:
     {
         return wait_until([&] { return fileText(path) == text; }, patience_ms);
     }
+    // Starts the folder's copy of the program on the editor with level t1.txt
+    // (text), in a network namespace of its own (the harness starts the
+    // build's program after the launcher; the shell skips it), and waits
+    // for the editor's grid.
+    void startEditor(const ProgramFolder& home, const std::string& text, program_run& editor)
+    {
+        std::ofstream(home.level("t1.txt")) << text;
+        const std::vector<std::string> launcher = {
+            "/usr/bin/unshare", "-rn", "/bin/sh", "-c",
+            "PATH=$PATH:/usr/sbin:/sbin; ip link set lo up && shift && exec \"$0\" \"$@\"", home.program()};
+        std::string error;
+        ASSERT_TRUE(editor.start({"-edit", "t1.txt"}, error, {}, launcher)) << error;
+        ASSERT_TRUE(editor.wait_for_window(patience_ms));
+        ASSERT_TRUE(wait_for_frame(editor.window(), patience_ms, editorShowsTheGrid)) << "the editor's grid";
+    }
 };
 
 TEST_F(EditorWindow, AnEditedLevelIsSavedPlayedAndEditedOn)
@@ -157,19 +172,9 @@ TEST_F(EditorWindow, AnEditedLevelIsSavedPlayedAndEditedOn)
         GTEST_SKIP() << "no network namespace can be made here; a test run binds port 28000 only inside one";
     ProgramFolder home;
     ASSERT_TRUE(home.ready) << "cannot make the program's folder";
-    std::ofstream(home.level("t1.txt")) << fixture;
-
-    // The copy in a network namespace of its own (the harness starts the
-    // build's program after the launcher; the shell skips it).
-    const std::vector<std::string> launcher = {
-        "/usr/bin/unshare", "-rn", "/bin/sh", "-c",
-        "PATH=$PATH:/usr/sbin:/sbin; ip link set lo up && shift && exec \"$0\" \"$@\"", home.program()};
     program_run editor;
-    std::string error;
-    ASSERT_TRUE(editor.start({"-edit", "t1.txt"}, error, {}, launcher)) << error;
-    ASSERT_TRUE(editor.wait_for_window(patience_ms));
+    ASSERT_NO_FATAL_FAILURE(startEditor(home, fixture, editor));
     const unsigned long window = editor.window();
-    ASSERT_TRUE(wait_for_frame(window, patience_ms, editorShowsTheGrid)) << "the editor's grid";
 
     // A wall from (1, 2) to (3, 2), finished by a left click on empty space;
     // a spawn at (2.5, 3.5). The pointer's positions snap to 0.1.
@@ -191,6 +196,7 @@ TEST_F(EditorWindow, AnEditedLevelIsSavedPlayedAndEditedOn)
         test_support::taken_port silentMaster;
         const std::string serverAddress = "IP:127.0.0.1:" + std::to_string(test_support::free_port());
         program_run server;
+        std::string error;
         ASSERT_TRUE(server.start({"-master", "IP:127.0.0.1:" + std::to_string(silentMaster.port()), "-levels",
                                   "t1.txt", "-dedicated", serverAddress},
                                  error, {}, {"/bin/sh", "-c", "shift && exec \"$0\" \"$@\"", home.program()}))
@@ -237,16 +243,9 @@ TEST_F(EditorWindow, ATestRunWhoseServerGoesAwayReturnsToTheEditorWithTheUnsaved
     ProgramFolder home;
     ASSERT_TRUE(home.ready) << "cannot make the program's folder";
     const std::string level = "CTFGameType 8 5\nTeam Blue 0 0 1\nSpawn 0 2 1\nTeam Red 1 0 0\nSpawn 1 -2 -1\n";
-    std::ofstream(home.level("t1.txt")) << level;
-    const std::vector<std::string> launcher = {
-        "/usr/bin/unshare", "-rn", "/bin/sh", "-c",
-        "PATH=$PATH:/usr/sbin:/sbin; ip link set lo up && shift && exec \"$0\" \"$@\"", home.program()};
     program_run editor;
-    std::string error;
-    ASSERT_TRUE(editor.start({"-edit", "t1.txt"}, error, {}, launcher)) << error;
-    ASSERT_TRUE(editor.wait_for_window(patience_ms));
+    ASSERT_NO_FATAL_FAILURE(startEditor(home, level, editor));
     const unsigned long window = editor.window();
-    ASSERT_TRUE(wait_for_frame(window, patience_ms, editorShowsTheGrid)) << "the editor's grid";
 
     // A spawn of team Blue at (3.5, 2.5), not saved.
     ASSERT_TRUE(x_input::mouse_move(700, 500));
