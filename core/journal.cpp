@@ -305,6 +305,19 @@ void journal::_call(ref_ptr<functor>& the_functor)
     dispatch_entry(*the_functor);
 }
 
+void journal::leave_entrypoint_at_exit()
+{
+    if(!_inside_entrypoint)
+        return;
+    _inside_entrypoint = false;
+    if(_mode == journal_mode_playback)
+        ORVANE_LOG(JOURNAL_STATUS_CHANNEL, "the program is exiting inside entry %u: the playback ends there",
+                   _entries_replayed);
+    else if(_mode == journal_mode_record)
+        ORVANE_LOG(JOURNAL_STATUS_CHANNEL, "the program is exiting inside an entry: the recording ends there");
+    end_record();
+}
+
 // ---------------------------------------------------------------- playback
 
 void journal::free_read_buffer()

@@ -144,6 +144,16 @@ public:
     void begin_block(const char* block_name, bool writing);
     void end_block(const char* block_name, bool writing);
 
+    // The process is ending while an entry point still runs: something
+    // called exit() from inside it (Xlib does when the display goes away) and
+    // the static destructors are tearing the program down. That teardown
+    // belongs to no entry, so the entry is left: block owners use live
+    // values from here on and neither record nor read a block, and a
+    // recording is finished with the items made until then (it replays up to
+    // that point). Logged; nothing happens outside an entry point. The owner
+    // of the journal calls it first thing in its destructor.
+    void leave_entrypoint_at_exit();
+
     // Every entry-point call arrives here. Playback: dropped. Otherwise the
     // entry is written first when recording, then the method runs on this
     // journal with is_in_entrypoint() true. Calling an entry point from inside

@@ -39,6 +39,9 @@ OrvaneCoreJournal::OrvaneCoreJournal(OrvaneCore& app_)
 
 OrvaneCoreJournal::~OrvaneCoreJournal()
 {
+    // At exit() from inside an entry (Xlib's, when the display goes away)
+    // the teardown below is no part of that entry.
+    leave_entrypoint_at_exit();
     endGame();
     deleteClientGame();
     gameServices() = GameServices();

@@ -57,7 +57,8 @@ public:
     // application object this journal belongs to; its other members are
     // built before this one.
     explicit OrvaneCoreJournal(OrvaneCore& app);
-    // Ends a game still hosted and empties the game's door.
+    // Leaves an entry point still running (the program exiting from inside
+    // one), then ends a game still hosted and empties the game's door.
     ~OrvaneCoreJournal() override;
 
     void windowResized(int width, int height) override;

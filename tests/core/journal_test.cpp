@@ -3,6 +3,7 @@
 #include "core/base_type_io.h"
 #include "core/log.h"
 #include "core/string.h"
+#include "core/time.h"
 #include "tests/support/log_lines.h"
 
 #include <gtest/gtest.h>
@@ -342,6 +343,59 @@ TEST_F(Journal, EntryWhoseArgumentsCannotBeWrittenEndsTheRecordingCleanly)
     EXPECT_EQ(replay_all(player), journal_playback_finished) << player.get_failed_check();
     EXPECT_EQ(player.ticks, std::vector<unsigned int>{3});
     EXPECT_TRUE(player.teams.empty());
+}
+
+// A program that exits from inside an entry point (Xlib does when the
+// display goes away) runs its destructors while the entry still runs: the
+// journal's owner leaves the entry first, so that teardown, here a clock
+// reading, neither adds a block to the recording nor reads one in playback.
+TEST_F(Journal, TheTeardownOfAnExitInsideAnEntryIsNotJournaled)
+{
+    ORVANE_LOG_ENABLE("vantel");
+    test_support::log_lines log;
+    // Tick n makes one block; tick 2 then ends the process as exit() would.
+    const auto tick_body = [](test_journal& j, bool exits) {
+        return [&j, exits](unsigned int n) {
+            if(j.get_current_mode() == journal_mode_record)
+                write_block(j, "q_post", 8, n);
+            else
+                EXPECT_EQ(read_block(j, "q_post", 8), n);
+            if(!exits || n != 2)
+                return;
+            j.leave_entrypoint_at_exit();
+            EXPECT_FALSE(j.is_in_entrypoint());
+            EXPECT_GT(orvane::time::get_current().get_milliseconds(), 0) << "the live clock";
+        };
+    };
+    {
+        test_journal recorder;
+        recorder.set_current_on_thread();
+        ASSERT_TRUE(recorder.start_record(path.c_str()));
+        recorder.leave_entrypoint_at_exit();
+        EXPECT_EQ(recorder.get_current_mode(), journal_mode_record) << "outside an entry: nothing to leave";
+        recorder.on_tick = tick_body(recorder, true);
+        recorder.call(&test_journal::tick, 1u);
+        recorder.call(&test_journal::tick, 2u);
+        EXPECT_EQ(recorder.get_current_mode(), journal_mode_off) << "the recording ended inside tick 2";
+    }
+    EXPECT_EQ(header_of(read_file(path)), 32 + 2 * (tick_bits + block_bits("q_post", 8)));
+
+    for(bool exits : {true, false})
+    {
+        SCOPED_TRACE(exits ? "the replay exits inside tick 2" : "the whole replay");
+        test_journal player;
+        player.set_current_on_thread();
+        player.on_tick = tick_body(player, exits);
+        ASSERT_TRUE(player.start_playback(path.c_str()));
+        EXPECT_EQ(player.process_next_entry(), journal_playback_running);
+        EXPECT_EQ(player.process_next_entry(), journal_playback_running) << player.get_failed_check();
+        if(!exits)
+            EXPECT_EQ(player.process_next_entry(), journal_playback_finished);
+        EXPECT_EQ(player.ticks, (std::vector<unsigned int>{1, 2}));
+    }
+    EXPECT_TRUE(log.contains("LOG:vantel the program is exiting inside an entry: the recording ends there"));
+    EXPECT_TRUE(log.contains("LOG:vantel the program is exiting inside entry 2: the playback ends there"));
+    EXPECT_FALSE(log.contains("journal playback failed"));
 }
 
 TEST_F(Journal, ModeOffRunsEntryPointsDirectlyInsideTheEntryFlag)

@@ -19,27 +19,16 @@ namespace orvane::test
 namespace
 {
 
-char screen_geometry[32];
 int screen_width = xvfb_screen_width;
 int screen_height = xvfb_screen_height;
+// Set once the private server was asked for: the screen size is fixed then.
+bool private_server_tried = false;
 
-// Started once per process; DISPLAY then names it. Xvfb picks a free display
-// number itself and reports it through -displayfd once it accepts clients.
-class xvfb_server
-{
-public:
-    bool start(std::string& error);
-    ~xvfb_server() { stop(); }
+} // namespace
 
-private:
-    void stop();
-    bool read_display(int fd, std::string& display, std::string& error);
-
-    pid_t pid = -1;
-    std::string log_path;
-};
-
-bool xvfb_server::start(std::string& error)
+// Xvfb picks a free display number itself and reports it through -displayfd
+// once it accepts clients.
+bool own_xvfb::start(std::string& error)
 {
     int report[2];
     if(pipe(report) != 0)
@@ -52,6 +41,8 @@ bool xvfb_server::start(std::string& error)
     log_path = log_fd >= 0 ? log_template : "";
     char fd_text[16];
     std::snprintf(fd_text, sizeof fd_text, "%d", report[1]);
+    char screen_geometry[32];
+    std::snprintf(screen_geometry, sizeof screen_geometry, "%dx%dx24", screen_width, screen_height);
 
     pid = fork();
     if(pid == 0)
@@ -79,8 +70,7 @@ bool xvfb_server::start(std::string& error)
         error = std::string("fork: ") + std::strerror(errno);
         return false;
     }
-    std::string display;
-    const bool ok = read_display(report[0], display, error);
+    const bool ok = read_display(report[0], error);
     close(report[0]);
     if(!ok)
     {
@@ -88,12 +78,11 @@ bool xvfb_server::start(std::string& error)
         stop();
         return false;
     }
-    setenv("DISPLAY", display.c_str(), 1);
     return true;
 }
 
 // Reads the display number Xvfb writes, up to a newline, within 20 s.
-bool xvfb_server::read_display(int fd, std::string& display, std::string& error)
+bool own_xvfb::read_display(int fd, std::string& error)
 {
     std::string number;
     for(int waited_ms = 0; waited_ms < 20000;)
@@ -111,7 +100,7 @@ bool xvfb_server::read_display(int fd, std::string& display, std::string& error)
         }
         if(c == '\n')
         {
-            display = ":" + number;
+            display_name = ":" + number;
             return !number.empty();
         }
         number += c;
@@ -120,7 +109,7 @@ bool xvfb_server::read_display(int fd, std::string& display, std::string& error)
     return false;
 }
 
-void xvfb_server::stop()
+void own_xvfb::stop()
 {
     if(pid > 0)
     {
@@ -138,9 +127,8 @@ void xvfb_server::stop()
     if(!log_path.empty())
         unlink(log_path.c_str());
     log_path.clear();
+    display_name.clear();
 }
-
-} // namespace
 
 void keep_gl_drivers_loaded()
 {
@@ -156,6 +144,8 @@ void keep_gl_drivers_loaded()
 
 void set_private_xvfb_screen(int width, int height)
 {
+    if(private_server_tried)
+        return;
     screen_width = width;
     screen_height = height;
 }
@@ -164,17 +154,16 @@ bool start_private_xvfb(std::string& error)
 {
     // Made on the first call, before anything that uses the display, so it
     // is destroyed after them at exit.
-    static xvfb_server server;
-    static bool tried = false;
+    static own_xvfb server;
     static bool started = false;
     static std::string start_error;
-    if(!tried)
+    if(!private_server_tried)
     {
-        tried = true;
-        std::snprintf(screen_geometry, sizeof screen_geometry, "%dx%dx24", screen_width, screen_height);
+        private_server_tried = true;
         started = server.start(start_error);
         if(started)
         {
+            setenv("DISPLAY", server.display().c_str(), 1);
             setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
             setenv("GALLIUM_DRIVER", "llvmpipe", 1);
         }

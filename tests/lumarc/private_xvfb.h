@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include <sys/types.h>
+
 namespace orvane::test
 {
 
@@ -27,6 +29,36 @@ void set_private_xvfb_screen(int width, int height);
 // answers the same afterwards; false, with the reason in error, when it
 // could not start.
 bool start_private_xvfb(std::string& error);
+
+// An X server of a test's own beside the private one, for a test that takes
+// the display away from a program it started: stop() ends the server while
+// the program still draws on it. Same screen as the private server's; the
+// destructor stops it too, and it dies with the test process.
+class own_xvfb
+{
+public:
+    own_xvfb() = default;
+    ~own_xvfb() { stop(); }
+    own_xvfb(const own_xvfb&) = delete;
+    own_xvfb& operator=(const own_xvfb&) = delete;
+
+    // Starts the server, waiting at most 20 s for it to take clients; false,
+    // with the reason in error, when it could not start. DISPLAY is left as
+    // it is.
+    bool start(std::string& error);
+    // ":N" once started.
+    const std::string& display() const { return display_name; }
+    // SIGTERM, then SIGKILL when it has not ended within a second; waits for
+    // the end. Nothing when it is not running.
+    void stop();
+
+private:
+    bool read_display(int fd, std::string& error);
+
+    pid_t pid = -1;
+    std::string display_name;
+    std::string log_path;
+};
 
 // Mesa unloads its DRI driver when the display closes at exit, before
 // LeakSanitizer looks: the driver's allocations would then come from an

@@ -1,18 +1,49 @@
 // The program as a player starts it (build/orvane through the program
 // harness): without a display it says so and stops at once; with one it
 // opens its 1600 x 1200 window, draws its first screen (the name prompt in
-// the middle, black above it), follows a resize and ends cleanly on SIGTERM.
+// the middle, black above it), follows a resize and ends cleanly on SIGTERM;
+// a run whose display goes away keeps a journal that replays.
 
 #include "tests/harness/program_harness.h"
+#include "tests/lumarc/private_xvfb.h"
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
 
 using namespace orvane::test;
 
 namespace
 {
+
+// Whether the screen of the X server display shows anything but black: a
+// program there has drawn and shown a frame. The connection is closed again,
+// so the server can go away under the program alone.
+bool screen_shows_a_frame(const std::string& display_name)
+{
+    Display* const display = XOpenDisplay(display_name.c_str());
+    if(!display)
+        return false;
+    const int screen = DefaultScreen(display);
+    const int width = DisplayWidth(display, screen);
+    const int height = DisplayHeight(display, screen);
+    XImage* const image = XGetImage(display, RootWindow(display, screen), 0, 0, unsigned(width), unsigned(height),
+                                    AllPlanes, ZPixmap);
+    bool ink = false;
+    for(int y = 0; image && !ink && y < height; y += 2)
+        for(int x = 0; !ink && x < width; x += 2)
+            ink = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
+    if(image)
+        XDestroyImage(image);
+    XCloseDisplay(display);
+    return ink;
+}
 
 class Program : public window_test
 {
@@ -76,4 +107,45 @@ TEST_F(Program, TheWindowOpensDrawsFollowsAResizeAndEndsOnSigterm)
 
     EXPECT_EQ(game.stop(patience_ms), 0);
     EXPECT_EQ(screen->find_window("Orvane Core"), 0u);
+}
+
+// Xlib ends a program whose display goes away with exit(), from inside the
+// step that was drawing; the destructors then tear the program down inside
+// that step. The journal keeps the run up to there and replays to its end on
+// a display that stays; a replay that loses its display in turn stops there
+// without taking that for a damaged journal.
+TEST_F(Program, ARunThatLosesItsDisplayKeepsAJournalThatReplays)
+{
+    const std::string journal = testing::TempDir() + "lost_display_" + std::to_string(getpid()) + ".journal";
+    // Runs the program on a display of its own until drawing (the condition
+    // given) and takes the display away.
+    const auto lose_the_display = [&](const std::vector<std::string>& arguments,
+                                      const std::function<bool(const std::string& display)>& drawing) {
+        own_xvfb display;
+        std::string error;
+        ASSERT_TRUE(display.start(error)) << error;
+        program_run game;
+        ASSERT_TRUE(game.start(arguments, error, {"DISPLAY=" + display.display()})) << error;
+        ASSERT_TRUE(game.wait_for_log("orvane_game Render Init.", patience_ms));
+        ASSERT_TRUE(wait_until([&] { return drawing(display.display()); }, patience_ms));
+        display.stop();
+        game.wait_exit(patience_ms);
+        EXPECT_EQ(game.pid(), -1) << "the program ends without its display";
+        EXPECT_FALSE(log_has(game, "journal playback failed"));
+    };
+    // Every step of a recording adds to its journal: a few hundred steps.
+    lose_the_display({"-jsave", journal, "-name", "Bob"}, [&](const std::string&) {
+        std::error_code ignored;
+        return std::filesystem::file_size(journal, ignored) >= 32 * 1024;
+    });
+
+    program_run replay;
+    std::string error;
+    ASSERT_TRUE(replay.start({"-jplay", journal}, error)) << error;
+    EXPECT_EQ(replay.wait_exit(patience_ms), 0);
+    EXPECT_TRUE(log_has(replay, "vantel end of journal"));
+    EXPECT_FALSE(log_has(replay, "journal playback failed"));
+
+    lose_the_display({"-jplay", journal}, screen_shows_a_frame);
+    unlink(journal.c_str());
 }
