@@ -16,6 +16,7 @@
 #   -D OUTPUT=<file> -D WORKING_DIRECTORY=<dir> -D ENVIRONMENT=<VAR=value;...>
 #   -D DEFAULT_TIMEOUT=<seconds> -D TIMEOUTS=<folder>:<Suite>=<seconds>;...
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/time_budget.cmake)
 
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKING_DIRECTORY}"
@@ -52,12 +53,7 @@ foreach(line IN LISTS lines)
     if(NOT suite_listed)
       set(suite_listed TRUE)
       set(name "${FOLDER}:${suite}")
-      set(budget ${DEFAULT_TIMEOUT})
-      foreach(entry IN LISTS TIMEOUTS)
-        if(entry MATCHES "^(.+)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL name)
-          set(budget ${CMAKE_MATCH_2})
-        endif()
-      endforeach()
+      orvane_time_budget(budget "${name}" ${DEFAULT_TIMEOUT} "${TIMEOUTS}")
       math(EXPR ctest_timeout "${budget} + 30")
       string(APPEND script
              "add_test([=[${name}]=] bash [=[${RUNNER}]=] --timeout ${budget} [=[${PROGRAM}]=] [=[${suite}]=])\n"

@@ -10,6 +10,7 @@
 # (scripts/install-deps.sh installs it).
 include_guard(GLOBAL)
 include(${CMAKE_SOURCE_DIR}/tests/lumarc/gl_rig.cmake)
+include(${CMAKE_SOURCE_DIR}/tests/time_budget.cmake)
 
 find_package(X11 REQUIRED)
 
@@ -53,12 +54,7 @@ function(orvane_window_tests folder)
     if(ORVANE_PCH)
       target_precompile_headers(${target} REUSE_FROM test_main)
     endif()
-    set(budget ${default_budget})
-    foreach(entry IN LISTS budgets)
-      if(entry MATCHES "^(.+)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL target)
-        set(budget ${CMAKE_MATCH_2})
-      endif()
-    endforeach()
+    orvane_time_budget(budget ${target} ${default_budget} "${budgets}")
     math(EXPR ctest_timeout "${budget} + 30")
     add_test(NAME ${target}
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/run_suite.sh --timeout ${budget} $<TARGET_FILE:${target}> "*")
