@@ -7,8 +7,9 @@
 // environment as well.
 //
 // The screen is 1600 x 1200 at 24 bits unless the test program chose another
-// size: room for the program's window at its largest opening size. Xvfb is stopped when the process ends, and dies with it when
-// the process is killed. Main thread only.
+// size: room for the program's window at its largest opening size. Xvfb is
+// stopped when the process ends, and dies with it when the process is
+// killed. Main thread only.
 
 #include <string>
 
