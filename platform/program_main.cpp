@@ -3,6 +3,8 @@
 #include "platform/orvane_core.h"
 #include "platform/sdl_app.h"
 
+#include <csignal>
+
 namespace orvane
 {
 
@@ -50,6 +52,11 @@ int SDL_main(int argc, char* argv[])
 int runProgram(OrvaneCore& app, int argc, char* argv[])
 {
     the_app = &app;
+    // A write to a socket whose other end has closed (the X server's, when
+    // the display goes away) fails with EPIPE instead of killing the process
+    // outright: Xlib then ends the program through exit(), which finishes
+    // the journal and lets the teardown run.
+    std::signal(SIGPIPE, SIG_IGN);
     return SDL_RunApp(argc, argv, SDL_main, nullptr);
 }
 

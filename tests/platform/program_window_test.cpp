@@ -1,13 +1,15 @@
 // The program as a player starts it (build/orvane through the program
 // harness): without a display it says so and stops at once; with one it
 // opens its 1600 x 1200 window, draws its first screen (the name prompt in
-// the middle, black above it), follows a resize and ends cleanly on SIGTERM;
-// a run whose display goes away keeps a journal that replays.
+// the middle, black above it), follows a resize, runs on after a SIGPIPE and
+// ends cleanly on SIGTERM; a run whose display goes away keeps a journal
+// that replays.
 
 #include "tests/harness/program_harness.h"
 #include "tests/lumarc/private_xvfb.h"
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -104,6 +106,12 @@ TEST_F(Program, TheWindowOpensDrawsFollowsAResizeAndEndsOnSigterm)
     ASSERT_TRUE(x_input::key("shift+a"));
     ASSERT_TRUE(x_input::mouse_move_relative(5, 5));
     ASSERT_TRUE(x_input::click(1));
+
+    // A write to a closed socket (the X server's, when the display goes
+    // away) raises SIGPIPE: the program takes it as that write's error and
+    // runs on, so the display's loss ends it through Xlib's exit().
+    ASSERT_EQ(kill(game.pid(), SIGPIPE), 0);
+    EXPECT_TRUE(wait_for_frame(game.window(), patience_ms, prompt_drawn(1600, 900)));
 
     EXPECT_EQ(game.stop(patience_ms), 0);
     EXPECT_EQ(screen->find_window("Orvane Core"), 0u);
