@@ -27,14 +27,21 @@ protected:
         ASSERT_TRUE(game.wait_for_window(patience_ms));
         const unsigned long window = game.window();
         window_geometry where;
+        // Without a window manager a new size and a new place are two
+        // requests the X server may carry out apart: wait for both.
         const auto sized = [&](int width, int height) {
             return wait_until(
-                [&] { return screen->geometry(window, where) && where.width == width && where.height == height; },
+                [&] {
+                    return screen->geometry(window, where) && where.width == width && where.height == height &&
+                           onScreen(where, screenWidth, screenHeight);
+                },
                 patience_ms);
         };
         ASSERT_TRUE(sized(fittedWidth, fittedHeight)) << where.width << " x " << where.height;
         EXPECT_TRUE(onScreen(where, screenWidth, screenHeight));
-        EXPECT_EQ(where.x, (screenWidth - fittedWidth) / 2) << "centred";
+        const int centred = (screenWidth - fittedWidth) / 2;
+        EXPECT_TRUE(wait_until([&] { return screen->geometry(window, where) && where.x == centred; }, patience_ms))
+            << "centred at " << centred << ", not " << where.x;
         // The main menu drawn, black in the window's corners.
         EXPECT_TRUE(wait_for_frame(window, patience_ms, [&](const rgba_image& frame) {
             return frame.width == fittedWidth && frame.height == fittedHeight && count_ink(frame) > 500 &&
