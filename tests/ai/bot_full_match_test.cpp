@@ -474,8 +474,8 @@ TEST(BotWholeMatch, RabbitBotsChaseTheCarrotAndItsCarrier)
 // sides every other seed. The matches end at game over (the other tests
 // play on into the next level). A carrier that finds itself inside a zone it could
 // take (it picked the flag up there) takes the zone by leaving it and flying
-// back in.
-TEST(BotWholeMatch, ZoneControlFavoursNoTeamAndCarriersTakeTheZonesTheyAreIn)
+// back in. Thirty matches: a suite of its own, with its own time budget.
+TEST(BotWholeMatchZoneControl, FavoursNoTeamAndCarriersTakeTheZonesTheyAreIn)
 {
     std::map<int32_t, int> wins;
     int decided = 0;
