@@ -45,6 +45,11 @@ void GameType::register_class(type_database& db)
 void GameType::onAddedToGame(Game* game)
 {
     game->setGameType(this);
+    // The scoreboard reset that names a level reaches a client before the
+    // level's game type does (or while the last level's still stands), so a
+    // client's copy shows the level's information from its arrival.
+    if(is_replicant())
+        resetInfoDisplayTimer();
 }
 
 Scoreboard& GameType::getScoreboard()

@@ -84,6 +84,21 @@ TEST_F(ClientGameType, TheClockRunsOnTheClientAndTheServerResetsIt)
     EXPECT_EQ(copy->getInfoDisplayTimer().getCurrent(), 1u);
 }
 
+TEST_F(ClientGameType, EachLevelsCopyShowsTheLevelInformationThoughTheResetCameBeforeIt)
+{
+    EXPECT_EQ(copy->getInfoDisplayTimer().getCurrent(), 6000u) << "a joining client's copy";
+    tick(6000);
+    // A level change: the reset reaches the last level's copy, then the new
+    // level's game type arrives.
+    connection->rpc_s2cResetScoreboard(indexed_string(), indexed_string(), indexed_string(), indexed_string(), 1, 8);
+    GameType* const next = new(__FILE__, __LINE__) GameType();
+    next->addToGame(serverGame);
+    GameType* const nextCopy = copies->copy_of(next);
+    ASSERT_NE(nextCopy, nullptr);
+    EXPECT_EQ(clientGame->getGameType(), nextCopy);
+    EXPECT_EQ(nextCopy->getInfoDisplayTimer().getCurrent(), 6000u) << "the next level's copy";
+}
+
 TEST_F(ClientGameType, WaypointsAndVoiceOrderMarkersAgeOut)
 {
     connection->rpc_s2cAddWaypoint(1, 2, "first", 100);
