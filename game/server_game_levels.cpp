@@ -7,6 +7,7 @@
 #include "core/memory_functions.h"
 #include "core/random_generator.h"
 #include "core/type_database.h"
+#include "game/client_ref.h"
 #include "game/game_connection.h"
 #include "game/game_object.h"
 #include "game/game_services.h"
@@ -201,10 +202,16 @@ bool ServerGame::cycleLevel(int32_t index)
 
 void ServerGame::rejoinClientsInRandomOrder()
 {
+    // Until placed, a client is on no team of the new level: the team its
+    // record kept would count it against that team, its own placement too.
     array<GameConnection*> waiting;
     for(GameConnection* connection = GameConnection::getClientList(); connection;
         connection = connection->getNextClient())
+    {
+        if(ClientRef* const record = connection->getClientRef())
+            record->team = -1;
         waiting.push_back(connection);
+    }
     while(!waiting.is_empty())
     {
         random_generator* const random = gameServices().random;

@@ -273,6 +273,30 @@ TEST_F(Rotation, ClientsRejoinEveryNewLevelAndAreSentItsScoreboard)
                   1);
 }
 
+TEST_F(Rotation, ClientsArePlacedOnTheNewLevelsTeamsAsIfJoiningAnew)
+{
+    write_level("teams.txt", "GameType\nTeam Blue 0 0 1\nTeam Red 1 0 0\nSpawn 0 0 0\nSpawn 1 1 1\n");
+    host()->setLevelList("teams.txt");
+    std::vector<ref_ptr<RecordingConnection>> clients;
+    auto join = [&] {
+        clients.push_back(new(__FILE__, __LINE__) RecordingConnection());
+        clients.back()->set_type_database(&db);
+        clients.back()->set_replicant_from(true);
+        clients.back()->linkToClientList();
+        server->addClient(clients.back());
+    };
+    join();
+    ASSERT_EQ(clients[0]->getClientRef()->team, 0);
+    server->cycleLevel(-1);
+    EXPECT_EQ(clients[0]->getClientRef()->team, 0) << "a lone player keeps the first team";
+    join();
+    for(int level = 0; level < 4; level++)
+    {
+        server->cycleLevel(-1);
+        EXPECT_NE(clients[0]->getClientRef()->team, clients[1]->getClientRef()->team) << "level " << level;
+    }
+}
+
 // ---- the tick -------------------------------------------------------------------
 
 using Tick = ServerFixture;
