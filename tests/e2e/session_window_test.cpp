@@ -417,6 +417,13 @@ TEST_F(Road, ThePlayersRoadFromTheNameToTheCreditsAndItsReplay)
     ASSERT_TRUE(frameWhere(window, [](const rgba_image& frame) {
         return energyBarEnd(frame) > 0 && bright_pixels(frame, 760, 560, 80, 80) > 40;
     })) << "the ship";
+    // The level's information lies over the field below the wall for its
+    // first seconds ("Game Type: KrizzMatch" centred at canvas y 145); the
+    // field is looked at once it has gone.
+    const int wallY = int(600 - grid * pixels_per_world_unit);
+    ASSERT_TRUE(frameWhere(window, [&](const rgba_image& frame) {
+        return bright_pixels(frame, 600, wallY + 60, 400, 100) < 60;
+    })) << "the level's information fades";
     const rgba_image still = frame();
     // The energy bar: from the margin, canvas y 565 to 585, blue at its
     // left end shading to cyan at its right.
@@ -435,7 +442,6 @@ TEST_F(Road, ThePlayersRoadFromTheNameToTheCreditsAndItsReplay)
     // centre column, a band of wall where the level puts it, open field
     // between it and the ship.
     {
-        const int wallY = int(600 - grid * pixels_per_world_unit);
         int wallInk = 0;
         for(int y = wallY - 20; y <= wallY + 20; y++)
             wallInk += still.is_ink(800, y, 40);
