@@ -230,11 +230,17 @@ void GameConnection::on_connection_timed_out()
 {
     // The main menu ends the game, and may drop the last other hold on this.
     ref_ptr<GameConnection> hold(this);
-    ORVANE_LOG("orvane_net", "%s - connection timed out.", get_remote_address().to_string().c_str());
     if(is_connection_host())
+    {
+        ORVANE_LOG("orvane_net", "%s - client \"%s\" timed out.", get_remote_address().to_string().c_str(),
+                   mClientName.c_str());
         leaveServerGame();
+    }
     else
+    {
+        ORVANE_LOG("orvane_net", "%s - connection timed out.", get_remote_address().to_string().c_str());
         showEnd(mEstablished ? ConnectionEnd::TimedOut : ConnectionEnd::NoAnswer);
+    }
     ControlObjectConnection::on_connection_timed_out();
 }
 

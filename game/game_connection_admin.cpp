@@ -28,11 +28,19 @@ enum : uint32_t
 
 void GameConnection::rpc_c2sAdminPassword(const string& password)
 {
-    // A wrong password gets no answer; the text is never logged.
+    // A wrong password gets no answer; the text is never logged. The operator
+    // sees who tried and who holds the rights.
     const string& expected = gameServices().settings.adminPassword;
     if(!expected.c_str()[0] || strcmp(password.c_str(), expected.c_str()) != 0)
+    {
+        if(allowRefusalLog())
+            ORVANE_LOG("orvane_game", "%s - client \"%s\" gave a wrong administrator password",
+                       get_remote_address().to_string().c_str(), mClientName.c_str());
         return;
+    }
     mIsAdmin = true;
+    ORVANE_LOG("orvane_game", "%s - client \"%s\" is an administrator", get_remote_address().to_string().c_str(),
+               mClientName.c_str());
     sendMessage(admin_color, admin_sound, "Administrator access granted.");
     if(canPostNetEvent())
         call(&GameConnection::rpc_s2cSetIsAdmin);
@@ -65,6 +73,7 @@ void GameConnection::rpc_c2sAdminPlayerAction(const indexed_string& name, uint32
             sendMessage(admin_color, admin_sound, "Administrators cannot be kicked.");
             return;
         }
+        ORVANE_LOG("orvane_game", "%s kicked %s from the game", mClientName.c_str(), name.c_str());
         kickClient(target);
         notice = "%e0 was kicked from the game by %e1.";
     }
@@ -73,6 +82,7 @@ void GameConnection::rpc_c2sAdminPlayerAction(const indexed_string& name, uint32
         ServerGame* const server = getServerGame();
         if(GameType* const game_type = server ? server->getGameType() : nullptr)
             game_type->changeClientTeam(target, -1);
+        ORVANE_LOG("orvane_game", "%s changed the team of %s", mClientName.c_str(), name.c_str());
         notice = "%e0 was team changed by %e1.";
     }
     else

@@ -4,6 +4,7 @@
 #include "game/server_game.h"
 
 #include "core/core_assert.h"
+#include "core/log.h"
 #include "game/client_ref.h"
 #include "game/game_connection.h"
 #include "game/game_net_interface.h"
@@ -136,9 +137,13 @@ void ServerGame::addBot(int32_t team)
     bot->on_connection_established();
 }
 
+// The log names the bot that leaves, as it named the one that joined: a
+// bot's connection has no address to tell it by.
 void ServerGame::removeBot(GameConnection* bot)
 {
     ref_ptr<GameConnection> hold(bot);
+    ORVANE_LOG("orvane_net", "%s - client \"%s\" removed.", bot->get_remote_address().to_string().c_str(),
+               bot->getClientName().c_str());
     removeClient(bot);
     if(mBotCount > 0)
         mBotCount--;

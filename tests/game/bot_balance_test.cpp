@@ -4,6 +4,7 @@
 // server frees the bots it made.
 #include "tests/game/connection_pair.h"
 #include "tests/game/server_game_support.h"
+#include "tests/support/log_lines.h"
 
 using namespace game_test;
 
@@ -81,6 +82,8 @@ TEST_F(BotBalance, WithTheSwitchOffNoBotIsEverMade)
 
 TEST_F(BotBalance, TeamsAreFilledAroundTheHumansAndAJoiningHumanTakesABotsPlace)
 {
+    test_support::channel_messages net("orvane_net");
+    ORVANE_LOG_ENABLE("orvane_net");
     addRecordingClient("Human");
     EXPECT_EQ(headcounts(), (std::vector<Headcount>{{1, 2}, {0, 3}}));
     EXPECT_EQ(server->getBotCount(), 5);
@@ -91,6 +94,7 @@ TEST_F(BotBalance, TeamsAreFilledAroundTheHumansAndAJoiningHumanTakesABotsPlace)
     RecordingConnection* const second = addRecordingClient("Second", false, 0);
     EXPECT_EQ(headcounts(), (std::vector<Headcount>{{2, 1}, {0, 3}}));
     EXPECT_TRUE(firstBot.is_null()) << "the team's first bot left and was freed";
+    EXPECT_EQ(net.count("any:0 - client \"Bot 1\" removed."), 1u) << "the operator's log names the bot";
     EXPECT_EQ(server->getBotCount(), 4);
 
     ref_ptr<byte_buffer> none;

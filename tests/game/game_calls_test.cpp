@@ -112,6 +112,26 @@ TEST_F(Calls, AnAdministratorMovesAPlayerToTheNextTeam)
     EXPECT_EQ(player->getClientRef()->team, 0) << "wraps to the first team";
 }
 
+// The operator's log says who holds the rights and what each administrator
+// did to whom; the password itself never reaches it.
+TEST_F(Calls, AdministratorActionsReachTheOperatorsLog)
+{
+    test_support::channel_messages game("orvane_game");
+    ORVANE_LOG_ENABLE("orvane_game");
+    gameServices().settings.adminPassword = "Boss";
+    RecordingConnection* const admin = addRecordingClient("Admin");
+    addRecordingClient("Player");
+    addRecordingClient("Victim");
+    const std::string at = std::string(admin->get_remote_address().to_string().c_str()) + " - client \"Admin\" ";
+    admin->rpc_c2sAdminPassword("guess");
+    admin->rpc_c2sAdminPassword("Boss");
+    admin->rpc_c2sAdminPlayerAction(intern("Player"), 1);
+    admin->rpc_c2sAdminPlayerAction(intern("Victim"), 0);
+    EXPECT_EQ(game.lines, (std::vector<std::string>{at + "gave a wrong administrator password",
+                                                    at + "is an administrator", "Admin changed the team of Player",
+                                                    "Admin kicked Victim from the game"}));
+}
+
 TEST_F(Calls, ChatFloodProtection)
 {
     struct Line

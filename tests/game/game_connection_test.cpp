@@ -252,6 +252,8 @@ TEST_F(Connections, EndingsOnTheClientShowTheRightScreen)
 
 TEST_F(Connections, AClientThatEndsOrFallsSilentLeavesTheGame)
 {
+    test_support::channel_messages net("orvane_net");
+    ORVANE_LOG_ENABLE("orvane_net");
     RecordingConnection* const stays = addRecordingClient("Stays");
     RecordingConnection* const leaves = addRecordingClient("Leaves");
     RecordingConnection* const silent = addRecordingClient("Silent");
@@ -267,6 +269,8 @@ TEST_F(Connections, AClientThatEndsOrFallsSilentLeavesTheGame)
     std::vector<std::string> told = messagesOf(stays);
     EXPECT_EQ(std::count(told.begin(), told.end(), "Leaves left the game."), 1);
     EXPECT_EQ(std::count(told.begin(), told.end(), "Silent left the game."), 1);
+    const std::string timedOut = std::string(silent->get_remote_address().to_string().c_str()) + " - client \"Silent\" timed out.";
+    EXPECT_EQ(net.count(timedOut), 2u) << "the operator's log names the player who fell silent";
 }
 
 // A client packet: no moves, then the given call block.
