@@ -180,7 +180,7 @@ Color EditorUserInterface::teamColor(int32_t team) const
 {
     if(team >= 0 && uint32_t(team) < teams.size())
         return teams[uint32_t(team)].color;
-    return Color(1, 1, 1);
+    return Color(1, 0, 1);
 }
 
 void EditorUserInterface::onKeyDown(unsigned key)

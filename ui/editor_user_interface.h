@@ -139,7 +139,8 @@ public:
     void saveUndoState() { undoItems = items; }
     void computeSelectionMinMax(vec2& min, vec2& max) const;
     // The colour an item of this team shows in; a number that names no team
-    // gets white and is never used as an index.
+    // gets magenta (not white, which the item's white letter would vanish
+    // on) and is never used as an index.
     Color teamColor(int32_t team) const;
 
     // ---- Drawing (editor_render.cpp) ----

@@ -19,10 +19,14 @@ void EditorUserInterface::onActivate()
     UIGlobals::get().window.set_mouse_lock(false);
 }
 
+// The releases of keys and the button held now reach another screen: the
+// view keys let go, and a selection rectangle closes without selecting.
 void EditorUserInterface::onDeactivate()
 {
     UserInterface::onDeactivate();
     UIGlobals::get().window.set_mouse_lock(true);
+    scrollUp = scrollDown = scrollLeft = scrollRight = zoomIn = zoomOut = false;
+    dragSelecting = false;
 }
 
 vec2 EditorUserInterface::convertWindowToCanvasCoord(const vec2& p) const

@@ -111,7 +111,9 @@ TEST_F(EditorDrawing, ASelectedTurretShowsItsBoxAWhiteOutlineAndItsLetter)
     EXPECT_TRUE(hasBox(drawn, GL_TRIANGLE_FAN, vec2(300, 100), 8, 1, 0, 0));
     EXPECT_FALSE(hasBox(drawn, GL_LINE_LOOP, vec2(300, 100), 10, 1, 1, 1));
     EXPECT_TRUE(hasBox(drawn, GL_TRIANGLE_FAN, vec2(500, 100), 8, 0.5f, 0.5f, 0.5f));
-    EXPECT_TRUE(hasBox(drawn, GL_TRIANGLE_FAN, vec2(700, 100), 8, 1, 1, 1));
+    // Not white: its letter, drawn in white, must show on it.
+    EXPECT_TRUE(hasBox(drawn, GL_TRIANGLE_FAN, vec2(700, 100), 8, 1, 0, 1));
+    EXPECT_FALSE(hasBox(drawn, GL_TRIANGLE_FAN, vec2(700, 100), 8, 1, 1, 1));
     EXPECT_EQ(text.find("N"), (DrawnText{95, 92, 15, "N"}));
 }
 

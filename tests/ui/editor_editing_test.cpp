@@ -194,6 +194,39 @@ TEST_F(EditorEditing, ScrollKeysAndArrowsMoveTheView)
     expectNear(editor.pan, vec2(0, 0));
 }
 
+// A key or the button held when another screen comes (the menu, a test
+// run) is let go there: back in the editor the view stands still and no
+// rectangle follows the pointer.
+TEST_F(EditorEditing, WhatIsHeldWhenAnotherScreenComesIsLetGo)
+{
+    add(ItemSpawn, 0, {vec2(3, 3)});
+    editor.activate();
+    for(unsigned key : {'d', 'w', 'e'})
+        editor.onKeyDown(key);
+    editor.onSpecialKeyDown(key_left);
+    const vec2 w = windowOf(editor, vec2(1, 1));
+    editor.onMouseDown(int(w.x), int(w.y));
+    ASSERT_TRUE(editor.dragSelecting);
+
+    editor.onKeyDown(key_escape);
+    ASSERT_EQ(current(), &screens.editorMenu);
+    for(unsigned key : {'d', 'w', 'e'})
+        screens.editorMenu.onKeyUp(key);
+    screens.editorMenu.onMouseUp(int(w.x), int(w.y));
+    screens.editorMenu.onKeyDown(key_escape);
+    ASSERT_EQ(current(), &editor);
+
+    const vec2 pan = editor.pan;
+    const float zoom = editor.zoom;
+    editor.idle(100);
+    expectNear(editor.pan, pan);
+    EXPECT_EQ(editor.zoom, zoom);
+    EXPECT_FALSE(editor.dragSelecting);
+    moveTo(vec2(4, 4));
+    editor.onMouseUp(0, 0);
+    EXPECT_FALSE(editor.items[0].selected);
+}
+
 TEST_F(EditorEditing, RightClicksDrawAWallThatTheNextLeftClickFinishes)
 {
     struct Case
