@@ -118,6 +118,9 @@ void Ship::on_replicant_update(replicant_connection* connection, bit_set mask)
     if(mask.test_index(ShipExplodedState) && hasExploded && isCollisionEnabled())
     {
         disableCollision();
+        // The wreck is drawn as nothing and no longer ticks: its module loops
+        // end with it, not when it is freed.
+        stopModuleSounds();
         // A wreck that comes into scope is silent.
         if(!mask.test_index(ShipInitialState))
             emitShipExplosion(mMoveState[ActualState].pos);

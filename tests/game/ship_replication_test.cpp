@@ -295,6 +295,31 @@ TEST_F(ShipCopies, ModuleSoundsLoopWhileTheModuleRunsAndSparksFollowThrust)
     EXPECT_TRUE(effects.sparks.empty()) << "a ship at rest";
 }
 
+// The wreck stays for a while but is drawn as nothing: a module's loop must
+// end with the explosion, not when the wreck is freed.
+TEST_F(ShipCopies, AModuleLoopEndsWhenItsShipExplodes)
+{
+    Ship* original;
+    Ship* const copy = shipAndCopy(vec2(0, 0), &original);
+    ASSERT_NE(copy, nullptr);
+    Move shield;
+    shield.module1 = true;
+    shield.time = 20;
+    tickServer(original, shield);
+    pair->round();
+    game->idle(20);
+    copy->idle(ClientIdleMainRemote);
+    ASSERT_EQ(sounds.started.size(), 1u);
+    EXPECT_EQ(sounds.started[0].first, uint32_t(SFXShipShield));
+
+    original->kill();
+    pair->round();
+    ASSERT_TRUE(copy->isDestroyed());
+    EXPECT_TRUE(sounds.started[0].second->stopped) << "the shield's hum outlives the ship";
+    copy->idle(ClientIdleMainRemote);
+    EXPECT_EQ(sounds.started.size(), 1u) << "a wreck starts no loop";
+}
+
 TEST_F(ShipCopies, AnEnemyMineIsBrightOnlyToASensor)
 {
     Ship* own;
