@@ -19,7 +19,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <unistd.h>
@@ -117,6 +119,31 @@ protected:
     std::unique_ptr<OrvaneCore> core;
     unsigned long window = 0;
 };
+
+// The calls without the repeated downs of a key still down. A key the X
+// server holds when the program takes in its focus is reported down by the
+// focus and again by its own press, a repeat as a held key's are; the input
+// given is read without them. A key's up may carry another code than its
+// down (the shifted letter goes down, the plain one up), so an up of a kind
+// lets go of every key of that kind.
+std::vector<std::string> without_key_repeats(const std::vector<std::string>& calls)
+{
+    std::vector<std::string> kept;
+    std::map<std::string, std::set<std::string>> held; // kind ("key") to its downs
+    for(const std::string& call : calls)
+    {
+        const std::string kind = call.substr(0, call.find(' '));
+        const bool down = kind.size() > 4 && kind.compare(kind.size() - 4, 4, "down") == 0;
+        const bool up = kind.size() > 2 && kind.compare(kind.size() - 2, 2, "up") == 0;
+        const bool key = kind.rfind("key", 0) == 0 || kind.rfind("modifier", 0) == 0 || kind.rfind("special", 0) == 0;
+        if(key && down && !held[kind.substr(0, kind.size() - 4)].insert(call).second)
+            continue;
+        if(key && up)
+            held[kind.substr(0, kind.size() - 2)].clear();
+        kept.push_back(call);
+    }
+    return kept;
+}
 
 } // namespace
 
@@ -245,7 +272,7 @@ TEST_F(ClientWindow, TheProgramRecordsTheInputItIsGiven)
     ASSERT_TRUE(run_until([&] { return core->J.get_playback_state() != journal_playback_running; }, 20000));
     EXPECT_EQ(core->J.get_playback_state(), journal_playback_finished);
     std::vector<std::string> input;
-    for(const std::string& call : replayed.calls)
+    for(const std::string& call : without_key_repeats(replayed.calls))
         if(call.rfind("moved", 0) != 0 || call.find(" 25 -10") != std::string::npos)
             input.push_back(call);
     ASSERT_GE(input.size(), 11u) << testing::PrintToString(replayed.calls);
