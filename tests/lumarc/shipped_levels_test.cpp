@@ -4,7 +4,9 @@
 // fed to the client's wall pipeline in the order the server sends them (the
 // voids, then the walls) and the wall mesh is built. Then: the geometry is
 // never refused; every spawn point and every object of the level stands on
-// open floor; just outside the arena's void is rock; the middle of every wall
+// open floor; every force field ends on a wall rather than in mid-air, where
+// a field longer than the projector's reach runs out; just outside the
+// arena's void is rock; the middle of every wall
 // segment and the centre of every closed wall is rock; a level with walls
 // has more than one border loop. One real level is drawn under the graphics
 // rig and checked at chosen pixels.
@@ -17,6 +19,7 @@
 #include "lumarc/texture_manager.h"
 #include "sim_objects/barrier.h"
 #include "sim_objects/engineered_object.h"
+#include "sim_objects/force_field.h"
 #include "tests/lumarc/gl_test_rig.h"
 #include "tests/lumarc/wall_coverage.h"
 #include "tests/modes/match_runner.h"
@@ -95,6 +98,11 @@ struct ShippedLevel
     std::vector<WallLine> voids;
     std::vector<WallLine> walls;
     std::vector<Place> floor; // spawn points and objects
+    struct Field
+    {
+        vec2 start, end; // world units: from the projector across the floor
+    };
+    std::vector<Field> fields;
     std::vector<std::string> serverLog;
 };
 
@@ -133,6 +141,8 @@ public:
             if(dynamic_cast<Barrier*>(object) || object == type)
                 continue;
             level.floor.push_back({className(object), object->getActualPos()});
+            if(const ForceField* field = dynamic_cast<ForceField*>(object))
+                level.fields.push_back({field->getStart(), field->getEnd()});
             // A turret or projector faces the floor from the wall it stands on.
             if(const EngineeredObject* mounted = dynamic_cast<EngineeredObject*>(object))
                 level.floor.push_back({"the front of a " + className(object),
@@ -259,6 +269,14 @@ TEST_F(ShippedLevels, EveryLevelDrawsItsArenaWallsAndFloorAsItsObjectsNeedThem)
         for(const ShippedLevel::Place& place : level.floor)
             EXPECT_TRUE(client.floor(place.at)) << file << ": " << place.what << " at " << describe(place.at)
                                                 << " stands in rock";
+        for(const ShippedLevel::Field& field : level.fields)
+        {
+            vec2 across = field.end - field.start;
+            across.normalize(10);
+            EXPECT_TRUE(client.rock(field.end + across))
+                << file << ": the force field from " << describe(field.start) << " ends on open floor at "
+                << describe(field.end);
+        }
         if(!level.walls.empty())
         {
             EXPECT_GT(client.walls.mesh.prims.size(), 1u) << file << ": the walls drew as one border loop";
@@ -346,10 +364,11 @@ TEST_F(ShippedLevelPixels, TwinBasesShowsItsFloorItsPillarAndTheBorderAlongTheAr
     auto glow = [&](int x, int y) { return !isBlack(image, x, y) && !top(x, y); };
 
     // The arena's floor, between the bases and the pillar.
-    for(const vec2& open : {vec2(-1536, -1024), vec2(1536, 1024), vec2(-1536, 1024), vec2(1536, -1024)})
+    for(const vec2& open : {vec2(-2048, -1024), vec2(2048, 1024), vec2(-2048, 1024), vec2(2048, -1024)})
         at(open, floor, "the floor");
-    // The pillar in the middle.
+    // The pillar in the middle, and the post the blue force field ends on.
     at(vec2(0, 0), top, "the pillar's top");
+    at(vec2(-1536, 1024), top, "the post's top");
     // Rock around the arena, and the border glowing along the inside of its edge.
     const array<vec2>& arena = level.voids[0].points;
     float left = arena[0].x, right = arena[0].x, high = arena[0].y, low = arena[0].y;
