@@ -16,6 +16,7 @@
 #include "vantel/text_wrap.h"
 #include "vantel/ui_globals.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -164,8 +165,11 @@ void GameUserInterface::renderChatLine(uint32_t messageRows)
         last = mChatBuffer + rows[r].start;
         lastLength = rows[r].length;
     }
+    // The cursor goes where the drawn row ends: the summed whole-unit widths
+    // fall short of it by up to a unit for every six characters.
     if(mChatBlink)
-        drawString(textX + int32_t(getStringWidth(chat_glyph_height, last, lastLength)), y, chat_glyph_height, "_");
+        drawString(textX + int32_t(std::ceil(drawnTextWidth(chat_glyph_height, last, lastLength))), y,
+                   chat_glyph_height, "_");
 }
 
 void GameUserInterface::renderFrameRate()

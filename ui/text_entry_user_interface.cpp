@@ -2,7 +2,10 @@
 
 #include "lumarc/canvas.h"
 #include "vantel/key_codes.h"
+#include "vantel/text_wrap.h"
 #include "vantel/ui_globals.h"
+
+#include <cmath>
 
 namespace orvane
 {
@@ -92,8 +95,11 @@ void TextEntryUserInterface::render()
     drawCenteredString(lineY, line_size, shown);
     if(!cursorVisible)
         return;
+    // Centred by the summed whole-unit widths, as the line itself is; the
+    // cursor then goes where the drawn line ends, which is further right.
     const int width = int(getStringWidth(line_size, shown));
-    drawString((ui.canvasWidth - width) / 2 + width, lineY, line_size, "_");
+    const int drawnEnd = int(std::ceil(drawnTextWidth(line_size, shown, count)));
+    drawString((ui.canvasWidth - width) / 2 + drawnEnd, lineY, line_size, "_");
 }
 
 } // namespace orvane

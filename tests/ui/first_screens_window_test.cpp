@@ -13,6 +13,7 @@
 #include "tests/ui/screen_ink.h"
 #include "tests/platform/platform_test_support.h"
 #include "vantel/user_interface.h"
+#include "vantel/text_wrap.h"
 
 #include <SDL.h>
 
@@ -21,6 +22,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include <cmath>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -52,7 +54,7 @@ TEST_F(FirstScreens, TheNameIsAskedForTypedAndKept)
     ASSERT_TRUE(x_input::type("Bob"));
     // The cursor blinks: wait for a frame that shows it after the name.
     const Span name = centred(30, "Bob");
-    const Span cursor = at(centredX(30, "Bob") + int(UserInterface::getStringWidth(30, "Bob")), 30, "_");
+    const Span cursor = at(centredX(30, "Bob") + int(std::ceil(drawnTextWidth(30, "Bob", 3))), 30, "_");
     ASSERT_TRUE(wait_for_frame(game.window(), patience_ms, [&](const rgba_image& frame) {
         return spans(cell_ink(frame, 325, 30), Span{name.low, cursor.high});
     })) << spans(cell_ink(frame(), 325, 30), Span{name.low, cursor.high}).message();

@@ -116,7 +116,7 @@ TEST_F(GameScreenFrame, TheChatLineShowsThePromptTheTextAndTheCursor)
     TextSpy spy;
     game.render();
     const int textX = 15 + int(UserInterface::getStringWidth(20, "(Team): "));
-    const int cursorX = textX + int(UserInterface::getStringWidth(20, "gg"));
+    const int cursorX = textX + int(std::ceil(drawnTextWidth(20, "gg", 2)));
     EXPECT_EQ(ofSize(spy, 20), (std::vector<DrawnText>{
                                    {15, 110, 20, "(Team): "}, {textX, 110, 20, "gg"}, {cursorX, 110, 20, "_"}}));
     game.idle(101);
@@ -128,6 +128,28 @@ TEST_F(GameScreenFrame, TheChatLineShowsThePromptTheTextAndTheCursor)
     spy.drawn.clear();
     game.render();
     EXPECT_EQ(spy.find("(Global): ").y, 110);
+}
+
+// The cursor sits where the drawn text ends, not over its last character:
+// the whole-unit widths the layout sums fall short of the drawn advances,
+// by several units on a full line of 48.
+TEST_F(GameScreenFrame, TheChatCursorFollowsTheDrawnEndOfTheLine)
+{
+    for(const std::string& text : {std::string("gg"), std::string(47, 'a') + "t", std::string("hello everyone this is a rather long chat line t")})
+    {
+        SCOPED_TRACE(text);
+        game.onKeyDown('g');
+        type(game, text);
+        TextSpy spy;
+        game.render();
+        const DrawnText typed = spy.find(text);
+        const DrawnText cursor = spy.find("_");
+        const float end = float(typed.x) + drawnTextWidth(20, text.c_str(), uint32_t(text.size()));
+        EXPECT_GE(float(cursor.x), end);
+        EXPECT_LT(float(cursor.x), end + 1);
+        EXPECT_EQ(cursor.y, typed.y);
+        game.onKeyDown(key_escape);
+    }
 }
 
 // A line wider than the canvas between its margins wraps: every row starts

@@ -14,11 +14,13 @@
 #include "tests/harness/program_harness.h"
 #include "tests/support/taken_port.h"
 #include "tests/ui/screen_ink.h"
+#include "vantel/text_wrap.h"
 
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+#include <cmath>
 
 using namespace orvane::test;
 using namespace ui_test;
@@ -233,7 +235,7 @@ TEST_F(MenusWindow, TheAdministratorChangesTheLevelOfADedicatedServer)
     ASSERT_TRUE(wait_for_frame(window, patience_ms, [](const rgba_image& frame) {
         // With the blinking cursor after the asterisks, or without it.
         const Span stars = centred(30, "******");
-        const int end = centredX(30, "******") + int(orvane::UserInterface::getStringWidth(30, "******"));
+        const int end = centredX(30, "******") + int(std::ceil(orvane::drawnTextWidth(30, "******", 6)));
         const Span cursor = at(end, 30, "_");
         const ink_box ink = cell_ink(frame, 325, 30);
         return spans(ink, stars) || spans(ink, Span{stars.low, cursor.high});

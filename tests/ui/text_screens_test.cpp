@@ -4,9 +4,11 @@
 #include "tests/lumarc/gl_recorder.h"
 #include "tests/ui/screens_fixture.h"
 #include "vantel/gamepad.h"
+#include "vantel/text_wrap.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,24 @@ TEST_F(LineEntryTest, TakesPrintableAsciiUpTo31TypedCharacters)
     EXPECT_EQ(entry.getCount(), 0u) << "cleared on activation";
 }
 
+// A long name is centred by summed whole-unit widths, which fall short of
+// the drawn line; the cursor still goes where the drawn line ends.
+TEST_F(LineEntryTest, TheCursorFollowsTheDrawnEndOfALongLine)
+{
+    LineEntry entry;
+    const std::string name = "Wilhelmina Longname the Third";
+    type(entry, name);
+    entry.idle(100);
+    ASSERT_TRUE(entry.isCursorVisible());
+    TextSpy spy;
+    entry.render();
+    const DrawnText line = spy.find(name);
+    const DrawnText cursor = spy.find("_");
+    const float end = float(line.x) + drawnTextWidth(30, name.c_str(), uint32_t(name.size()));
+    EXPECT_GE(float(cursor.x), end);
+    EXPECT_LT(float(cursor.x), end + 1);
+}
+
 TEST_F(LineEntryTest, ShowsThePromptTheLineAndABlinkingCursorAfterIt)
 {
     LineEntry masked(true);
@@ -91,7 +111,8 @@ TEST_F(LineEntryTest, ShowsThePromptTheLineAndABlinkingCursorAfterIt)
     spy.drawn.clear();
     masked.render();
     ASSERT_EQ(spy.drawn.size(), 3u);
-    EXPECT_EQ(spy.drawn[2], (DrawnText{(800 - stars) / 2 + stars, 325, 30, "_"})) << "the cursor follows the third star";
+    const int starsEnd = int(std::ceil(drawnTextWidth(30, "***", 3)));
+    EXPECT_EQ(spy.drawn[2], (DrawnText{(800 - stars) / 2 + starsEnd, 325, 30, "_"})) << "the cursor follows the third star";
     masked.idle(250);
     EXPECT_FALSE(masked.isCursorVisible()) << "a long tick flips it once";
     masked.idle(100);
