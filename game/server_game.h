@@ -149,6 +149,7 @@ private:
     bool isLevelFileClass(const char* name);
     void addDefaultGameType();
     void readLevelNameAndType();
+    void logLevelStart();
     void rejoinClientsInRandomOrder();
     void disconnectRemoteClients();
 

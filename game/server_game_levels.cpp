@@ -192,12 +192,23 @@ bool ServerGame::cycleLevel(int32_t index)
     if(mCurrentLevelIndex < 0 || uint32_t(mCurrentLevelIndex) >= mLevelList.size())
         mCurrentLevelIndex = 0;
     loadLevel(mLevelList[uint32_t(mCurrentLevelIndex)].c_str());
+    logLevelStart();
     if(BotSystem* const bots = gameServices().bots)
         bots->initialize(this);
     rejoinClientsInRandomOrder();
     setupAllClientScoreboards();
     balanceAIs();
     return true;
+}
+
+// The operator's one sign of the rotation: which level is live from now on,
+// as its file names itself now (the file is read again at every start).
+void ServerGame::logLevelStart()
+{
+    const GameType* const game_type = getGameType();
+    ORVANE_LOG("orvane_game", "Level %d of %u started: %s of type %s (%s)", mCurrentLevelIndex + 1,
+               mLevelList.size(), game_type->getLevelName().c_str(), game_type->getGameTypeString().c_str(),
+               mLevelList[uint32_t(mCurrentLevelIndex)].c_str());
 }
 
 void ServerGame::rejoinClientsInRandomOrder()

@@ -221,6 +221,26 @@ TEST_F(Rotation, CyclingWrapsAndOutOfRangeIndexLoadsTheFirst)
     EXPECT_EQ(server->getLevelName(5).c_str()[0], 0);
 }
 
+// An operator reads from the log which level is live: every start names it,
+// the first at hosting, those of the rotation and of an administrator's pick,
+// as the file names itself when it is read again.
+TEST_F(Rotation, EveryLevelStartIsLoggedWithItsPlaceNameTypeAndFile)
+{
+    write_level("a.txt", "GameType\nLevelName \"Open Field\"\n");
+    write_level("b.txt", "GameType\nLevelName \"Narrows\"\nGameTypeString \"Duel\"\n");
+    host()->setLevelList("a.txt b.txt");
+    EXPECT_TRUE(log.has("Level 1 of 2 started: Open Field of type KrizzMatch (a.txt)"));
+    server->gameEnded();
+    server->idle(5000);
+    EXPECT_TRUE(log.has("Level 2 of 2 started: Narrows of type Duel (b.txt)"));
+    write_level("a.txt", "GameType\nLevelName \"Open Field Two\"\n");
+    server->cycleLevel(0);
+    EXPECT_TRUE(log.has("Level 1 of 2 started: Open Field Two of type KrizzMatch (a.txt)"));
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& line) { return line.find(" started: ") != std::string::npos; }),
+              3);
+}
+
 TEST_F(Rotation, LevelNamesComeFromTheGameType)
 {
     write_level("named.txt", "CTFGameType\n");
