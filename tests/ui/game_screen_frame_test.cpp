@@ -135,19 +135,18 @@ TEST_F(GameScreenFrame, TheChatLineShowsThePromptTheTextAndTheCursor)
 // by several units on a full line of 48.
 TEST_F(GameScreenFrame, TheChatCursorFollowsTheDrawnEndOfTheLine)
 {
-    for(const std::string& text : {std::string("gg"), std::string(47, 'a') + "t", std::string("hello everyone this is a rather long chat line t")})
+    const std::string lines[] = {"gg", std::string(47, 'a') + "t", "hello everyone this is a rather long chat line t"};
+    for(const std::string& text : lines)
     {
         SCOPED_TRACE(text);
         game.onKeyDown('g');
         type(game, text);
         TextSpy spy;
         game.render();
-        const DrawnText typed = spy.find(text);
         const DrawnText cursor = spy.find("_");
-        const float end = float(typed.x) + drawnTextWidth(20, text.c_str(), uint32_t(text.size()));
-        EXPECT_GE(float(cursor.x), end);
-        EXPECT_LT(float(cursor.x), end + 1);
-        EXPECT_EQ(cursor.y, typed.y);
+        EXPECT_GE(float(cursor.x), spy.drawnEnd(text));
+        EXPECT_LT(float(cursor.x), spy.drawnEnd(text) + 1);
+        EXPECT_EQ(cursor.y, spy.find(text).y);
         game.onKeyDown(key_escape);
     }
 }

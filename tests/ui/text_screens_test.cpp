@@ -84,11 +84,9 @@ TEST_F(LineEntryTest, TheCursorFollowsTheDrawnEndOfALongLine)
     ASSERT_TRUE(entry.isCursorVisible());
     TextSpy spy;
     entry.render();
-    const DrawnText line = spy.find(name);
     const DrawnText cursor = spy.find("_");
-    const float end = float(line.x) + drawnTextWidth(30, name.c_str(), uint32_t(name.size()));
-    EXPECT_GE(float(cursor.x), end);
-    EXPECT_LT(float(cursor.x), end + 1);
+    EXPECT_GE(float(cursor.x), spy.drawnEnd(name));
+    EXPECT_LT(float(cursor.x), spy.drawnEnd(name) + 1);
 }
 
 TEST_F(LineEntryTest, ShowsThePromptTheLineAndABlinkingCursorAfterIt)

@@ -5,6 +5,7 @@
 // string the text operations draw.
 
 #include "lumarc/canvas.h"
+#include "vantel/text_wrap.h"
 #include "vantel/ui_globals.h"
 
 #include <ostream>
@@ -83,6 +84,13 @@ public:
             if(d.text == text)
                 return d;
         return DrawnText();
+    }
+    // Where the first string drawn with this text ends, by the font's drawn
+    // advances (a text cursor goes there).
+    float drawnEnd(const std::string& text) const
+    {
+        const DrawnText d = find(text);
+        return float(d.x) + orvane::drawnTextWidth(d.size, text.c_str(), uint32_t(text.size()));
     }
     std::vector<std::string> texts() const
     {
