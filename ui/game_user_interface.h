@@ -10,13 +10,17 @@
 // Input modes: play (keys fly the ship), chat (keys type a line), quick
 // chat and loadout (keys go to their menus first). The held controls (the
 // move keys, both mouse buttons, the module, talk and scoreboard keys, the
-// pad's sticks, triggers and shoulder buttons) act only in play and loadout
-// mode while this screen is current: leaving that (for chat, quick chat or
-// another screen) lets go of everything they hold, and coming back takes up
-// what the player's devices hold at that moment (UIGlobals::held), so a key
-// let go while away stays let go and one still held acts again. Remote calls
-// go out only while the client game's connection is established; the local
-// effect of the key (the scoreboard flag, say) happens regardless.
+// pad's sticks, triggers and shoulder buttons; ui/play_input.h) act only in
+// play and loadout mode while this screen is current: leaving that (for
+// chat, quick chat or another screen) lets go of everything they hold, and
+// coming back takes up what the player's devices hold at that moment
+// (UIGlobals::held), so a key let go while away stays let go and one still
+// held acts again. A press that a menu took for its own (a chat letter, a
+// quick-chat or loadout choice, the key that opened a menu, a key pressed on
+// another screen) is no control, neither taken up nor by its key's repeats,
+// until it is let go (ui/press_claims.h). Remote calls go out only while the
+// client game's connection is established; the local effect of the key (the
+// scoreboard flag, say) happens regardless.
 //
 // Units: mouse positions are window pixels, mMousePoint canvas units about
 // the canvas centre, the aim vector canvas units; times are ms.
@@ -35,6 +39,8 @@
 #include "game/move.h"
 #include "ui/game_message_area.h"
 #include "ui/loadout_helper.h"
+#include "ui/play_input.h"
+#include "ui/press_claims.h"
 #include "ui/vchat_helper.h"
 #include "ui/voice_recorder.h"
 #include "vantel/user_interface.h"
@@ -151,29 +157,49 @@ public:
     float getFrameRate() const;
 
 private:
-    // ---- Keys (game_user_interface_input.cpp) ----
-    // The key tables of play and loadout mode; false for a key in neither.
+    // ---- Keys and buttons (game_user_interface_input.cpp) ----
+    // A key in play or loadout mode: a held control, a key of both modes,
+    // or in play mode a key that opens a menu.
+    void pressKeyInPlay(unsigned key);
+    // The keys of both modes that act once (Escape, C, E, P); false for
+    // another key.
     bool pressSharedKey(unsigned key);
-    bool pressPlayKey(unsigned key);
-    void releaseSharedKey(unsigned key);
+    // The keys that open a menu (G, T, Q, V); false for another key.
+    bool openMenuByKey(unsigned key);
+    // A pad button of play mode; true when it opened a menu.
+    bool pressPlayButton(unsigned button);
     void startChat(bool team);
     void showScoreboard(bool shown);
     void advanceWeapon();
     void zoomCommanderMap();
     void leaveGame();
-    void pressPlayButton(unsigned button);
 
     // ---- Held controls (game_user_interface_held.cpp) ----
     // Every change of mode: leaving play and loadout mode lets go of the
     // held controls, coming back to them (on the current screen) takes up
-    // what is held.
+    // what is held. Each change starts a new menu state.
     void changeMode(uint32_t mode);
+    void nextMenuState();
+    // What input holds, on: true when it is a held control.
+    bool pressBinding(PlayInput input);
+    // The release of input: the end of its claim when a menu took its
+    // press; otherwise, in play and loadout mode, what it held lets go.
+    void releaseInput(PlayInput input);
+    // A press of a claimed input (its key repeating) after the menu state
+    // that took it has ended: it goes nowhere.
+    bool isStaleRepeat(PlayInput input) const;
+    void hold(PlayHold what, bool on);
     // The thrust, fire and modules off, the sticks centred, the recorder
     // stopped and the scoreboard away.
     void letGoOfControls();
     // The move, the sticks, the recorder and the scoreboard as the devices
-    // hold them now.
+    // hold them now, but for what a menu claimed.
     void takeUpHeldControls();
+    // Bits of the play_bindings rows the devices hold and no menu claimed.
+    uint32_t heldBindings() const;
+    // Back from another screen: what was pressed there and is still held
+    // is that screen's.
+    void claimWhatWasPressedAway();
     bool isCurrent() const;
     // Play and loadout mode, where held controls act (and releases count).
     bool playsOrLoads() const { return mCurrentMode == PlayMode || mCurrentMode == LoadoutMode; }
@@ -222,6 +248,12 @@ private:
     float mAdjustedAxes[4] = {};
     float mAxisValues[4] = {};
     VoiceRecorder mVoiceRecorder;
+    // The presses menus took, and the number of the menu state now (each
+    // mode change and each return to this screen starts one).
+    PressClaims mClaims;
+    uint32_t mMenuState = PressClaims::no_owner + 1;
+    // heldBindings() when another screen became current.
+    uint32_t mBindingsHeldWhenLeft = 0;
 };
 
 } // namespace orvane

@@ -15,35 +15,32 @@
 namespace orvane
 {
 
-namespace
-{
-
-// Letters only: other key codes (F2, the keypad) pass unchanged.
-unsigned upperCase(unsigned key)
-{
-    return key >= 'a' && key <= 'z' ? key - ('a' - 'A') : key;
-}
-
-} // namespace
-
 // ---- Keys ----------------------------------------------------------------------
 
+// Chat and quick chat claim every key before they see it (a pick may close
+// the menu and take up what is held at once); the loadout menu claims the
+// keys it used, and leaves the others to play.
 void GameUserInterface::onKeyDown(unsigned key)
 {
-    if(mCurrentMode == LoadoutMode && mLoadoutHelper.processKey(key))
+    const PlayInput input = PlayInput::key(key);
+    if(isStaleRepeat(input))
         return;
+    const uint32_t state = mMenuState;
     switch(mCurrentMode)
     {
     case PlayMode:
     case LoadoutMode:
-        mTeamChat = 0;
-        if(!pressSharedKey(upperCase(key)) && mCurrentMode == PlayMode)
-            pressPlayKey(upperCase(key));
+        if(mCurrentMode == LoadoutMode && mLoadoutHelper.processKey(key))
+            mClaims.claim(input, state);
+        else
+            pressKeyInPlay(upperCaseLetter(key));
         break;
     case ChatMode:
+        mClaims.claim(input, state);
         typeChatKey(key);
         break;
     case VChatMode:
+        mClaims.claim(input, state);
         mChatHelper.processKey(key);
         break;
     }
@@ -51,35 +48,28 @@ void GameUserInterface::onKeyDown(unsigned key)
 
 void GameUserInterface::onKeyUp(unsigned key)
 {
-    if(playsOrLoads())
-        releaseSharedKey(upperCase(key));
+    releaseInput(PlayInput::key(key));
 }
 
-// The table of play and loadout mode: true when key is in it.
+// The key that opens a menu is that menu's press: its repeats are not the
+// menu's input, nor, once the menu has closed, play's.
+void GameUserInterface::pressKeyInPlay(unsigned key)
+{
+    mTeamChat = 0;
+    if(pressBinding(PlayInput::key(key)) || pressSharedKey(key))
+        return;
+    if(mCurrentMode == PlayMode && openMenuByKey(key))
+        mClaims.claim(PlayInput::key(key), PressClaims::no_owner);
+}
+
+// The keys of play and loadout mode that act once; the held ones are
+// play_bindings'.
 bool GameUserInterface::pressSharedKey(unsigned key)
 {
     switch(key)
     {
-    case key_tab:
-        showScoreboard(true);
-        return true;
     case key_escape:
         leaveGame();
-        return true;
-    case key_space:
-        mInputMove.module0 = true;
-        return true;
-    case 'A':
-        mInputMove.left = 1.0f;
-        return true;
-    case 'D':
-        mInputMove.right = 1.0f;
-        return true;
-    case 'W':
-        mInputMove.up = 1.0f;
-        return true;
-    case 'S':
-        mInputMove.down = 1.0f;
         return true;
     case 'C':
         zoomCommanderMap();
@@ -90,15 +80,12 @@ bool GameUserInterface::pressSharedKey(unsigned key)
     case 'P':
         mShowFPS = !mShowFPS;
         return true;
-    case 'R':
-        mVoiceRecorder.start();
-        return true;
     }
     return false;
 }
 
-// The table of play mode alone.
-bool GameUserInterface::pressPlayKey(unsigned key)
+// The keys of play mode alone.
+bool GameUserInterface::openMenuByKey(unsigned key)
 {
     switch(key)
     {
@@ -118,50 +105,29 @@ bool GameUserInterface::pressPlayKey(unsigned key)
     return false;
 }
 
-void GameUserInterface::releaseSharedKey(unsigned key)
-{
-    switch(key)
-    {
-    case key_tab:
-        showScoreboard(false);
-        break;
-    case key_space:
-        mInputMove.module0 = false;
-        break;
-    case 'A':
-        mInputMove.left = 0.0f;
-        break;
-    case 'D':
-        mInputMove.right = 0.0f;
-        break;
-    case 'W':
-        mInputMove.up = 0.0f;
-        break;
-    case 'S':
-        mInputMove.down = 0.0f;
-        break;
-    case 'R':
-        mVoiceRecorder.stop();
-        break;
-    }
-}
-
 void GameUserInterface::onSpecialKeyDown(unsigned key)
 {
-    if(key == key_f1)
+    if(key == key_f1 && !isStaleRepeat(PlayInput::key(key)))
         mScreens.showInstructions();
 }
 
+// Shift holds the secondary module in play and loadout mode; while the
+// player types or picks a quick-chat phrase it is theirs (capitals).
 void GameUserInterface::onModifierKeyDown(unsigned which)
 {
-    if(which == ModifierShift && playsOrLoads())
-        mInputMove.module1 = true;
+    const PlayInput shift = PlayInput::shift();
+    if(which != ModifierShift || isStaleRepeat(shift))
+        return;
+    if(playsOrLoads())
+        pressBinding(shift);
+    else
+        mClaims.claim(shift, mMenuState);
 }
 
 void GameUserInterface::onModifierKeyUp(unsigned which)
 {
-    if(which == ModifierShift && playsOrLoads())
-        mInputMove.module1 = false;
+    if(which == ModifierShift)
+        releaseInput(PlayInput::shift());
 }
 
 // ---- What the keys do ----------------------------------------------------------
@@ -196,30 +162,31 @@ void GameUserInterface::leaveGame()
 
 // ---- Mouse ---------------------------------------------------------------------
 
-// The buttons act in play and loadout mode only: what they hold while the
-// player types is taken up when play resumes.
+// The buttons act in play and loadout mode only: no menu of this screen
+// takes them, so what they hold while the player types or picks a phrase is
+// taken up when play resumes.
 void GameUserInterface::onMouseDown(int, int)
 {
-    if(playsOrLoads())
-        mInputMove.fire = true;
+    const PlayInput button = PlayInput::mouseButton(HeldInput::mouse_left);
+    if(playsOrLoads() && !isStaleRepeat(button))
+        pressBinding(button);
 }
 
 void GameUserInterface::onMouseUp(int, int)
 {
-    if(playsOrLoads())
-        mInputMove.fire = false;
+    releaseInput(PlayInput::mouseButton(HeldInput::mouse_left));
 }
 
 void GameUserInterface::onRightMouseDown(int, int)
 {
-    if(playsOrLoads())
-        mInputMove.module1 = true;
+    const PlayInput button = PlayInput::mouseButton(HeldInput::mouse_right);
+    if(playsOrLoads() && !isStaleRepeat(button))
+        pressBinding(button);
 }
 
 void GameUserInterface::onRightMouseUp(int, int)
 {
-    if(playsOrLoads())
-        mInputMove.module1 = false;
+    releaseInput(PlayInput::mouseButton(HeldInput::mouse_right));
 }
 
 // The aim follows the accumulated relative motion, capped at 200 units and
@@ -252,61 +219,60 @@ void GameUserInterface::onMouseDragged(int x, int y, float dx, float dy)
 
 // ---- Pad buttons ---------------------------------------------------------------
 
+// Quick chat and the loadout menu take every pad button; while the player
+// types, a button does nothing, and what it holds is taken up when play
+// resumes.
 void GameUserInterface::onGamepadButtonDown(unsigned button)
 {
+    const PlayInput input = PlayInput::padButton(button);
+    if(isStaleRepeat(input))
+        return;
+    const uint32_t state = mMenuState;
     switch(mCurrentMode)
     {
     case PlayMode:
-        pressPlayButton(button);
+        if(!pressBinding(input) && pressPlayButton(button))
+            mClaims.claim(input, PressClaims::no_owner);
         break;
     case VChatMode:
+        mClaims.claim(input, state);
         mChatHelper.processButton(button);
         break;
     case LoadoutMode:
+        mClaims.claim(input, state);
         mLoadoutHelper.processButton(button);
         break;
     }
 }
 
-void GameUserInterface::pressPlayButton(unsigned button)
+// The buttons of play mode that act once; the shoulders are play_bindings'.
+bool GameUserInterface::pressPlayButton(unsigned button)
 {
     switch(button)
     {
     case GamepadButtonSouth:
         advanceWeapon();
-        break;
+        return false;
     case GamepadButtonEast:
         zoomCommanderMap();
-        break;
+        return false;
     case GamepadButtonWest:
         enterVChat(true);
-        break;
+        return true;
     case GamepadButtonNorth:
         enterLoadout(true);
-        break;
-    case GamepadButtonLeftShoulder:
-        mVoiceRecorder.start();
-        break;
-    case GamepadButtonRightShoulder:
-        showScoreboard(true);
-        break;
-    default:
-        ORVANE_LOG("orvane_game", "button down: %d", int(button));
-        break;
+        return true;
     }
+    ORVANE_LOG("orvane_game", "button down: %d", int(button));
+    return false;
 }
 
 // In loadout mode too, as the keys: a push-to-talk release dropped there
-// would leave the recorder running. The right shoulder also picks a loadout
-// row; its release hides only a scoreboard it showed.
+// would leave the recorder running. A shoulder that picked a loadout row
+// was the menu's: its release ends only that.
 void GameUserInterface::onGamepadButtonUp(unsigned button)
 {
-    if(!playsOrLoads())
-        return;
-    if(button == GamepadButtonLeftShoulder)
-        mVoiceRecorder.stop();
-    else if(button == GamepadButtonRightShoulder && mShowScoreboard)
-        showScoreboard(false);
+    releaseInput(PlayInput::padButton(button));
 }
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "tests/lumarc/private_xvfb.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -188,6 +189,31 @@ bool x_screen::geometry(unsigned long window, window_geometry& out)
     out.height = attributes.height;
     out.viewable = attributes.map_state == IsViewable;
     return failed_requests == errors_before;
+}
+
+bool x_screen::set_key_repeat(unsigned delay_ms, unsigned interval_ms)
+{
+    Display* const d = as_display(display);
+    const bool sent = XkbSetAutoRepeatRate(d, XkbUseCoreKbd, delay_ms, interval_ms);
+    XSync(d, False);
+    unsigned delay = 0, interval = 0;
+    return sent && get_key_repeat(delay, interval) && delay == delay_ms && interval == interval_ms;
+}
+
+bool x_screen::get_key_repeat(unsigned& delay_ms, unsigned& interval_ms)
+{
+    return XkbGetAutoRepeatRate(as_display(display), XkbUseCoreKbd, &delay_ms, &interval_ms);
+}
+
+key_repeat::key_repeat(x_screen& screen, unsigned delay_ms, unsigned interval_ms) : screen(screen)
+{
+    set = screen.get_key_repeat(old_delay_ms, old_interval_ms) && screen.set_key_repeat(delay_ms, interval_ms);
+}
+
+key_repeat::~key_repeat()
+{
+    if(set)
+        screen.set_key_repeat(old_delay_ms, old_interval_ms);
 }
 
 rgba_image x_screen::capture(int x, int y, int width, int height)

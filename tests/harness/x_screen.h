@@ -47,6 +47,13 @@ public:
     // not viewable.
     rgba_image capture_window(unsigned long window);
 
+    // The server's key repeat: a key held for delay_ms repeats every
+    // interval_ms. The private server repeats no key (its delay is 60 s);
+    // a test that needs a held key to repeat sets a short delay for the
+    // hold alone (key_repeat below). False when the server refused it.
+    bool set_key_repeat(unsigned delay_ms, unsigned interval_ms);
+    bool get_key_repeat(unsigned& delay_ms, unsigned& interval_ms);
+
     x_screen(const x_screen&) = delete;
     x_screen& operator=(const x_screen&) = delete;
 
@@ -55,6 +62,26 @@ private:
     bool open(std::string& error);
 
     void* display = nullptr; // Display
+};
+
+// The server's key repeat set for a scope: what it was comes back at the
+// end of it, whatever ends the scope.
+class key_repeat
+{
+public:
+    key_repeat(x_screen& screen, unsigned delay_ms, unsigned interval_ms);
+    ~key_repeat();
+    // Whether the setting took.
+    bool ok() const { return set; }
+
+    key_repeat(const key_repeat&) = delete;
+    key_repeat& operator=(const key_repeat&) = delete;
+
+private:
+    x_screen& screen;
+    unsigned old_delay_ms = 0;
+    unsigned old_interval_ms = 0;
+    bool set = false;
 };
 
 } // namespace orvane::test

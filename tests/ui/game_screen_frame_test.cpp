@@ -111,7 +111,7 @@ TEST_F(GameScreenFrame, TheServersMessagesTakeColourRowsAndSounds)
 
 TEST_F(GameScreenFrame, TheChatLineShowsThePromptTheTextAndTheCursor)
 {
-    game.onKeyDown('t');
+    tapKey(game, 't');
     type(game, "gg");
     TextSpy spy;
     game.render();
@@ -123,8 +123,8 @@ TEST_F(GameScreenFrame, TheChatLineShowsThePromptTheTextAndTheCursor)
     spy.drawn.clear();
     game.render();
     EXPECT_EQ(ofSize(spy, 20).size(), 2u) << "the cursor blinks off";
-    game.onKeyDown(key_escape);
-    game.onKeyDown('g');
+    tapKey(game, key_escape);
+    tapKey(game, 'g');
     spy.drawn.clear();
     game.render();
     EXPECT_EQ(spy.find("(Global): ").y, 110);
@@ -139,7 +139,7 @@ TEST_F(GameScreenFrame, TheChatCursorFollowsTheDrawnEndOfTheLine)
     for(const std::string& text : lines)
     {
         SCOPED_TRACE(text);
-        game.onKeyDown('g');
+        tapKey(game, 'g');
         type(game, text);
         TextSpy spy;
         game.render();
@@ -147,7 +147,7 @@ TEST_F(GameScreenFrame, TheChatCursorFollowsTheDrawnEndOfTheLine)
         EXPECT_GE(float(cursor.x), spy.drawnEnd(text));
         EXPECT_LT(float(cursor.x), spy.drawnEnd(text) + 1);
         EXPECT_EQ(cursor.y, spy.find(text).y);
-        game.onKeyDown(key_escape);
+        tapKey(game, key_escape);
     }
 }
 
@@ -159,7 +159,7 @@ TEST_F(GameScreenFrame, LongLinesWrapInsideTheMargins)
 {
     const std::string line = "Bartholomew_the_Magnificent: " + std::string(48, 'W') + " and a few more words";
     screens.displayColoredMessage(globalChatColor(), line.c_str());
-    game.onKeyDown('g');
+    tapKey(game, 'g');
     type(game, std::string(48, 'M'));
     TextSpy spy;
     game.render();

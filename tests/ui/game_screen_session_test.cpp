@@ -122,16 +122,16 @@ TEST_F(GameScreenSession, TabAndEReachTheServer)
 
 TEST_F(GameScreenSession, ChatComesBackIntoTheMessageArea)
 {
-    game.onKeyDown('g');
+    tapKey(game, 'g');
     type(game, "hello");
-    game.onKeyDown(key_return);
+    tapKey(game, key_return);
     EXPECT_EQ(game.getMode(), GameUserInterface::PlayMode);
     ASSERT_TRUE(runUntil([&] { return lineWith("Bob: hello") >= 0; }));
     EXPECT_EQ(game.getMessages().lineColor(lineWith("Bob: hello")).r, globalChatColor().r);
 
-    game.onKeyDown('t');
+    tapKey(game, 't');
     type(game, "to the team");
-    game.onKeyDown(key_return);
+    tapKey(game, key_return);
     ASSERT_TRUE(runUntil([&] { return lineWith("Bob: to the team") >= 0; }));
     const Color team = game.getMessages().lineColor(lineWith("Bob: to the team"));
     EXPECT_TRUE(team.r == 0 && team.g == 1 && team.b == 0);

@@ -122,6 +122,43 @@ protected:
         return nullptr;
     }
 
+    // Ann keeps within sight of Bob, however long a busy machine lets him
+    // thrust: the server sends her his ship only while it is near hers. Out
+    // of sight, she makes for where she saw him last.
+    void followBob()
+    {
+        listener.input = Move();
+        GameObject* const own = ann->connection() ? ann->connection()->getControlObject() : nullptr;
+        Ship* const ship = bobAsAnnSeesHim();
+        if(ship)
+        {
+            lastSeen = ship->getRenderPos();
+            seenOnce = true;
+        }
+        if(own && seenOnce)
+        {
+            const vec2 gap = lastSeen - own->getRenderPos();
+            if(gap.len() > (ship ? 250.0f : 50.0f))
+            {
+                listener.input.right = gap.x > 50 ? 1.0f : 0.0f;
+                listener.input.left = gap.x < -50 ? 1.0f : 0.0f;
+                listener.input.down = gap.y > 50 ? 1.0f : 0.0f;
+                listener.input.up = gap.y < -50 ? 1.0f : 0.0f;
+            }
+        }
+        tickAnn();
+    }
+    // Bob's move as the server relays it to Ann: true once it answers yes.
+    bool bobsMove(const std::function<bool(const Move&)>& accept)
+    {
+        return wait_until(
+            [&] {
+                Ship* const ship = bobAsAnnSeesHim();
+                return ship && accept(ship->getCurrentMove());
+            },
+            patience_ms, [&] { followBob(); });
+    }
+
     void TearDown() override
     {
         if(ann)
@@ -144,6 +181,8 @@ protected:
     Listener listener;
     std::unique_ptr<e2e::TestClient> ann;
     int64_t lastTick = 0;
+    vec2 lastSeen;
+    bool seenOnce = false;
 };
 
 TEST_F(GameScreenWindow, BobFliesFiresSeesTheScoreboardAndChats)
@@ -209,8 +248,10 @@ TEST_F(GameScreenWindow, QuickChatAndLoadoutReachTheServerAndAnotherPlayer)
     const unsigned long window = bob.window();
 
     // V opens quick chat; V, A: "Attack!" to the team, which Ann is on. The
-    // menu closes after 3.5 s without a choice, so the keys go together.
-    ASSERT_TRUE(x_input::keys({"v", "v", "a"}));
+    // menu closes after 3.5 s without a choice, so the keys go together, a
+    // few milliseconds apart: a key let go and pressed again in the same
+    // instant reads as the key repeating, which the menu V opened ignores.
+    ASSERT_TRUE(x_input::xdotool({"key", "--delay", "20", "v", "v", "a"}));
     EXPECT_TRUE(wait_until([&] { return listener.heard("Bob: Attack!"); }, patience_ms, [&] { tickAnn(); }))
         << testing::PrintToString(listener.lines);
 
@@ -251,46 +292,11 @@ TEST_F(GameScreenWindow, WhatIsLetGoInTheGameMenuStaysLetGoAndWhatIsHeldThroughA
     startGame();
     joinAnn();
     const unsigned long window = bob.window();
-    // Ann keeps within sight of Bob, however long a busy machine lets him
-    // thrust: the server sends her his ship only while it is near hers. Out
-    // of sight, she makes for where she saw him last.
-    vec2 lastSeen;
-    bool seenOnce = false;
-    auto followBob = [&] {
-        listener.input = Move();
-        GameObject* const own = ann->connection() ? ann->connection()->getControlObject() : nullptr;
-        Ship* const ship = bobAsAnnSeesHim();
-        if(ship)
-        {
-            lastSeen = ship->getRenderPos();
-            seenOnce = true;
-        }
-        if(own && seenOnce)
-        {
-            const vec2 gap = lastSeen - own->getRenderPos();
-            if(gap.len() > (ship ? 250.0f : 50.0f))
-            {
-                listener.input.right = gap.x > 50 ? 1.0f : 0.0f;
-                listener.input.left = gap.x < -50 ? 1.0f : 0.0f;
-                listener.input.down = gap.y > 50 ? 1.0f : 0.0f;
-                listener.input.up = gap.y < -50 ? 1.0f : 0.0f;
-            }
-        }
-        tickAnn();
-    };
-    // Bob's move as the server relays it to Ann: true once it answers yes.
-    auto bobsMove = [&](const std::function<bool(const Move&)>& accept) {
-        return wait_until(
-            [&] {
-                Ship* const ship = bobAsAnnSeesHim();
-                return ship && accept(ship->getCurrentMove());
-            },
-            patience_ms, followBob);
-    };
     auto inMenu = [&](bool shown) {
         return wait_for_frame(
             window, patience_ms,
-            [&](const rgba_image& frame) { return bool(titleShows(frame, "GAME MENU:")) == shown; }, followBob);
+            [&](const rgba_image& frame) { return bool(titleShows(frame, "GAME MENU:")) == shown; },
+            [&] { followBob(); });
     };
     const HeldControl controls[] = {
         // Left, towards the wall three grid units away: however long a busy
@@ -336,6 +342,70 @@ TEST_F(GameScreenWindow, WhatIsLetGoInTheGameMenuStaysLetGoAndWhatIsHeldThroughA
         ASSERT_TRUE(control.hold(false));
         EXPECT_TRUE(acting(false));
     }
+}
+
+// Whether the team line being typed (canvas y 110, glyph height 20) shows
+// its prompt, "(Team): ", with nothing after it: no text, the cursor in its
+// dark phase.
+bool teamLineEmpty(const rgba_image& frame)
+{
+    float low, high;
+    stroke_extent(15, 20, "(Team): ", low, high);
+    bool prompt = false;
+    for(int y = 112 * pixels_per_unit; y < 134 * pixels_per_unit; y++)
+        for(int x = 0; x < 400 * pixels_per_unit; x++)
+            if(isTeamChatInk(frame.at(x, y)))
+            {
+                if(float(x) / pixels_per_unit > high + 1.5f)
+                    return false;
+                prompt = true;
+            }
+    return prompt;
+}
+
+// A key that picks in quick chat, or opens chat, acts only there, however
+// long it is held. V, S, W sends "Incoming from above." to the team, Ann's;
+// W, still down, does not thrust Bob's ship, while D, pressed after it,
+// does. T, held past the key repeat delay (the X server repeats it for the
+// hold alone), opens the team line and types nothing into it: the line
+// shows its prompt alone, and what Bob types then reaches Ann as he typed
+// it.
+TEST_F(GameScreenWindow, AKeyThatPicksInQuickChatOrOpensChatActsOnlyThere)
+{
+    startGame();
+    joinAnn();
+    const unsigned long window = bob.window();
+
+    // Together: the menu closes after 3.5 s without a choice.
+    ASSERT_TRUE(x_input::xdotool({"key", "--delay", "0", "v", "s", "keydown", "w"}));
+    EXPECT_TRUE(wait_until([&] { return listener.heard("Bob: Incoming from above."); }, patience_ms,
+                           [&] { followBob(); }))
+        << testing::PrintToString(listener.lines);
+    ASSERT_TRUE(x_input::key_down("d"));
+    Move seen;
+    EXPECT_TRUE(bobsMove([&](const Move& move) {
+        seen = move;
+        return move.right == 1.0f;
+    })) << "D thrusts";
+    EXPECT_EQ(seen.up, 0.0f) << "W picked the phrase: it does not thrust";
+    ASSERT_TRUE(x_input::key_up("w") && x_input::key_up("d"));
+    ASSERT_TRUE(bobsMove([](const Move& move) { return move.right == 0.0f; }));
+
+    {
+        key_repeat repeating(*screen, 250, 33);
+        ASSERT_TRUE(repeating.ok());
+        ASSERT_TRUE(x_input::key_down("t"));
+        const int64_t start = e2e::now_ms();
+        EXPECT_TRUE(wait_for_frame(
+            window, patience_ms,
+            [&](const rgba_image& frame) { return e2e::now_ms() - start > 1000 && teamLineEmpty(frame); },
+            [&] { followBob(); }))
+            << "a second on, the team line shows nothing typed";
+        ASSERT_TRUE(x_input::key_up("t"));
+    }
+    ASSERT_TRUE(x_input::keys({"x", "Return"}));
+    EXPECT_TRUE(wait_until([&] { return listener.heard("Bob: x"); }, patience_ms, [&] { followBob(); }))
+        << testing::PrintToString(listener.lines);
 }
 
 // Where the 4:3 picture lies in a window of width x height: its left and

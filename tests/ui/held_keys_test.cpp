@@ -17,8 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <initializer_list>
+#include <ostream>
 #include <string>
+#include <utility>
 
 using namespace orvane;
 using namespace ui_test;
@@ -105,6 +109,14 @@ const Control controls[] = {
     {"LeftShoulder", true, buttonHold(GamepadButtonLeftShoulder), recording},
     {"RightShoulder", true, buttonHold(GamepadButtonRightShoulder), scoreboard},
 };
+
+const Control& named(const std::string& name)
+{
+    for(const Control& control : controls)
+        if(name == control.name)
+            return control;
+    std::abort();
+}
 
 struct WayOut
 {
@@ -211,6 +223,178 @@ INSTANTIATE_TEST_SUITE_P(ControlsWaysOut, HeldControls,
                                     std::get<1>(info.param).name +
                                     (std::get<2>(info.param) ? "HeldThrough" : "LetGoAway");
                          });
+
+// A menu of the game screen closed by a press that is a control in play:
+// a quick-chat phrase's key or pad button, the loadout menu's last choice on
+// the pad, the last letter of a chat line still down at Return. The menu
+// took that press: it is no control, neither by its key's repeats nor when
+// play gives way and comes back, until it is let go and pressed again. A
+// control held from before the menu opened acts throughout.
+struct MenuPick
+{
+    const char* name;
+    // Opens the menu and walks it up to the pick.
+    std::function<void(UIGlobals&)> open;
+    // The pick, held down: as a control, what it would do in play.
+    Control control;
+    // After the pick, what closes the menu (nothing for a menu the pick
+    // closes).
+    std::function<void(UIGlobals&)> close;
+};
+
+void PrintTo(const MenuPick& pick, std::ostream* out)
+{
+    *out << pick.name;
+}
+
+// Everything that acts now, by name: thrust, fire, the modules, the
+// recorder, the scoreboard.
+std::string acting(Screens& s)
+{
+    const Move m = move(s);
+    const std::pair<bool, const char*> effects[] = {
+        {m.left != 0, "left"},     {m.right != 0, "right"},     {m.up != 0, "up"},
+        {m.down != 0, "down"},     {bool(m.fire), "fire"},      {bool(m.module0), "module0"},
+        {bool(m.module1), "module1"}, {recording(s), "recording"}, {scoreboard(s), "scoreboard"},
+    };
+    std::string names;
+    for(const auto& [on, name] : effects)
+        if(on)
+            names += names.empty() ? name : std::string(" ") + name;
+    return names;
+}
+
+void taps(UIGlobals& ui, std::initializer_list<uint32_t> codes)
+{
+    for(uint32_t code : codes)
+        tap(ui, code);
+}
+
+void padTaps(UIGlobals& ui, std::initializer_list<uint32_t> buttons)
+{
+    for(uint32_t button : buttons)
+    {
+        routePadButton(ui, pad_id, button, true);
+        routePadButton(ui, pad_id, button, false);
+    }
+}
+
+const auto nothing = [](UIGlobals&) {};
+
+const MenuPick menuPicks[] = {
+    // Incoming from above, from the left; return our flag.
+    {"QuickChatW", [](UIGlobals& ui) { taps(ui, {'v', 's'}); }, named("W"), nothing},
+    {"QuickChatA", [](UIGlobals& ui) { taps(ui, {'v', 's'}); }, named("A"), nothing},
+    {"QuickChatR", [](UIGlobals& ui) { taps(ui, {'v', 'f'}); }, named("R"), nothing},
+    // The pad's Global group (right shoulder), then Shazbot (left shoulder).
+    {"QuickChatLeftShoulder",
+     [](UIGlobals& ui) { padTaps(ui, {GamepadButtonWest, GamepadButtonRightShoulder}); }, named("LeftShoulder"),
+     nothing},
+    // Boost and shield, phaser and three-way, then the mine dropper.
+    {"LoadoutRightShoulder",
+     [](UIGlobals& ui) {
+         padTaps(ui, {GamepadButtonNorth, GamepadButtonSouth, GamepadButtonEast, GamepadButtonSouth,
+                      GamepadButtonWest});
+     },
+     named("RightShoulder"), nothing},
+    {"ChatLineEndingInW", [](UIGlobals& ui) { taps(ui, {'t', 'h', 'i'}); }, named("W"),
+     [](UIGlobals& ui) { tap(ui, key_return); }},
+};
+
+class MenuPicks : public HeldControlsTest, public testing::WithParamInterface<MenuPick>
+{
+};
+
+TEST_P(MenuPicks, ThePickIsNoControlUntilPressedAgain)
+{
+    const MenuPick& pick = GetParam();
+    const Control& control = pick.control;
+    UIGlobals& ui = rig.ui;
+    // Held from before the menu: the left button, or on the pad (whose
+    // sticks fire while it is enabled) the right trigger.
+    const Control& before = named(control.pad ? "RightTrigger" : "LeftButton");
+    const std::string beforeActs = control.pad ? "module0" : "fire";
+    if(control.pad)
+        enablePad();
+    before.hold(ui, true);
+
+    pick.open(ui);
+    ASSERT_NE(screens.gameScreen.getMode(), GameUserInterface::PlayMode);
+    control.hold(ui, true);
+    pick.close(ui);
+    ASSERT_EQ(screens.gameScreen.getMode(), GameUserInterface::PlayMode) << "the menu closed";
+    EXPECT_EQ(acting(screens), beforeActs) << "the pick, still down, is no control; what was held before acts";
+
+    if(!control.pad)
+        control.hold(ui, true);
+    EXPECT_EQ(acting(screens), beforeActs) << "nor by its key's repeats";
+    taps(ui, {key_escape, key_escape});
+    ASSERT_EQ(current(), &screens.gameScreen);
+    EXPECT_EQ(acting(screens), beforeActs) << "nor when play gives way and comes back";
+
+    control.hold(ui, false);
+    control.hold(ui, true);
+    EXPECT_TRUE(control.acts(screens)) << "let go and pressed again, it acts";
+    control.hold(ui, false);
+    EXPECT_FALSE(control.acts(screens));
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, MenuPicks, testing::ValuesIn(menuPicks),
+                         [](const testing::TestParamInfo<MenuPick>& info) { return std::string(info.param.name); });
+
+// A key pressed while another screen is current is that screen's (a letter
+// of the administrator password, say): held back into play it does not
+// thrust until pressed again. A pick let go on another screen is free
+// again: pressed back in play, it thrusts.
+TEST_F(HeldControlsTest, APressIsTheScreensItWasMadeOn)
+{
+    UIGlobals& ui = rig.ui;
+    tap(ui, key_escape);
+    ASSERT_EQ(current(), &screens.gameMenu);
+    key(ui, 'w', true);
+    tap(ui, key_escape);
+    ASSERT_EQ(current(), &screens.gameScreen);
+    key(ui, 'w', true);
+    EXPECT_EQ(acting(screens), "") << "pressed in the game menu";
+    key(ui, 'w', false);
+    key(ui, 'w', true);
+    EXPECT_EQ(acting(screens), "up") << "pressed again in play";
+    key(ui, 'w', false);
+
+    taps(ui, {'v', 's'});
+    key(ui, 'w', true);
+    ASSERT_EQ(screens.gameScreen.getMode(), GameUserInterface::PlayMode) << "W sent the phrase";
+    tap(ui, key_escape);
+    key(ui, 'w', false);
+    tap(ui, key_escape);
+    key(ui, 'w', true);
+    EXPECT_EQ(acting(screens), "up") << "let go in the game menu, pressed again in play";
+}
+
+// The key that opens chat types nothing however long it is held, and does
+// not open chat again once the line is closed under it; a key pressed after
+// the line opened types, its repeats too.
+TEST_F(HeldControlsTest, TheKeyThatOpensChatIsNoTextNorOpensItAgainUntilPressedAgain)
+{
+    UIGlobals& ui = rig.ui;
+    for(int press = 0; press < 4; press++)
+        key(ui, 't', true);
+    ASSERT_EQ(screens.gameScreen.getMode(), GameUserInterface::ChatMode);
+    EXPECT_STREQ(screens.gameScreen.getChatText(), "") << "its repeats are not text";
+    for(int press = 0; press < 3; press++)
+        key(ui, 'x', true);
+    key(ui, 'x', false);
+    EXPECT_STREQ(screens.gameScreen.getChatText(), "xxx") << "a key pressed in the line types, repeats included";
+
+    tap(ui, key_escape);
+    ASSERT_EQ(screens.gameScreen.getMode(), GameUserInterface::PlayMode);
+    key(ui, 't', true);
+    EXPECT_EQ(screens.gameScreen.getMode(), GameUserInterface::PlayMode) << "its repeat does not open chat again";
+    key(ui, 't', false);
+    key(ui, 't', true);
+    EXPECT_EQ(screens.gameScreen.getMode(), GameUserInterface::ChatMode) << "pressed again, it opens chat";
+    EXPECT_TRUE(screens.gameScreen.isTeamChat());
+}
 
 // The loadout menu is play: a held key or button goes on acting there and
 // its release there counts.

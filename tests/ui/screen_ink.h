@@ -185,6 +185,13 @@ inline bool isChatInk(const uint8_t* p)
     return std::abs(p[0] - 230) <= 2 && std::abs(p[1] - 230) <= 2 && std::abs(p[2] - 230) <= 2;
 }
 
+// A pixel of the team chat colour (0, 1, 0), where nothing brighter is
+// drawn over it.
+inline bool isTeamChatInk(const uint8_t* p)
+{
+    return p[1] > 180 && p[0] < 60 && p[2] < 60;
+}
+
 // The message-area row (0 to 3) whose chat-coloured ink spans text drawn at
 // the left margin, glyph height 20; -1 when none does.
 inline int messageRowWith(const rgba_image& frame, const char* text)

@@ -43,11 +43,18 @@ protected:
         return started;
     }
 
-    // Each character of text as a key.
+    // A key pressed and let go.
+    static void tapKey(orvane::UserInterface& screen, unsigned key)
+    {
+        screen.onKeyDown(key);
+        screen.onKeyUp(key);
+    }
+
+    // Each character of text as a key, pressed and let go.
     static void type(orvane::UserInterface& screen, const std::string& text)
     {
         for(char c : text)
-            screen.onKeyDown(static_cast<unsigned char>(c));
+            tapKey(screen, static_cast<unsigned char>(c));
     }
 
     orvane::UserInterface* current() const { return rig.ui.currentInterface; }
