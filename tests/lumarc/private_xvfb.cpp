@@ -56,7 +56,9 @@ bool own_xvfb::start(std::string& error)
         dup2(log_fd >= 0 ? log_fd : null_fd, 2);
         // Tests press and release every key themselves. Key repeat starts
         // 60 s after a press: a server starved on a loaded machine, reading
-        // a release late, must not invent presses of its own.
+        // a release late, must not invent presses of its own. A test that
+        // needs a held key to repeat sets that for the hold alone
+        // (key_repeat, tests/harness/x_screen.h).
         execlp("Xvfb", "Xvfb", "-displayfd", fd_text, "-screen", "0", screen_geometry, "-nolisten", "tcp",
                "-noreset", "-ardelay", "60000", static_cast<char*>(nullptr));
         _exit(127);
