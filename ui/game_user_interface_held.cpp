@@ -138,14 +138,13 @@ void GameUserInterface::takeUpHeldControls()
     const UIGlobals* const ui = UIGlobals::find();
     if(!ui)
         return;
-    const HeldInput& held = ui->held;
-    const int32_t pad = ui->enabledGamepad;
     letGoOfControls();
     for(uint32_t axis = 0; axis < HeldInput::pad_axis_count; axis++)
-        onControllerAxis(axis, held.padAxis(pad, axis));
-    for(const PlayBinding& binding : play_bindings)
-        if(!mClaims.isClaimed(binding.input) && isHeld(held, pad, binding.input))
-            hold(binding.hold, true);
+        onControllerAxis(axis, ui->held.padAxis(ui->enabledGamepad, axis));
+    const uint32_t rows = heldBindings();
+    for(uint32_t row = 0; row < play_binding_count; row++)
+        if((rows >> row & 1u) != 0)
+            hold(play_bindings[row].hold, true);
 }
 
 uint32_t GameUserInterface::heldBindings() const

@@ -253,8 +253,8 @@ std::string acting(Screens& s)
 {
     const Move m = move(s);
     const std::pair<bool, const char*> effects[] = {
-        {m.left != 0, "left"},     {m.right != 0, "right"},     {m.up != 0, "up"},
-        {m.down != 0, "down"},     {bool(m.fire), "fire"},      {bool(m.module0), "module0"},
+        {m.left != 0, "left"},        {m.right != 0, "right"},     {m.up != 0, "up"},
+        {m.down != 0, "down"},        {bool(m.fire), "fire"},      {bool(m.module0), "module0"},
         {bool(m.module1), "module1"}, {recording(s), "recording"}, {scoreboard(s), "scoreboard"},
     };
     std::string names;
