@@ -106,8 +106,8 @@ public:
 };
 
 // Repairs the team mate that called for repair, in medic gear: 190 while
-// it lives and is damaged. Within 130 units the bot hovers with its repair
-// on.
+// it lives and is damaged. Within 130 units the bot turns its repair on,
+// and it holds its place once within its beam's reach (70 units).
 class AIRepairShipTask : public AITask
 {
 public:

@@ -17,9 +17,13 @@ namespace
 constexpr float item_near_squared = 640000;
 constexpr float item_far_squared = 1000000;
 constexpr float item_health = 0.9f;
-// An escort holds its place within 120 units, a repairer within 130.
+// An escort holds its place within 120 units. A repairer turns its repair on
+// within 130 but holds its place only within 70: its beam reaches 89 units,
+// and a medic parked farther off would hover beside its patient for good
+// without mending it. The margin covers both ships' drift between thinks.
 constexpr float escort_hold_squared = 14400;
-constexpr float repair_hold_squared = 16900;
+constexpr float repair_request_squared = 16900;
+constexpr float repair_hold_squared = 4900;
 constexpr float request_priority = 190;
 
 array<RepairItem*>* repairItems()
@@ -116,10 +120,10 @@ bool AIRepairShipTask::process(vec2& goal)
     if(!patient)
         return false;
     mTaskOwner->setMedicGear();
-    const vec2 target = holdOrFollow(mTaskOwner, patient->getActualPos(), repair_hold_squared);
-    if(target == mTaskOwner->getActualPos())
+    const vec2 patientPosition = patient->getActualPos();
+    if((patientPosition - mTaskOwner->getActualPos()).lenSquared() < repair_request_squared)
         mTaskOwner->repair(true);
-    setGoalPosition(target, false);
+    setGoalPosition(holdOrFollow(mTaskOwner, patientPosition, repair_hold_squared), false);
     return AITask::process(goal);
 }
 

@@ -319,7 +319,8 @@ TEST_F(ShipTasks, EscortAndRepairRequestsLastWhileTheShipNeedsThem)
 }
 
 // The escort holds its place within 120 units; the repairer changes into
-// medic gear on its way and turns its repair on within 130.
+// medic gear on its way, turns its repair on within 130 and holds its place
+// only within 70, where its beam (89) reaches.
 TEST_F(ShipTasks, EscortAndRepairCloseOnTheirShip)
 {
     start(ctf);
@@ -344,11 +345,15 @@ TEST_F(ShipTasks, EscortAndRepairCloseOnTheirShip)
     escort.process(goal);
     EXPECT_EQ(escort.getGoalPosition(), vec2(125, 0)) << "past 120 the escort still follows";
     repair.process(goal);
-    EXPECT_EQ(repair.getGoalPosition(), bot->getActualPos());
+    EXPECT_EQ(repair.getGoalPosition(), vec2(125, 0)) << "out of the beam's reach the repairer closes in";
     EXPECT_TRUE(bot->repairRequested());
     mate->setActualPos(vec2(119, 0), true);
     escort.process(goal);
     EXPECT_EQ(escort.getGoalPosition(), bot->getActualPos());
+
+    mate->setActualPos(vec2(69, 0), true);
+    repair.process(goal);
+    EXPECT_EQ(repair.getGoalPosition(), bot->getActualPos()) << "within reach the repairer holds";
 }
 
 // ---- Hunters -------------------------------------------------------------------------------
