@@ -42,16 +42,6 @@ constexpr float parked_radius = 2;
 constexpr uint32_t parked_limit_ms = 10000;
 constexpr uint32_t heap_check_period_ms = 10000;
 
-// A fixed seed for the runner's generator: the entropy source hands out the
-// case's bytes.
-uint32_t entropySeed = 0;
-bool seededEntropy(uint8_t* out, uint32_t size)
-{
-    for(uint32_t i = 0; i < size; i++)
-        out[i] = uint8_t((entropySeed >> (8 * (i % 4))) + i);
-    return true;
-}
-
 // The flag the ship carries, or null.
 FlagItem* carriedFlag(Ship* ship)
 {
@@ -158,13 +148,7 @@ bool carrierInTakeableZone(GameType* mode, Ship* ship)
 class WholeMatch : public MatchRunner
 {
 public:
-    explicit WholeMatch(uint32_t seed)
-    {
-        entropySeed = seed;
-        previousEntropy = random_generator::set_entropy_source(seededEntropy);
-        random.reseed();
-    }
-    ~WholeMatch() override { random_generator::set_entropy_source(previousEntropy); }
+    explicit WholeMatch(uint32_t seed) { seedRandom(seed); }
     void TestBody() override {}
 
     // Plays the level of that name and text, checks what holds for every
@@ -311,7 +295,6 @@ private:
     }
 
     std::map<std::string, BotTrack> tracks;
-    random_generator::entropy_source previousEntropy = nullptr;
 };
 
 void report(const std::string& level, uint32_t seed, const MatchFigures& f)

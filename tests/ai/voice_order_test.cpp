@@ -100,8 +100,22 @@ TEST_F(VoiceOrders, HelpBringsTheNearestBotToStayClose)
 // "Repair me." from a damaged player: the nearest bot turns medic, comes
 // within 130 units with its repair on, and the player's health rises on
 // every tick the bot is within the beam's 89 units, until it is whole and
-// the bot lets it go.
-TEST_F(VoiceOrders, RepairMeBringsAMedicThatMendsThePlayer)
+// the bot lets it go. One match per seed of the generator: with seeds 29,
+// 761 and 1813 the medic, bumped off the player, came to rest about 100
+// units away, where its beam does not reach.
+class RepairOrder : public VoiceOrders, public testing::WithParamInterface<uint32_t>
+{
+public:
+    void SetUp() override
+    {
+        seedRandom(GetParam());
+        VoiceOrders::SetUp();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RepairOrder, testing::Values(1u, 29u, 761u, 1813u));
+
+TEST_P(RepairOrder, RepairMeBringsAMedicThatMendsThePlayer)
 {
     // Past its spawn protection first, which turns damage away.
     fly(player, 2000);

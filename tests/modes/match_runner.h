@@ -3,8 +3,9 @@
 // the bots' classes registered, levels written into a temporary directory,
 // clients joined through socketless connections that keep every call the
 // server sends them, the real bot system (switched on by useBots, which notes
-// what the game asks of it), a scripted random generator and fixed 10 ms
-// ticks. A whole match plays in milliseconds.
+// what the game asks of it), a scripted random generator on a fixed seed and
+// fixed 10 ms ticks: a whole match plays in milliseconds, the same on every
+// run.
 //
 // A test writes its levels, hosts them, joins clients and ticks:
 //
@@ -362,6 +363,21 @@ public:
     std::deque<uint8_t> bytes;
 };
 
+// The seed of the runner's generator: its entropy source hands out bytes
+// made from it instead of the operating system's, so that every draw past a
+// test's scripted bytes is the same on every run.
+inline uint32_t& runnerSeed()
+{
+    static uint32_t seed = 0;
+    return seed;
+}
+inline bool runnerEntropy(uint8_t* out, uint32_t size)
+{
+    for(uint32_t i = 0; i < size; i++)
+        out[i] = uint8_t((runnerSeed() >> (8 * (i % 4))) + i);
+    return true;
+}
+
 // Stands in for the server's connection manager for every runner client:
 // the game is the server game; packets sent and connections ended are kept.
 class RunnerInterface : public GameNetInterface
@@ -391,6 +407,8 @@ public:
 
     MatchRunner()
     {
+        previousEntropy = random_generator::set_entropy_source(runnerEntropy);
+        seedRandom(1);
         engine.set_current_on_thread();
         registerGameModeClasses();
         registerAIClasses();
@@ -415,6 +433,15 @@ public:
         aiServices() = AIServices();
         gameServices() = GameServices();
         leaveLevelDirectory();
+        random_generator::set_entropy_source(previousEntropy);
+    }
+
+    // The generator starts afresh from seed. Every runner starts from one
+    // fixed seed, so a match plays the same on every run.
+    void seedRandom(uint32_t seed)
+    {
+        runnerSeed() = seed;
+        random.reseed();
     }
 
     // ---- Levels and hosting ----------------------------------------------------------------
@@ -581,6 +608,8 @@ public:
     std::vector<ref_ptr<MatchClient>> clients;
 
 private:
+    random_generator::entropy_source previousEntropy = nullptr;
+
     void enterLevelDirectory()
     {
         char cwd[4096];
