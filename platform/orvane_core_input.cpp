@@ -54,7 +54,7 @@ void OrvaneCoreJournal::gamepad_added(unsigned int instance_id, string name, str
                                       unsigned int label_1, unsigned int label_2, unsigned int label_3)
 {
     ORVANE_LOG("LogGamepad", "gamepad added %u %s", instance_id, name.c_str());
-    Gamepad& pad = ui().gamepads.push_back(Gamepad());
+    Gamepad pad;
     pad.id = instance_id;
     pad.name = name;
     pad.mapping = mapping;
@@ -62,31 +62,13 @@ void OrvaneCoreJournal::gamepad_added(unsigned int instance_id, string name, str
     pad.labels[1] = label_1;
     pad.labels[2] = label_2;
     pad.labels[3] = label_3;
-    ui().enabledGamepad = int32_t(instance_id);
-    if(UserInterface* const current = screen())
-        current->onGamepadConnected(instance_id);
+    routePadAdded(ui(), pad);
 }
 
 void OrvaneCoreJournal::gamepad_removed(unsigned int instance_id)
 {
     ORVANE_LOG("LogGamepad", "gamepad removed %u", instance_id);
-    array<Gamepad>& pads = ui().gamepads;
-    uint32_t index = 0;
-    while(index < pads.size() && pads[index].id != instance_id)
-        index++;
-    if(index == pads.size())
-        return;
-    pads.erase(index);
-    if(ui().enabledGamepad != int32_t(instance_id))
-        return;
-    if(!pads.is_empty())
-    {
-        ui().enabledGamepad = int32_t(pads[0].id);
-        return;
-    }
-    ui().enabledGamepad = no_gamepad;
-    if(UserInterface* const current = screen())
-        current->onGamepadDisconnected(instance_id);
+    routePadRemoved(ui(), instance_id);
 }
 
 void OrvaneCoreJournal::gamepad_buttondown(unsigned int instance_id, unsigned int button)

@@ -15,12 +15,14 @@
 // chat, quick chat or another screen) lets go of everything they hold, and
 // coming back takes up what the player's devices hold at that moment
 // (UIGlobals::held), so a key let go while away stays let go and one still
-// held acts again. A press that a menu took for its own (a chat letter, a
-// quick-chat or loadout choice, the key that opened a menu, a key pressed on
-// another screen) is no control, neither taken up nor by its key's repeats,
-// until it is let go (ui/press_claims.h). Remote calls go out only while the
-// client game's connection is established; the local effect of the key (the
-// scoreboard flag, say) happens regardless.
+// held acts again. Only a press that is play's acts, by its press or taken
+// up: one made on this screen in this game that no menu claimed. A menu
+// claims the presses it acts on (a chat letter, a quick-chat or loadout
+// choice) on the press itself, so the claim ends with its release however
+// that arrives; a key pressed on another screen is that screen's. A key's
+// repeats act on nothing but the chat line that took its press. Remote calls
+// go out only while the client game's connection is established; the local
+// effect of the key (the scoreboard flag, say) happens regardless.
 //
 // Units: mouse positions are window pixels, mMousePoint canvas units about
 // the canvas centre, the aim vector canvas units; times are ms.
@@ -40,13 +42,13 @@
 #include "ui/game_message_area.h"
 #include "ui/loadout_helper.h"
 #include "ui/play_input.h"
-#include "ui/press_claims.h"
 #include "ui/vchat_helper.h"
 #include "ui/voice_recorder.h"
 #include "vantel/user_interface.h"
 
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 
 namespace orvane
 {
@@ -96,6 +98,8 @@ public:
     void onMouseMoved(int x, int y, float dx, float dy) override;
     void onMouseDragged(int x, int y, float dx, float dy) override;
     void onKeyDown(unsigned key) override;
+    // Types on into the chat line that took the key's press.
+    void onKeyRepeat(unsigned key) override;
     void onKeyUp(unsigned key) override;
     void onSpecialKeyDown(unsigned key) override;
     void onModifierKeyDown(unsigned which) override;
@@ -129,6 +133,9 @@ public:
     // Clears the line and returns to play.
     void cancelChat();
     void receivedControlUpdate(bool updated) { mGotControlUpdate = updated; }
+    // The game is over: back to play with an empty chat line, and nothing
+    // held now is a press of the next game's play.
+    void onGameEnded();
 
     // ---- Messages ----
     // A new line in the message area, formatted into 2048 characters.
@@ -164,10 +171,10 @@ private:
     // The keys of both modes that act once (Escape, C, E, P); false for
     // another key.
     bool pressSharedKey(unsigned key);
-    // The keys that open a menu (G, T, Q, V); false for another key.
-    bool openMenuByKey(unsigned key);
-    // A pad button of play mode; true when it opened a menu.
-    bool pressPlayButton(unsigned button);
+    // The keys that open a menu (G, T, Q, V); others do nothing.
+    void openMenuByKey(unsigned key);
+    // A pad button of play mode that acts once.
+    void pressPlayButton(unsigned button);
     void startChat(bool team);
     void showScoreboard(bool shown);
     void advanceWeapon();
@@ -182,12 +189,19 @@ private:
     void nextMenuState();
     // What input holds, on: true when it is a held control.
     bool pressBinding(PlayInput input);
-    // The release of input: the end of its claim when a menu took its
-    // press; otherwise, in play and loadout mode, what it held lets go.
+    // The release of input: what it held lets go in play and loadout mode,
+    // unless its press was not play's.
     void releaseInput(PlayInput input);
-    // A press of a claimed input (its key repeating) after the menu state
-    // that took it has ended: it goes nowhere.
-    bool isStaleRepeat(PlayInput input) const;
+    // Made on this screen in this game, and claimed by no menu.
+    bool isPlaysPress(const HeldPress& press) const;
+    // Whether the devices hold input down by a press that is play's.
+    bool isPlaysInput(const HeldInput& held, int32_t pad, PlayInput input) const;
+    // Claims the press being routed for the menu state now.
+    void claimPress();
+    // Offers the press being routed to a menu: claimed before the menu sees
+    // it (a pick may close the menu and take up what is held at once), given
+    // back when the menu leaves it alone. True when the menu used it.
+    bool offerToMenu(const std::function<bool()>& menu);
     void hold(PlayHold what, bool on);
     // The thrust, fire and modules off, the sticks centred, the recorder
     // stopped and the scoreboard away.
@@ -195,20 +209,23 @@ private:
     // The move, the sticks, the recorder and the scoreboard as the devices
     // hold them now, but for what a menu claimed.
     void takeUpHeldControls();
-    // Bits of the play_bindings rows the devices hold and no menu claimed.
+    // Bits of the play_bindings rows the devices hold by a press of play's.
     uint32_t heldBindings() const;
-    // Back from another screen: what was pressed there and is still held
-    // is that screen's.
-    void claimWhatWasPressedAway();
     bool isCurrent() const;
     // Play and loadout mode, where held controls act (and releases count).
     bool playsOrLoads() const { return mCurrentMode == PlayMode || mCurrentMode == LoadoutMode; }
 
     // ---- Sticks and moves (game_user_interface_moves.cpp) ----
     void shapeSticks();
+    static bool padEnabled();
+    void giveTheMoveBackToTheKeys();
     void tickFrameRing(unsigned ms);
 
     // ---- Chat (game_user_interface_chat.cpp) ----
+    // The keys the chat line acts on: typing (printable, Backspace,
+    // Delete), Return and Escape.
+    static bool chatTakes(unsigned key);
+    static bool isTypingKey(unsigned key);
     void typeChatKey(unsigned key);
     void blinkChatCursor(unsigned ms);
 
@@ -246,14 +263,18 @@ private:
     VChatHelper mChatHelper;
     LoadoutHelper mLoadoutHelper;
     float mAdjustedAxes[4] = {};
+    // Whether the enabled pad wrote its sticks over mInputMove at the last
+    // tick (absolute controls): a pad gone leaves the thrust and fire to
+    // the keys and buttons.
+    bool mPadDroveMove = false;
     float mAxisValues[4] = {};
     VoiceRecorder mVoiceRecorder;
-    // The presses menus took, and the number of the menu state now (each
-    // mode change and each return to this screen starts one).
-    PressClaims mClaims;
-    uint32_t mMenuState = PressClaims::no_owner + 1;
-    // heldBindings() when another screen became current.
-    uint32_t mBindingsHeldWhenLeft = 0;
+    // The number of the menu state now, the mark a menu's claims carry
+    // (each mode change and each return to this screen starts one).
+    uint32_t mMenuState = HeldInput::no_claim + 1;
+    // The serial of the last press before this game: presses up to it are
+    // no game's play.
+    uint32_t mGameStartSerial = 0;
 };
 
 } // namespace orvane

@@ -24,6 +24,17 @@ bool isPrintable(unsigned key)
 
 } // namespace
 
+// What the chat line acts on: it types, edits, sends and closes with these.
+bool GameUserInterface::chatTakes(unsigned key)
+{
+    return isTypingKey(key) || key == key_return || key == key_escape;
+}
+
+bool GameUserInterface::isTypingKey(unsigned key)
+{
+    return isPrintable(key) || key == key_backspace || key == key_delete;
+}
+
 // Key releases are not seen while typing: the held controls let go.
 void GameUserInterface::startChat(bool team)
 {

@@ -1,13 +1,17 @@
 // The in-game screen's held controls across modes and screens: whatever a
 // key, button, stick or trigger holds lets go when play and loadout mode
 // give way (to chat, quick chat or another screen, where its release would
-// go unseen), and what the devices hold when play comes back acts again,
-// but for a press that a menu took for its own: that one waits for its
-// release.
+// go unseen), and when play comes back what the devices hold acts again,
+// but only a press that is play's: made on this screen in this game, and
+// taken by no menu (UIGlobals::held keeps each press with the screen it
+// was made on and a menu's claim on it, until its release).
 #include "ui/game_user_interface.h"
 
+#include "vantel/held_input.h"
 #include "vantel/key_codes.h"
 #include "vantel/ui_globals.h"
+
+#include <cstring>
 
 namespace orvane
 {
@@ -17,16 +21,25 @@ static_assert(play_binding_count <= 32, "heldBindings keeps one bit per row of p
 void GameUserInterface::onActivate()
 {
     nextMenuState();
-    claimWhatWasPressedAway();
     if(playsOrLoads())
         takeUpHeldControls();
 }
 
 void GameUserInterface::onDeactivate()
 {
-    mBindingsHeldWhenLeft = heldBindings();
     if(playsOrLoads())
         letGoOfControls();
+}
+
+// Nothing of the game that ended carries into the next: an open chat line
+// or menu closes, and what is held now is no press of the next game's play.
+void GameUserInterface::onGameEnded()
+{
+    if(const UIGlobals* const ui = UIGlobals::find())
+        mGameStartSerial = ui->held.lastSerial();
+    memset(mChatBuffer, 0, sizeof mChatBuffer);
+    mChatLength = 0;
+    changeMode(PlayMode);
 }
 
 bool GameUserInterface::isCurrent() const
@@ -37,21 +50,24 @@ bool GameUserInterface::isCurrent() const
 
 // Leaving play and loadout mode lets go whether or not the screen is
 // current; coming back takes up only on the current screen (another
-// screen's activation of this one takes up then).
+// screen's activation of this one takes up then). Back in play from the
+// loadout menu, the pad's buttons that menu left alone act too.
 void GameUserInterface::changeMode(uint32_t mode)
 {
+    const uint32_t previous = mCurrentMode;
     const bool wasPlaying = playsOrLoads();
     mCurrentMode = mode;
     nextMenuState();
+    const bool resumes = (!wasPlaying && playsOrLoads()) || (previous == LoadoutMode && mode == PlayMode);
     if(wasPlaying && !playsOrLoads())
         letGoOfControls();
-    else if(!wasPlaying && playsOrLoads() && isCurrent())
+    else if(resumes && isCurrent())
         takeUpHeldControls();
 }
 
 void GameUserInterface::nextMenuState()
 {
-    if(++mMenuState == PressClaims::no_owner)
+    if(++mMenuState == HeldInput::no_claim)
         ++mMenuState;
 }
 
@@ -64,19 +80,53 @@ bool GameUserInterface::pressBinding(PlayInput input)
     return true;
 }
 
+// A release reaches play when the press it ends was play's, or when no
+// press was recorded for it (one made before the record knew, say).
 void GameUserInterface::releaseInput(PlayInput input)
 {
-    if(mClaims.release(input) || !playsOrLoads())
+    if(!playsOrLoads())
         return;
+    const UIGlobals* const ui = UIGlobals::find();
+    if(ui && ui->held.event().kind == InputKind::Release)
+    {
+        const HeldPress& press = ui->held.event().press;
+        if(press.serial != 0 && !isPlaysPress(press))
+            return;
+    }
     const uint32_t row = findPlayBinding(input);
     if(row < play_binding_count)
         hold(play_bindings[row].hold, false);
 }
 
-bool GameUserInterface::isStaleRepeat(PlayInput input) const
+bool GameUserInterface::isPlaysPress(const HeldPress& press) const
 {
-    uint32_t owner = PressClaims::no_owner;
-    return mClaims.find(input, owner) && owner != mMenuState;
+    return press.screen == this && press.claim == HeldInput::no_claim && press.serial > mGameStartSerial;
+}
+
+bool GameUserInterface::isPlaysInput(const HeldInput& held, int32_t pad, PlayInput input) const
+{
+    if(input.device == PlayInput::Shift)
+        return isPlaysInput(held, pad, PlayInput::key(key_left_shift)) ||
+               isPlaysInput(held, pad, PlayInput::key(key_right_shift));
+    const HeldPress* const press = held.find(deviceInputOf(input), pad);
+    return press && isPlaysPress(*press);
+}
+
+void GameUserInterface::claimPress()
+{
+    if(UIGlobals* const ui = UIGlobals::find())
+        ui->held.claimEvent(mMenuState);
+}
+
+bool GameUserInterface::offerToMenu(const std::function<bool()>& menu)
+{
+    UIGlobals* const ui = UIGlobals::find();
+    claimPress();
+    if(menu())
+        return true;
+    if(ui)
+        ui->held.unclaimEvent();
+    return false;
 }
 
 // Held again by a second input (Shift with the right button), a hold lets
@@ -154,37 +204,9 @@ uint32_t GameUserInterface::heldBindings() const
         return 0;
     uint32_t rows = 0;
     for(uint32_t row = 0; row < play_binding_count; row++)
-    {
-        const PlayInput input = play_bindings[row].input;
-        if(!mClaims.isClaimed(input) && isHeld(ui->held, ui->enabledGamepad, input))
+        if(isPlaysInput(ui->held, ui->enabledGamepad, play_bindings[row].input))
             rows |= 1u << row;
-    }
     return rows;
-}
-
-// A claim whose release went to the other screen ends. Every key or button
-// held now that play did not hold when it left was pressed there: the keys
-// the screen acts on (ASCII and F1) and every held control. A control play
-// held when it left, still held, is play's again.
-void GameUserInterface::claimWhatWasPressedAway()
-{
-    const UIGlobals* const ui = UIGlobals::find();
-    if(!ui)
-        return;
-    const HeldInput& held = ui->held;
-    const int32_t pad = ui->enabledGamepad;
-    mClaims.endReleased(held, pad);
-    const auto claimIfPressedAway = [&](PlayInput input) {
-        const uint32_t row = findPlayBinding(input);
-        const bool playHeldIt = row < play_binding_count && (mBindingsHeldWhenLeft >> row & 1u) != 0;
-        if(!playHeldIt && isHeld(held, pad, input))
-            mClaims.claim(input, PressClaims::no_owner);
-    };
-    for(uint32_t code = 1; code < 128; code++)
-        claimIfPressedAway(PlayInput::key(code));
-    claimIfPressedAway(PlayInput::key(key_f1));
-    for(const PlayBinding& binding : play_bindings)
-        claimIfPressedAway(binding.input);
 }
 
 } // namespace orvane

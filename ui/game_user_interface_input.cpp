@@ -17,33 +17,40 @@ namespace orvane
 
 // ---- Keys ----------------------------------------------------------------------
 
-// Chat and quick chat claim every key before they see it (a pick may close
-// the menu and take up what is held at once); the loadout menu claims the
-// keys it used, and leaves the others to play.
+// A menu claims the press it acts on before it acts (a pick may close the
+// menu and take up at once what is held); a press no menu takes stays
+// play's. The loadout menu's unused keys act in play.
 void GameUserInterface::onKeyDown(unsigned key)
 {
-    const PlayInput input = PlayInput::key(key);
-    if(isStaleRepeat(input))
-        return;
-    const uint32_t state = mMenuState;
     switch(mCurrentMode)
     {
     case PlayMode:
     case LoadoutMode:
-        if(mCurrentMode == LoadoutMode && mLoadoutHelper.processKey(key))
-            mClaims.claim(input, state);
-        else
+        if(mCurrentMode != LoadoutMode || !offerToMenu([&] { return mLoadoutHelper.processKey(key); }))
             pressKeyInPlay(upperCaseLetter(key));
         break;
     case ChatMode:
-        mClaims.claim(input, state);
-        typeChatKey(key);
+        if(chatTakes(key))
+        {
+            claimPress();
+            typeChatKey(key);
+        }
         break;
     case VChatMode:
-        mClaims.claim(input, state);
-        mChatHelper.processKey(key);
+        offerToMenu([&] { return mChatHelper.processKey(key); });
         break;
     }
+}
+
+// A held key types on into the chat line that took its press; the key that
+// opened the line, and one pressed before it, type nothing.
+void GameUserInterface::onKeyRepeat(unsigned key)
+{
+    if(mCurrentMode != ChatMode || !isTypingKey(key))
+        return;
+    const UIGlobals* const ui = UIGlobals::find();
+    if(ui && ui->held.event().press.claim == mMenuState)
+        typeChatKey(key);
 }
 
 void GameUserInterface::onKeyUp(unsigned key)
@@ -51,15 +58,11 @@ void GameUserInterface::onKeyUp(unsigned key)
     releaseInput(PlayInput::key(key));
 }
 
-// The key that opens a menu is that menu's press: its repeats are not the
-// menu's input, nor, once the menu has closed, play's.
 void GameUserInterface::pressKeyInPlay(unsigned key)
 {
     mTeamChat = 0;
-    if(pressBinding(PlayInput::key(key)) || pressSharedKey(key))
-        return;
-    if(mCurrentMode == PlayMode && openMenuByKey(key))
-        mClaims.claim(PlayInput::key(key), PressClaims::no_owner);
+    if(!pressBinding(PlayInput::key(key)) && !pressSharedKey(key) && mCurrentMode == PlayMode)
+        openMenuByKey(key);
 }
 
 // The keys of play and loadout mode that act once; the held ones are
@@ -85,43 +88,41 @@ bool GameUserInterface::pressSharedKey(unsigned key)
 }
 
 // The keys of play mode alone.
-bool GameUserInterface::openMenuByKey(unsigned key)
+void GameUserInterface::openMenuByKey(unsigned key)
 {
     switch(key)
     {
     case 'G':
         startChat(false);
-        return true;
+        break;
     case 'T':
         startChat(true);
-        return true;
+        break;
     case 'Q':
         enterLoadout(false);
-        return true;
+        break;
     case 'V':
         enterVChat(false);
-        return true;
+        break;
     }
-    return false;
 }
 
 void GameUserInterface::onSpecialKeyDown(unsigned key)
 {
-    if(key == key_f1 && !isStaleRepeat(PlayInput::key(key)))
+    if(key == key_f1)
         mScreens.showInstructions();
 }
 
 // Shift holds the secondary module in play and loadout mode; while the
-// player types or picks a quick-chat phrase it is theirs (capitals).
+// player types it is the chat line's (capitals).
 void GameUserInterface::onModifierKeyDown(unsigned which)
 {
-    const PlayInput shift = PlayInput::shift();
-    if(which != ModifierShift || isStaleRepeat(shift))
+    if(which != ModifierShift)
         return;
     if(playsOrLoads())
-        pressBinding(shift);
-    else
-        mClaims.claim(shift, mMenuState);
+        pressBinding(PlayInput::shift());
+    else if(mCurrentMode == ChatMode)
+        claimPress();
 }
 
 void GameUserInterface::onModifierKeyUp(unsigned which)
@@ -167,9 +168,8 @@ void GameUserInterface::leaveGame()
 // taken up when play resumes.
 void GameUserInterface::onMouseDown(int, int)
 {
-    const PlayInput button = PlayInput::mouseButton(HeldInput::mouse_left);
-    if(playsOrLoads() && !isStaleRepeat(button))
-        pressBinding(button);
+    if(playsOrLoads())
+        pressBinding(PlayInput::mouseButton(HeldInput::mouse_left));
 }
 
 void GameUserInterface::onMouseUp(int, int)
@@ -179,9 +179,8 @@ void GameUserInterface::onMouseUp(int, int)
 
 void GameUserInterface::onRightMouseDown(int, int)
 {
-    const PlayInput button = PlayInput::mouseButton(HeldInput::mouse_right);
-    if(playsOrLoads() && !isStaleRepeat(button))
-        pressBinding(button);
+    if(playsOrLoads())
+        pressBinding(PlayInput::mouseButton(HeldInput::mouse_right));
 }
 
 void GameUserInterface::onRightMouseUp(int, int)
@@ -219,57 +218,52 @@ void GameUserInterface::onMouseDragged(int x, int y, float dx, float dy)
 
 // ---- Pad buttons ---------------------------------------------------------------
 
-// Quick chat and the loadout menu take every pad button; while the player
-// types, a button does nothing, and what it holds is taken up when play
-// resumes.
+// Quick chat and the loadout menu take the pad buttons they act on; while
+// the player types, a button does nothing. What a button no menu took holds
+// is taken up when play resumes.
 void GameUserInterface::onGamepadButtonDown(unsigned button)
 {
-    const PlayInput input = PlayInput::padButton(button);
-    if(isStaleRepeat(input))
-        return;
-    const uint32_t state = mMenuState;
     switch(mCurrentMode)
     {
     case PlayMode:
-        if(!pressBinding(input) && pressPlayButton(button))
-            mClaims.claim(input, PressClaims::no_owner);
+        if(!pressBinding(PlayInput::padButton(button)))
+            pressPlayButton(button);
         break;
     case VChatMode:
-        mClaims.claim(input, state);
-        mChatHelper.processButton(button);
+        offerToMenu([&] { return mChatHelper.processButton(button); });
         break;
     case LoadoutMode:
-        mClaims.claim(input, state);
-        mLoadoutHelper.processButton(button);
+        offerToMenu([&] { return mLoadoutHelper.processButton(button); });
+        break;
+    case ChatMode:
         break;
     }
 }
 
 // The buttons of play mode that act once; the shoulders are play_bindings'.
-bool GameUserInterface::pressPlayButton(unsigned button)
+void GameUserInterface::pressPlayButton(unsigned button)
 {
     switch(button)
     {
     case GamepadButtonSouth:
         advanceWeapon();
-        return false;
+        return;
     case GamepadButtonEast:
         zoomCommanderMap();
-        return false;
+        return;
     case GamepadButtonWest:
         enterVChat(true);
-        return true;
+        return;
     case GamepadButtonNorth:
         enterLoadout(true);
-        return true;
+        return;
     }
     ORVANE_LOG("orvane_game", "button down: %d", int(button));
-    return false;
 }
 
 // In loadout mode too, as the keys: a push-to-talk release dropped there
 // would leave the recorder running. A shoulder that picked a loadout row
-// was the menu's: its release ends only that.
+// was the menu's: its release lets go of nothing.
 void GameUserInterface::onGamepadButtonUp(unsigned button)
 {
     releaseInput(PlayInput::padButton(button));

@@ -4,6 +4,7 @@
 
 #include "ui/options_menu_user_interface.h"
 #include "ui/screens.h"
+#include "vantel/ui_globals.h"
 
 #include <cmath>
 
@@ -79,6 +80,8 @@ void GameUserInterface::shapeSticks()
 // beyond 0.5, and within 0.3 it stops firing and keeps the aim.
 void GameUserInterface::updateMoveFromGamepad(Move* move)
 {
+    if(move == &mInputMove)
+        mPadDroveMove = true;
     const float x = mAdjustedAxes[0];
     const float y = mAdjustedAxes[1];
     move->left = x < 0 ? -x : 0.0f;
@@ -100,6 +103,8 @@ void GameUserInterface::updateMoveFromGamepad(Move* move)
 // right and left strafe across it.
 Move* GameUserInterface::getCurrentMove()
 {
+    if(mPadDroveMove && !padEnabled())
+        giveTheMoveBackToTheKeys();
     if(!mScreens.optionsMenu.mRelativeControls)
         return &mInputMove;
     mTransformedMove = mInputMove;
@@ -113,6 +118,30 @@ Move* GameUserInterface::getCurrentMove()
     mTransformedMove.down = std::fmin(r.y > 0 ? r.y : 0.0f, 1.0f);
     mTransformedMove.up = std::fmin(r.y > 0 ? 0.0f : -r.y, 1.0f);
     return &mTransformedMove;
+}
+
+bool GameUserInterface::padEnabled()
+{
+    const UIGlobals* const ui = UIGlobals::find();
+    return ui && ui->gamepadEnabled();
+}
+
+// The pad wrote its sticks' thrust and fire over the input move's while it
+// was enabled; gone, it leaves them to what the keys and buttons hold.
+void GameUserInterface::giveTheMoveBackToTheKeys()
+{
+    mPadDroveMove = false;
+    const PlayHold drivenByThePad[] = {PlayHold::LeftThrust, PlayHold::RightThrust, PlayHold::UpThrust,
+                                       PlayHold::DownThrust, PlayHold::Fire};
+    for(PlayHold what : drivenByThePad)
+        hold(what, false);
+    if(!playsOrLoads() || !isCurrent())
+        return;
+    const uint32_t rows = heldBindings();
+    for(uint32_t row = 0; row < play_binding_count; row++)
+        for(PlayHold what : drivenByThePad)
+            if(play_bindings[row].hold == what && (rows >> row & 1u) != 0)
+                hold(what, true);
 }
 
 void GameUserInterface::idle(unsigned ms)

@@ -131,6 +131,12 @@ void InstructionsUserInterface::onSpecialKeyDown(unsigned key)
         prevPage();
 }
 
+void InstructionsUserInterface::onSpecialKeyRepeat(unsigned key)
+{
+    if(key != key_f1)
+        onSpecialKeyDown(key);
+}
+
 void InstructionsUserInterface::nextPage()
 {
     mCurPage = mCurPage >= page_count ? 1 : mCurPage + 1;

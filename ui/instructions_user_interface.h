@@ -38,6 +38,8 @@ public:
     void onActivate() override;
     void onKeyDown(unsigned key) override;
     void onSpecialKeyDown(unsigned key) override;
+    // A held arrow turns on through the pages; F1 leaves only when pressed.
+    void onSpecialKeyRepeat(unsigned key) override;
 
     void nextPage();
     void prevPage();

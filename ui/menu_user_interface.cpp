@@ -56,6 +56,11 @@ void MenuUserInterface::onSpecialKeyDown(unsigned key)
         moveSelection(key == key_up);
 }
 
+void MenuUserInterface::onSpecialKeyRepeat(unsigned key)
+{
+    onSpecialKeyDown(key);
+}
+
 void MenuUserInterface::moveSelection(bool up)
 {
     const uint32_t count = menuItems.size();

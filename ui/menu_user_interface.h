@@ -50,6 +50,9 @@ public:
     void onActivate() override;
     void onKeyDown(unsigned key) override;
     void onSpecialKeyDown(unsigned key) override;
+    // A held Up or Down moves on; Return and Escape choose only when
+    // pressed.
+    void onSpecialKeyRepeat(unsigned key) override;
     void render() override;
 
     // One row at canvas y: the bar from y - 2 to y + 30 when selected, then

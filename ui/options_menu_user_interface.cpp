@@ -5,6 +5,7 @@
 #include "lumarc/canvas.h"
 #include "ui/screens.h"
 #include "ui/server_connection.h"
+#include "vantel/screen_input.h"
 #include "vantel/ui_globals.h"
 
 #include <cstdio>
@@ -99,6 +100,24 @@ void OptionsMenuUserInterface::processSelection(unsigned index)
     setupMenus();
 }
 
+namespace
+{
+
+// The pad after the enabled one; the first when none is enabled; none after
+// the last, or when the enabled pad is no longer listed.
+int32_t nextGamepad(const UIGlobals& ui)
+{
+    const array<Gamepad>& pads = ui.gamepads;
+    if(!ui.gamepadEnabled())
+        return int32_t(pads[0].id);
+    for(uint32_t i = 0; i < pads.size(); i++)
+        if(int32_t(pads[i].id) == ui.enabledGamepad)
+            return i + 1 < pads.size() ? int32_t(pads[i + 1].id) : no_gamepad;
+    return no_gamepad;
+}
+
+} // namespace
+
 // Keyboard and mouse, then each connected pad in turn, then keyboard and
 // mouse again.
 void OptionsMenuUserInterface::nextInputDevice()
@@ -107,19 +126,7 @@ void OptionsMenuUserInterface::nextInputDevice()
     const array<Gamepad>& pads = ui.gamepads;
     if(pads.is_empty())
         return;
-    if(!ui.gamepadEnabled())
-    {
-        ui.enabledGamepad = int32_t(pads[0].id);
-        return;
-    }
-    for(uint32_t i = 0; i < pads.size(); i++)
-        if(int32_t(pads[i].id) == ui.enabledGamepad)
-        {
-            ui.enabledGamepad = i + 1 < pads.size() ? int32_t(pads[i + 1].id) : no_gamepad;
-            return;
-        }
-    // The enabled pad is no longer listed.
-    ui.enabledGamepad = no_gamepad;
+    enableGamepad(ui, nextGamepad(ui));
 }
 
 void OptionsMenuUserInterface::onEscape()

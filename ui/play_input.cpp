@@ -11,20 +11,20 @@ uint32_t findPlayBinding(PlayInput input)
     return row;
 }
 
-bool isHeld(const HeldInput& held, int32_t pad, PlayInput input)
+DeviceInput deviceInputOf(PlayInput input)
 {
     switch(input.device)
     {
     case PlayInput::Key:
-        return held.isKeyHeld(input.code);
+        return DeviceInput::key(input.code);
     case PlayInput::Shift:
-        return held.isKeyHeld(key_left_shift) || held.isKeyHeld(key_right_shift);
+        return DeviceInput::key(key_left_shift);
     case PlayInput::MouseButton:
-        return held.isMouseButtonHeld(int(input.code));
+        return DeviceInput::mouseButton(int(input.code));
     case PlayInput::PadButton:
-        return held.isPadButtonHeld(pad, input.code);
+        return DeviceInput::padButton(input.code);
     }
-    return false;
+    return DeviceInput::key(input.code);
 }
 
 } // namespace orvane

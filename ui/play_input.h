@@ -82,7 +82,8 @@ inline constexpr uint32_t play_binding_count = sizeof play_bindings / sizeof pla
 // nothing.
 uint32_t findPlayBinding(PlayInput input);
 
-// Whether the player's devices hold input down now; pad buttons of pad only.
-bool isHeld(const HeldInput& held, int32_t pad, PlayInput input);
+// The device record's name for a key, mouse or pad input (Shift stands for
+// two keys and has none: it gives the left one).
+DeviceInput deviceInputOf(PlayInput input);
 
 } // namespace orvane

@@ -277,6 +277,11 @@ void QueryServersUserInterface::onSpecialKeyDown(unsigned key)
     selectedId = servers[uint32_t(index)].localId;
 }
 
+void QueryServersUserInterface::onSpecialKeyRepeat(unsigned key)
+{
+    onSpecialKeyDown(key);
+}
+
 void QueryServersUserInterface::onGamepadButtonDown(unsigned button)
 {
     if(button == GamepadButtonSouth)

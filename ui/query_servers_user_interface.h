@@ -130,6 +130,8 @@ public:
     void onKeyDown(unsigned key) override;
     // The arrows, PageUp and PageDown.
     void onSpecialKeyDown(unsigned key) override;
+    // A held arrow or page key moves on through the list and the columns.
+    void onSpecialKeyRepeat(unsigned key) override;
     // South as Return, east as Escape; nothing else.
     void onGamepadButtonDown(unsigned button) override;
 

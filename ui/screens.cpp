@@ -73,12 +73,14 @@ void Screens::returnToMainMenu(const char* reason)
         return;
     }
     endGame();
+    gameScreen.onGameEnded();
     mainMenu.activateSaying(reason);
 }
 
 void Screens::returnToEditor(const char* why)
 {
     endGame();
+    gameScreen.onGameEnded();
     editor.endTestRun(why);
     editor.activate();
 }

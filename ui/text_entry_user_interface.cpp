@@ -75,6 +75,12 @@ void TextEntryUserInterface::onKeyDown(unsigned key)
     line[count] = 0;
 }
 
+void TextEntryUserInterface::onKeyRepeat(unsigned key)
+{
+    if(key != key_return && key != key_escape)
+        onKeyDown(key);
+}
+
 void TextEntryUserInterface::shownLine(char (&shown)[max_length + 1]) const
 {
     for(uint32_t i = 0; i < count; i++)

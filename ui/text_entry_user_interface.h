@@ -8,7 +8,8 @@
 // Typing: printable ASCII (32 to 126) appends while the line has fewer than
 // 31 characters; every other code, a function key's or a pad's included, is
 // ignored. Backspace and Delete remove the last character, Return hands the
-// line to onAccept and Escape calls onEscape. setText may fill all 32.
+// line to onAccept and Escape calls onEscape. A held key's repeats type and
+// erase, never accept or leave. setText may fill all 32.
 //
 // Members of the screens object, for the whole run. Main thread only.
 
@@ -38,6 +39,9 @@ public:
     // Advances the blink timer.
     void idle(unsigned ms) override;
     void onKeyDown(unsigned key) override;
+    // A held key types on, a held Backspace or Delete erases on; Return and
+    // Escape act only when pressed.
+    void onKeyRepeat(unsigned key) override;
     void onKeyUp(unsigned key) override {}
     void render() override;
 

@@ -154,21 +154,21 @@ bool VChatHelper::offered(const VChatNode& child) const
     return child.depth == mCurrentNode->depth + 1 && (!mFromGamepad || child.padButton != no_button);
 }
 
-void VChatHelper::processKey(unsigned key)
+bool VChatHelper::processKey(unsigned key)
 {
-    if(key == key_backspace || key == key_escape)
-        close();
-    else
-        choose(upperCaseLetter(key), false);
+    if(key != key_backspace && key != key_escape)
+        return choose(upperCaseLetter(key), false);
+    close();
+    return true;
 }
 
 // The right stick closes the menu, as Backspace does.
-void VChatHelper::processButton(unsigned button)
+bool VChatHelper::processButton(unsigned button)
 {
-    if(button == GamepadButtonRightStick)
-        close();
-    else
-        choose(button, true);
+    if(button != GamepadButtonRightStick)
+        return choose(button, true);
+    close();
+    return true;
 }
 
 void VChatHelper::close()
@@ -179,7 +179,7 @@ void VChatHelper::close()
 
 // A key is matched against the rows' key characters only, a button against
 // their buttons only: Tab and Return are no pad buttons.
-void VChatHelper::choose(unsigned code, bool button)
+bool VChatHelper::choose(unsigned code, bool button)
 {
     const VChatNode* const end = subtreeEnd(mCurrentNode);
     for(const VChatNode* child = mCurrentNode + 1; child != end; child++)
@@ -194,8 +194,9 @@ void VChatHelper::choose(unsigned code, bool button)
         playBoop();
         if(child[1].depth <= child->depth)
             sendPhrase(*child);
-        return;
+        return true;
     }
+    return false;
 }
 
 void VChatHelper::sendPhrase(const VChatNode& phrase)

@@ -42,11 +42,11 @@ public:
     // the menu was opened).
     void show(bool fromGamepad);
     // A keyboard key, matched against the rows' key characters (Escape and
-    // Backspace close the menu).
-    void processKey(unsigned key);
+    // Backspace close the menu); true when it chose or closed.
+    bool processKey(unsigned key);
     // A pad button, matched against the rows' buttons (the right stick
-    // closes the menu).
-    void processButton(unsigned button);
+    // closes the menu); true when it chose or closed.
+    bool processButton(unsigned button);
     void idle(unsigned ms);
     void render();
 
@@ -59,8 +59,9 @@ private:
     // leaves out the rows without a button).
     bool offered(const VChatNode& child) const;
     void close();
-    // Takes the offered row whose key (button: whose pad button) is code.
-    void choose(unsigned code, bool button);
+    // Takes the offered row whose key (button: whose pad button) is code;
+    // false when none is.
+    bool choose(unsigned code, bool button);
     // Closes the menu and, while connected, sends the phrase.
     void sendPhrase(const VChatNode& phrase);
 

@@ -1,49 +1,75 @@
 #include "vantel/held_input.h"
 
-#include "vantel/key_codes.h"
-
 namespace orvane
 {
 
-namespace
+uint32_t HeldInput::indexOf(DeviceInput input) const
 {
-constexpr uint32_t pad_button_limit = 32;
-} // namespace
-
-void HeldInput::setKey(uint32_t code, bool down)
-{
-    code = upperCaseLetter(code);
-    for(uint32_t i = 0; i < mKeyCount; i++)
-        if(mKeys[i] == code)
-        {
-            if(!down)
-                mKeys[i] = mKeys[--mKeyCount];
-            return;
-        }
-    if(down && mKeyCount < max_keys)
-        mKeys[mKeyCount++] = code;
+    uint32_t index = 0;
+    while(index < mCount && !(mPresses[index].input == input))
+        index++;
+    return index;
 }
 
-bool HeldInput::isKeyHeld(uint32_t code) const
+void HeldInput::remove(uint32_t index)
 {
-    code = upperCaseLetter(code);
-    for(uint32_t i = 0; i < mKeyCount; i++)
-        if(mKeys[i] == code)
-            return true;
-    return false;
+    mPresses[index] = mPresses[--mCount];
 }
 
-void HeldInput::setMouseButton(int button, bool down)
+InputKind HeldInput::note(DeviceInput input, bool down, const UserInterface* screen)
 {
-    if(button == mouse_left)
-        mLeftButton = down;
-    else if(button == mouse_right)
-        mRightButton = down;
+    const uint32_t index = indexOf(input);
+    const bool held = index < mCount;
+    if(!down)
+    {
+        mEvent = InputEvent{InputKind::Release, held ? mPresses[index] : HeldPress{input}};
+        if(held)
+            remove(index);
+        return InputKind::Release;
+    }
+    if(held)
+    {
+        mEvent = InputEvent{InputKind::Repeat, mPresses[index]};
+        return InputKind::Repeat;
+    }
+    const HeldPress press{input, ++mSerial, screen, no_claim};
+    if(mCount < max_presses)
+        mPresses[mCount++] = press;
+    mEvent = InputEvent{InputKind::Press, press};
+    return InputKind::Press;
 }
 
-bool HeldInput::isMouseButtonHeld(int button) const
+InputKind HeldInput::key(uint32_t code, bool down, const UserInterface* screen)
 {
-    return button == mouse_left ? mLeftButton : button == mouse_right && mRightButton;
+    return note(DeviceInput::key(code), down, screen);
+}
+
+InputKind HeldInput::mouseButton(int button, bool down, const UserInterface* screen)
+{
+    if(button != mouse_left && button != mouse_right)
+    {
+        mEvent = InputEvent();
+        return InputKind::None;
+    }
+    return note(DeviceInput::mouseButton(button), down, screen);
+}
+
+InputKind HeldInput::padButton(int32_t pad, uint32_t button, bool down, const UserInterface* screen)
+{
+    usePad(pad);
+    if(button >= pad_button_limit)
+    {
+        mEvent = InputEvent();
+        return InputKind::None;
+    }
+    return note(DeviceInput::padButton(button), down, screen);
+}
+
+void HeldInput::padAxis(int32_t pad, uint32_t axis, float value)
+{
+    usePad(pad);
+    if(axis < pad_axis_count)
+        mPadAxes[axis] = value;
 }
 
 void HeldInput::usePad(int32_t pad)
@@ -51,35 +77,66 @@ void HeldInput::usePad(int32_t pad)
     if(pad == mPad)
         return;
     mPad = pad;
-    mPadButtons = 0;
+    for(uint32_t index = mCount; index > 0; index--)
+        if(mPresses[index - 1].input.device == DeviceInput::PadButton)
+            remove(index - 1);
     for(float& axis : mPadAxes)
         axis = 0;
 }
 
-void HeldInput::setPadButton(int32_t pad, uint32_t button, bool down)
+void HeldInput::claimEvent(uint32_t mark)
 {
-    usePad(pad);
-    if(button >= pad_button_limit)
+    if(mEvent.kind == InputKind::None || mEvent.kind == InputKind::Release)
         return;
-    const uint32_t bit = 1u << button;
-    mPadButtons = down ? mPadButtons | bit : mPadButtons & ~bit;
+    const uint32_t index = indexOf(mEvent.press.input);
+    if(index < mCount)
+        mPresses[index].claim = mark;
+    mEvent.press.claim = mark;
 }
 
-void HeldInput::setPadAxis(int32_t pad, uint32_t axis, float value)
+void HeldInput::unclaimEvent()
 {
-    usePad(pad);
-    if(axis < pad_axis_count)
-        mPadAxes[axis] = value;
+    claimEvent(no_claim);
+}
+
+const HeldPress* HeldInput::find(DeviceInput input, int32_t pad) const
+{
+    if(input.device == DeviceInput::PadButton && pad != mPad)
+        return nullptr;
+    if(input.device == DeviceInput::Key)
+        input.code = upperCaseLetter(input.code);
+    const uint32_t index = indexOf(input);
+    return index < mCount ? &mPresses[index] : nullptr;
+}
+
+bool HeldInput::isKeyHeld(uint32_t code) const
+{
+    return find(DeviceInput::key(code)) != nullptr;
+}
+
+bool HeldInput::isMouseButtonHeld(int button) const
+{
+    return find(DeviceInput::mouseButton(button)) != nullptr;
 }
 
 bool HeldInput::isPadButtonHeld(int32_t pad, uint32_t button) const
 {
-    return pad == mPad && button < pad_button_limit && (mPadButtons >> button & 1u) != 0;
+    return find(DeviceInput::padButton(button), pad) != nullptr;
 }
 
 float HeldInput::padAxis(int32_t pad, uint32_t axis) const
 {
     return pad == mPad && axis < pad_axis_count ? mPadAxes[axis] : 0.0f;
+}
+
+bool HeldInput::isAnythingHeld() const
+{
+    if(mCount > 0)
+        return true;
+    for(float axis : mPadAxes)
+        if(axis != 0.0f)
+            return true;
+    return false;
 }
 
 } // namespace orvane

@@ -47,17 +47,38 @@ bool modifierKeyOf(uint32_t code, unsigned& which)
     return false;
 }
 
+bool togglesFullscreen(uint32_t code, uint32_t modifiers)
+{
+    return code == key_return && (modifiers & modifier_alt);
+}
+
+uint32_t typedCode(uint32_t code, uint32_t modifiers)
+{
+    return (modifiers & modifier_shift) ? upperCaseLetter(code) : code;
+}
+
 void keyDown(UIGlobals& ui, UserInterface& current, uint32_t code, uint32_t modifiers)
 {
     unsigned which;
-    if(code == key_return && (modifiers & modifier_alt))
+    if(togglesFullscreen(code, modifiers))
         ui.toggleFullscreen();
     else if(isSpecialKey(code))
         current.onSpecialKeyDown(code);
     else if(modifierKeyOf(code, which))
         current.onModifierKeyDown(which);
     else
-        current.onKeyDown((modifiers & modifier_shift) ? upperCaseLetter(code) : code);
+        current.onKeyDown(typedCode(code, modifiers));
+}
+
+void keyRepeat(UserInterface& current, uint32_t code, uint32_t modifiers)
+{
+    unsigned which;
+    if(togglesFullscreen(code, modifiers) || modifierKeyOf(code, which))
+        return;
+    if(isSpecialKey(code))
+        current.onSpecialKeyRepeat(code);
+    else
+        current.onKeyRepeat(typedCode(code, modifiers));
 }
 
 void keyUp(UserInterface& current, uint32_t code)
@@ -76,29 +97,70 @@ bool isEnabledPad(const UIGlobals& ui, uint32_t pad)
     return int32_t(pad) == ui.enabledGamepad;
 }
 
+// The record's event lasts while one call's hooks run; a call routed from
+// inside a hook (a menu choice that changes the enabled pad) gives the
+// outer call its event back when it ends.
+class RoutedCall
+{
+public:
+    explicit RoutedCall(HeldInput& held) : mHeld(held), mOuter(held.event()) {}
+    ~RoutedCall() { mHeld.restoreEvent(mOuter); }
+    RoutedCall(const RoutedCall&) = delete;
+    RoutedCall& operator=(const RoutedCall&) = delete;
+
+private:
+    HeldInput& mHeld;
+    const InputEvent mOuter;
+};
+
+// Everything the enabled pad holds lets go, through the current screen.
+void releaseEnabledPad(UIGlobals& ui)
+{
+    const int32_t pad = ui.enabledGamepad;
+    if(pad == no_gamepad || ui.held.pad() != pad)
+        return;
+    for(uint32_t button = 0; button < HeldInput::pad_button_limit; button++)
+        if(ui.held.isPadButtonHeld(pad, button))
+            routePadButton(ui, uint32_t(pad), button, false);
+    for(uint32_t axis = 0; axis < HeldInput::pad_axis_count; axis++)
+        if(ui.held.padAxis(pad, axis) != 0.0f)
+            routePadAxis(ui, uint32_t(pad), axis, 0.0f);
+}
+
 } // namespace
 
 void routeKey(UIGlobals& ui, uint32_t code, bool down, uint32_t modifiers)
 {
+    RoutedCall call(ui.held);
     ui.modifierKeys = modifiers;
-    ui.held.setKey(code, down);
+    const InputKind kind = ui.held.key(code, down, ui.currentInterface);
     UserInterface* const current = ui.currentInterface;
     if(!current)
         return;
-    if(down)
+    switch(kind)
+    {
+    case InputKind::Press:
         keyDown(ui, *current, code, modifiers);
-    else
+        break;
+    case InputKind::Repeat:
+        if(ui.held.event().press.screen == current)
+            keyRepeat(*current, code, modifiers);
+        break;
+    case InputKind::Release:
         keyUp(*current, code);
+        break;
+    case InputKind::None:
+        break;
+    }
 }
 
 void routeMouseButton(UIGlobals& ui, int button, bool down, int x, int y)
 {
-    if(button != HeldInput::mouse_left && button != HeldInput::mouse_right)
-        return;
-    const bool wasHeld = ui.held.isMouseButtonHeld(button);
-    ui.held.setMouseButton(button, down);
+    RoutedCall call(ui.held);
+    const InputKind kind = ui.held.mouseButton(button, down, ui.currentInterface);
     UserInterface* const current = ui.currentInterface;
-    if(!current || (!down && !wasHeld))
+    const bool endsPress = kind == InputKind::Release && ui.held.event().press.serial != 0;
+    if(!current || !(kind == InputKind::Press || endsPress))
         return;
     if(button == HeldInput::mouse_left)
     {
@@ -117,23 +179,64 @@ void routePadButton(UIGlobals& ui, uint32_t pad, uint32_t button, bool down)
 {
     if(!isEnabledPad(ui, pad))
         return;
-    ui.held.setPadButton(int32_t(pad), button, down);
-    if(UserInterface* const current = ui.currentInterface)
-    {
-        if(down)
-            current->onGamepadButtonDown(button);
-        else
-            current->onGamepadButtonUp(button);
-    }
+    RoutedCall call(ui.held);
+    const InputKind kind = ui.held.padButton(int32_t(pad), button, down, ui.currentInterface);
+    UserInterface* const current = ui.currentInterface;
+    if(!current || kind == InputKind::Repeat)
+        return;
+    if(down)
+        current->onGamepadButtonDown(button);
+    else
+        current->onGamepadButtonUp(button);
 }
 
 void routePadAxis(UIGlobals& ui, uint32_t pad, uint32_t axis, float value)
 {
     if(!isEnabledPad(ui, pad))
         return;
-    ui.held.setPadAxis(int32_t(pad), axis, value);
+    ui.held.padAxis(int32_t(pad), axis, value);
     if(UserInterface* const current = ui.currentInterface)
         current->onControllerAxis(axis, value);
+}
+
+void enableGamepad(UIGlobals& ui, int32_t pad)
+{
+    if(pad == ui.enabledGamepad)
+        return;
+    releaseEnabledPad(ui);
+    ui.enabledGamepad = pad;
+}
+
+void routePadAdded(UIGlobals& ui, const Gamepad& pad)
+{
+    ui.gamepads.push_back(pad);
+    enableGamepad(ui, int32_t(pad.id));
+    if(UserInterface* const current = ui.currentInterface)
+        current->onGamepadConnected(pad.id);
+}
+
+void routePadRemoved(UIGlobals& ui, uint32_t pad)
+{
+    array<Gamepad>& pads = ui.gamepads;
+    uint32_t index = 0;
+    while(index < pads.size() && pads[index].id != pad)
+        index++;
+    if(index == pads.size())
+        return;
+    const bool wasEnabled = isEnabledPad(ui, pad);
+    if(wasEnabled)
+        releaseEnabledPad(ui);
+    pads.erase(index);
+    if(!wasEnabled)
+        return;
+    if(!pads.is_empty())
+    {
+        ui.enabledGamepad = int32_t(pads[0].id);
+        return;
+    }
+    ui.enabledGamepad = no_gamepad;
+    if(UserInterface* const current = ui.currentInterface)
+        current->onGamepadDisconnected(pad);
 }
 
 } // namespace orvane

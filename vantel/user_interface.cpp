@@ -100,6 +100,8 @@ void UserInterface::onModifierKeyUp(unsigned) {}
 void UserInterface::onControllerAxis(unsigned, float) {}
 void UserInterface::onGamepadConnected(unsigned) {}
 void UserInterface::onGamepadDisconnected(unsigned) {}
+void UserInterface::onKeyRepeat(unsigned) {}
+void UserInterface::onSpecialKeyRepeat(unsigned) {}
 
 void UserInterface::onGamepadButtonDown(unsigned button)
 {

@@ -14,6 +14,13 @@
 // so a screen that handles Return and Escape can be driven by a pad. A
 // screen that overrides a pad hook without calling the base gets no key.
 //
+// A key the keyboard repeats while it is held arrives once through the down
+// hook, at its press, and then through the repeat hooks, only while the
+// screen it was pressed on is current (vantel/screen_input.h). A repeat
+// opens, closes and picks nothing: a screen takes it only to type into a
+// text line or to move a selection or a value under a held arrow or page
+// key, so the default repeat hooks do nothing.
+//
 // Units: mouse positions are window pixels; key codes and modifier masks are
 // SDL's (vantel/key_codes.h); a modifier key is 0 Shift, 1 Ctrl, 2 Alt.
 //
@@ -63,6 +70,8 @@ public:
     virtual void onControllerAxis(unsigned axis, float value);
     virtual void onGamepadConnected(unsigned id);
     virtual void onGamepadDisconnected(unsigned id);
+    virtual void onKeyRepeat(unsigned key);
+    virtual void onSpecialKeyRepeat(unsigned key);
 
     // The current screen (when there is one) gets onDeactivate, then this
     // screen becomes current and gets onActivate. Activating the current

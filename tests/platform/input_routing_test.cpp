@@ -52,6 +52,7 @@ TEST_F(InputRouting, KeysReachTheirHooks)
         {"right Shift too", 'z', true, 0x0002, {"keydown 0x5a"}},
         {"a digit keeps its code", '1', true, 0x0001, {"keydown 0x31"}},
         {"Return", key_return, true, 0, {"keydown 0xd"}},
+        {"Return up", key_return, false, 0, {"keyup 0xd"}},
         {"Alt+Return down toggles fullscreen only", key_return, true, 0x0100, {}},
         {"... its release reaches the screen", key_return, false, 0x0100, {"keyup 0xd"}},
         {"F1", key_f1, true, 0, {"specialdown 0x4000003a"}},
@@ -83,14 +84,66 @@ TEST_F(InputRouting, KeysReachTheirHooks)
     }
 }
 
-TEST_F(InputRouting, RepeatsArriveAsFurtherPresses)
+// A down of a key, button or pad button already held is a repeat: keys
+// reach the repeat hooks, a modifier key, Alt+Return, a mouse or a pad
+// button nothing.
+TEST_F(InputRouting, ARepeatIsToldFromAPress)
 {
+    struct Row
+    {
+        const char* what;
+        void (*act)(InputRouting&);
+        Calls calls;
+    };
+    const Row rows[] = {
+        {"w pressed", [](InputRouting& t) { t.key('w', true); }, {"keydown 0x77"}},
+        {"w again: a repeat", [](InputRouting& t) { t.key('w', true); }, {"keyrepeat 0x77"}},
+        {"with Shift, upper-cased", [](InputRouting& t) { t.key('w', true, 0x0001); }, {"keyrepeat 0x57"}},
+        {"w let go", [](InputRouting& t) { t.key('w', false); }, {"keyup 0x77"}},
+        {"w pressed again: a press", [](InputRouting& t) { t.key('w', true); }, {"keydown 0x77"}},
+        {"Down", [](InputRouting& t) { t.key(key_down, true); }, {"specialdown 0x40000051"}},
+        {"Down held", [](InputRouting& t) { t.key(key_down, true); }, {"specialrepeat 0x40000051"}},
+        {"Shift", [](InputRouting& t) { t.key(key_left_shift, true, 0x0001); }, {"modifierdown 0"}},
+        {"Shift held: nothing", [](InputRouting& t) { t.key(key_left_shift, true, 0x0001); }, {}},
+        {"Alt+Return held: no second toggle", [](InputRouting& t) {
+             t.key(key_return, true, 0x0100);
+             t.key(key_return, true, 0x0100);
+         }, {}},
+        {"a mouse button down twice", [](InputRouting& t) {
+             t.core->J.mouseButton(1, true, 1, 2);
+             t.core->J.mouseButton(1, true, 1, 2);
+         }, {"mousedown 1 2"}},
+        {"a pad button down twice", [](InputRouting& t) {
+             t.pad_added(5);
+             t.core->J.gamepad_buttondown(5, 0);
+             t.core->J.gamepad_buttondown(5, 0);
+         }, {"padconnected 5", "keydown 0xd"}},
+    };
     spy.activate();
     spy.take();
-    key('w', true);
-    key('w', true);
-    key('w', false);
-    EXPECT_EQ(spy.take(), (Calls{"keydown 0x77", "keydown 0x77", "keyup 0x77"}));
+    for(const Row& row : rows)
+    {
+        row.act(*this);
+        EXPECT_EQ(spy.take(), row.calls) << row.what;
+    }
+}
+
+// A key's repeats belong to the screen it was pressed on; its release goes
+// to the screen current then.
+TEST_F(InputRouting, RepeatsReachOnlyTheScreenTheKeyWasPressedOn)
+{
+    SpyScreen other;
+    spy.activate();
+    key(key_return, true);
+    other.activate();
+    spy.take();
+    other.take();
+    key(key_return, true);
+    key(key_up, true);
+    key(key_up, true);
+    key(key_return, false);
+    EXPECT_EQ(other.take(), (Calls{"specialdown 0x40000052", "specialrepeat 0x40000052", "keyup 0xd"}));
+    EXPECT_EQ(spy.take(), Calls{});
 }
 
 // Alt+Return switches the window; without one open the size reads 0 by 0.
@@ -196,7 +249,8 @@ TEST_F(InputRouting, TheNewestPadIsEnabledAndRemovalsFallBack)
          {"specialup 0x40000052"}},
         {"B's axis", [](InputRouting& t) { t.core->J.gamepad_axis(20, 4, -1); }, 20, 2, {"axis 4 -1"}},
         {"remove an unknown pad", [](InputRouting& t) { t.core->J.gamepad_removed(99); }, 20, 2, {}},
-        {"remove B: A, silently", [](InputRouting& t) { t.core->J.gamepad_removed(20); }, 10, 1, {}},
+        {"remove B: what it held lets go, then A, silently", [](InputRouting& t) { t.core->J.gamepad_removed(20); },
+         10, 1, {"keyup 0xd", "axis 4 0"}},
         {"remove A: none", [](InputRouting& t) { t.core->J.gamepad_removed(10); }, no_gamepad, 0,
          {"paddisconnected 10"}},
         {"a button of no pad", [](InputRouting& t) { t.core->J.gamepad_buttondown(10, 0); }, no_gamepad, 0, {}},

@@ -42,6 +42,8 @@ public:
     void onControllerAxis(unsigned axis, float value) override { note(format("axis %u %g", axis, value)); }
     void onGamepadConnected(unsigned id) override { note(format("padconnected %u", id)); }
     void onGamepadDisconnected(unsigned id) override { note(format("paddisconnected %u", id)); }
+    void onKeyRepeat(unsigned key) override { note(format("keyrepeat %#x", key)); }
+    void onSpecialKeyRepeat(unsigned key) override { note(format("specialrepeat %#x", key)); }
 
     // The calls noted since the last take, which forgets them.
     std::vector<std::string> take()
