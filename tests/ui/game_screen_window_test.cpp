@@ -255,10 +255,10 @@ TEST_F(GameScreenWindow, QuickChatAndLoadoutReachTheServerAndAnotherPlayer)
     EXPECT_TRUE(wait_until([&] { return listener.heard("Bob: Attack!"); }, patience_ms, [&] { tickAnn(); }))
         << testing::PrintToString(listener.lines);
 
-    // Q and five choices, together as well: boost and shield, phaser,
-    // three-way and mine dropper; the zone to the right fits them once the
-    // ship crosses it.
-    ASSERT_TRUE(x_input::keys({"q", "1", "2", "1", "3", "5"}));
+    // Q and five choices, together as well (as far apart as V and V above:
+    // 1 comes twice): boost and shield, phaser, three-way and mine dropper;
+    // the zone to the right fits them once the ship crosses it.
+    ASSERT_TRUE(x_input::xdotool({"key", "--delay", "20", "q", "1", "2", "1", "3", "5"}));
     ASSERT_TRUE(x_input::key_down("d"));
     auto fitted = [&] {
         Ship* const ship = bobAsAnnSeesHim();
@@ -406,6 +406,55 @@ TEST_F(GameScreenWindow, AKeyThatPicksInQuickChatOrOpensChatActsOnlyThere)
     ASSERT_TRUE(x_input::keys({"x", "Return"}));
     EXPECT_TRUE(wait_until([&] { return listener.heard("Bob: x"); }, patience_ms, [&] { followBob(); }))
         << testing::PrintToString(listener.lines);
+}
+
+// A key acts once per press. F1 shows the instructions, F1 leaves them,
+// and F1 shows them again. Escape held past the key repeat delay (the X
+// server repeats it for the hold alone) opens the game menu and leaves it
+// open; pressed again, it closes it.
+TEST_F(GameScreenWindow, F1AndEscapeActOncePerPress)
+{
+    startGame();
+    const unsigned long window = bob.window();
+    auto instructions = [&](bool shown) {
+        return wait_for_frame(window, patience_ms, [&](const rgba_image& frame) {
+            return bool(instructionsTitle(frame, "CONTROLS")) == shown;
+        });
+    };
+    for(const bool shown : {true, false, true})
+    {
+        ASSERT_TRUE(x_input::key("F1"));
+        EXPECT_TRUE(instructions(shown)) << (shown ? "F1 shows the instructions" : "F1 leaves them");
+    }
+    ASSERT_TRUE(x_input::key("F1"));
+    ASSERT_TRUE(instructions(false));
+
+    auto inMenu = [&](bool shown) {
+        return wait_for_frame(window, patience_ms, [&](const rgba_image& frame) {
+            return bool(titleShows(frame, "GAME MENU:")) == shown;
+        });
+    };
+    // Every frame for ms from now shows the game menu.
+    auto menuStaysOpen = [&](int64_t ms) {
+        bool closed = false;
+        const int64_t start = e2e::now_ms();
+        const bool watched = wait_for_frame(window, patience_ms, [&](const rgba_image& frame) {
+            closed = closed || !titleShows(frame, "GAME MENU:");
+            return e2e::now_ms() - start > ms;
+        });
+        return watched && !closed;
+    };
+    {
+        key_repeat repeating(*screen, 250, 33);
+        ASSERT_TRUE(repeating.ok());
+        ASSERT_TRUE(x_input::key_down("Escape"));
+        ASSERT_TRUE(inMenu(true));
+        EXPECT_TRUE(menuStaysOpen(1200)) << "held well past the repeat delay, the game menu stays open";
+        ASSERT_TRUE(x_input::key_up("Escape"));
+    }
+    EXPECT_TRUE(menuStaysOpen(300)) << "let go, it stays open";
+    ASSERT_TRUE(x_input::key("Escape"));
+    EXPECT_TRUE(inMenu(false)) << "pressed again, it closes";
 }
 
 // Where the 4:3 picture lies in a window of width x height: its left and

@@ -28,15 +28,6 @@ using namespace ui_test;
 namespace
 {
 
-// The instructions' title at (3, 3), height 25, left of the page number
-// and above the rule at y 31 (bright white: the game's messages behind are
-// darkened).
-::testing::AssertionResult instructionsTitle(const rgba_image& frame, const char* title)
-{
-    const ink_box ink = ink_in(frame, 0, 640 * pixels_per_unit, 2 * pixels_per_unit, 30 * pixels_per_unit, white_ink);
-    return spans(ink, at(3, 25, (std::string("INSTRUCTIONS - ") + title).c_str()));
-}
-
 // Cyan text (a server's notice to its administrator) spans text drawn at
 // the left margin, glyph height 20, on one of the four message rows.
 bool cyanMessage(const rgba_image& frame, const char* text)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace ui_test
 {
@@ -138,6 +139,15 @@ inline ::testing::AssertionResult shows(const rgba_image& frame, int y, int size
 inline ::testing::AssertionResult titleShows(const rgba_image& frame, const char* text)
 {
     return spans(title_ink(frame, white_ink), centred(30, text));
+}
+
+// The instructions' title at (3, 3), height 25, left of the page number
+// and above the rule at y 31 (bright white: the game's messages behind are
+// darkened).
+inline ::testing::AssertionResult instructionsTitle(const rgba_image& frame, const char* title)
+{
+    const ink_box ink = ink_in(frame, 0, 640 * pixels_per_unit, 2 * pixels_per_unit, 30 * pixels_per_unit, white_ink);
+    return spans(ink, at(3, 25, (std::string("INSTRUCTIONS - ") + title).c_str()));
 }
 
 // The brightest channel value of a window rectangle.
