@@ -50,6 +50,7 @@
 #include "replicator/replicant_info.h"
 #include "tests/game/game_test_support.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -371,6 +372,23 @@ inline uint32_t& runnerSeed()
     static uint32_t seed = 0;
     return seed;
 }
+// ORVANE_MATCH_SEED, when set, is the seed of every match, a test's own
+// choice included: a sweep over seeds needs no change to the tests. Unset,
+// each match keeps the seed it was given.
+inline uint32_t matchSeed(uint32_t given)
+{
+    const char* const text = std::getenv("ORVANE_MATCH_SEED");
+    if(!text || !*text)
+        return given;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if(*end != 0 || value > UINT32_MAX)
+    {
+        ADD_FAILURE() << "ORVANE_MATCH_SEED is no seed (a number up to " << UINT32_MAX << "): " << text;
+        return given;
+    }
+    return uint32_t(value);
+}
 inline bool runnerEntropy(uint8_t* out, uint32_t size)
 {
     for(uint32_t i = 0; i < size; i++)
@@ -436,12 +454,21 @@ public:
         random_generator::set_entropy_source(previousEntropy);
     }
 
-    // The generator starts afresh from seed. Every runner starts from one
-    // fixed seed, so a match plays the same on every run.
+    // The generator starts afresh from seed (or ORVANE_MATCH_SEED). Every
+    // runner starts from one fixed seed, so a match plays the same on every
+    // run.
     void seedRandom(uint32_t seed)
     {
-        runnerSeed() = seed;
+        runnerSeed() = matchSeed(seed);
         random.reseed();
+    }
+
+    // A failed match says which seed it played, and how to play it again.
+    void TearDown() override
+    {
+        if(HasFailure())
+            std::printf("The match ran on seed %u; ORVANE_MATCH_SEED=%u plays it again.\n", runnerSeed(),
+                        runnerSeed());
     }
 
     // ---- Levels and hosting ----------------------------------------------------------------
