@@ -106,8 +106,9 @@ public:
 };
 
 // Repairs the team mate that called for repair, in medic gear: 190 while
-// it lives and is damaged. Within 130 units the bot turns its repair on,
-// and it holds its place once within its beam's reach (70 units).
+// it lives and is damaged. Within 130 units the bot turns its repair on;
+// its beam reaches 89, and it holds its place once within 70 (a margin for
+// both ships' drift), closing in from further out.
 class AIRepairShipTask : public AITask
 {
 public:
