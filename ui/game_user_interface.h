@@ -188,14 +188,17 @@ private:
     void changeMode(uint32_t mode);
     void nextMenuState();
     // What input holds, on: true when it is a held control.
-    bool pressBinding(PlayInput input);
+    bool pressBinding(DeviceInput input);
     // The release of input: what it held lets go in play and loadout mode,
     // unless its press was not play's.
-    void releaseInput(PlayInput input);
+    void releaseInput(DeviceInput input);
     // Made on this screen in this game, and claimed by no menu.
     bool isPlaysPress(const HeldPress& press) const;
     // Whether the devices hold input down by a press that is play's.
-    bool isPlaysInput(const HeldInput& held, int32_t pad, PlayInput input) const;
+    bool isPlaysInput(const HeldInput& held, int32_t pad, DeviceInput input) const;
+    // The Shift key of the call being routed (the left one for a call made
+    // straight, not through the input door).
+    static DeviceInput routedShiftKey();
     // Claims the press being routed for the menu state now.
     void claimPress();
     // Offers the press being routed to a menu: claimed before the menu sees

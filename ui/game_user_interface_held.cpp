@@ -71,7 +71,7 @@ void GameUserInterface::nextMenuState()
         ++mMenuState;
 }
 
-bool GameUserInterface::pressBinding(PlayInput input)
+bool GameUserInterface::pressBinding(DeviceInput input)
 {
     const uint32_t row = findPlayBinding(input);
     if(row == play_binding_count)
@@ -82,7 +82,7 @@ bool GameUserInterface::pressBinding(PlayInput input)
 
 // A release reaches play when the press it ends was play's, or when no
 // press was recorded for it (one made before the record knew, say).
-void GameUserInterface::releaseInput(PlayInput input)
+void GameUserInterface::releaseInput(DeviceInput input)
 {
     if(!playsOrLoads())
         return;
@@ -103,13 +103,20 @@ bool GameUserInterface::isPlaysPress(const HeldPress& press) const
     return press.screen == this && press.claim == HeldInput::no_claim && press.serial > mGameStartSerial;
 }
 
-bool GameUserInterface::isPlaysInput(const HeldInput& held, int32_t pad, PlayInput input) const
+bool GameUserInterface::isPlaysInput(const HeldInput& held, int32_t pad, DeviceInput input) const
 {
-    if(input.device == PlayInput::Shift)
-        return isPlaysInput(held, pad, PlayInput::key(key_left_shift)) ||
-               isPlaysInput(held, pad, PlayInput::key(key_right_shift));
-    const HeldPress* const press = held.find(deviceInputOf(input), pad);
+    const HeldPress* const press = held.find(input, pad);
     return press && isPlaysPress(*press);
+}
+
+// Either Shift key holds the secondary module; the modifier hooks do not
+// say which one the call is, the record does.
+DeviceInput GameUserInterface::routedShiftKey()
+{
+    const UIGlobals* const ui = UIGlobals::find();
+    if(ui && ui->held.event().kind != InputKind::None && ui->held.event().press.input.device == DeviceInput::Key)
+        return ui->held.event().press.input;
+    return DeviceInput::key(key_left_shift);
 }
 
 void GameUserInterface::claimPress()

@@ -55,13 +55,13 @@ void GameUserInterface::onKeyRepeat(unsigned key)
 
 void GameUserInterface::onKeyUp(unsigned key)
 {
-    releaseInput(PlayInput::key(key));
+    releaseInput(DeviceInput::key(key));
 }
 
 void GameUserInterface::pressKeyInPlay(unsigned key)
 {
     mTeamChat = 0;
-    if(!pressBinding(PlayInput::key(key)) && !pressSharedKey(key) && mCurrentMode == PlayMode)
+    if(!pressBinding(DeviceInput::key(key)) && !pressSharedKey(key) && mCurrentMode == PlayMode)
         openMenuByKey(key);
 }
 
@@ -120,7 +120,7 @@ void GameUserInterface::onModifierKeyDown(unsigned which)
     if(which != ModifierShift)
         return;
     if(playsOrLoads())
-        pressBinding(PlayInput::shift());
+        pressBinding(routedShiftKey());
     else if(mCurrentMode == ChatMode)
         claimPress();
 }
@@ -128,7 +128,7 @@ void GameUserInterface::onModifierKeyDown(unsigned which)
 void GameUserInterface::onModifierKeyUp(unsigned which)
 {
     if(which == ModifierShift)
-        releaseInput(PlayInput::shift());
+        releaseInput(routedShiftKey());
 }
 
 // ---- What the keys do ----------------------------------------------------------
@@ -169,23 +169,23 @@ void GameUserInterface::leaveGame()
 void GameUserInterface::onMouseDown(int, int)
 {
     if(playsOrLoads())
-        pressBinding(PlayInput::mouseButton(HeldInput::mouse_left));
+        pressBinding(DeviceInput::mouseButton(HeldInput::mouse_left));
 }
 
 void GameUserInterface::onMouseUp(int, int)
 {
-    releaseInput(PlayInput::mouseButton(HeldInput::mouse_left));
+    releaseInput(DeviceInput::mouseButton(HeldInput::mouse_left));
 }
 
 void GameUserInterface::onRightMouseDown(int, int)
 {
     if(playsOrLoads())
-        pressBinding(PlayInput::mouseButton(HeldInput::mouse_right));
+        pressBinding(DeviceInput::mouseButton(HeldInput::mouse_right));
 }
 
 void GameUserInterface::onRightMouseUp(int, int)
 {
-    releaseInput(PlayInput::mouseButton(HeldInput::mouse_right));
+    releaseInput(DeviceInput::mouseButton(HeldInput::mouse_right));
 }
 
 // The aim follows the accumulated relative motion, capped at 200 units and
@@ -226,7 +226,7 @@ void GameUserInterface::onGamepadButtonDown(unsigned button)
     switch(mCurrentMode)
     {
     case PlayMode:
-        if(!pressBinding(PlayInput::padButton(button)))
+        if(!pressBinding(DeviceInput::padButton(button)))
             pressPlayButton(button);
         break;
     case VChatMode:
@@ -266,7 +266,7 @@ void GameUserInterface::pressPlayButton(unsigned button)
 // was the menu's: its release lets go of nothing.
 void GameUserInterface::onGamepadButtonUp(unsigned button)
 {
-    releaseInput(PlayInput::padButton(button));
+    releaseInput(DeviceInput::padButton(button));
 }
 
 } // namespace orvane

@@ -1,6 +1,6 @@
 #pragma once
-// The in-game screen's held controls: what a key, Shift, a mouse button or
-// a pad button holds while play has it (thrust, fire, a module, talk, the
+// The in-game screen's held controls: what a key, a mouse button or a pad
+// button holds while play has it (thrust, fire, a module, talk, the
 // scoreboard), in one table that the press, the release and the take-up on
 // return to play all read. The pad's sticks and triggers are axes, kept
 // apart (game_user_interface_moves.cpp).
@@ -13,31 +13,6 @@
 
 namespace orvane
 {
-
-// One key or button of the player's devices.
-struct PlayInput
-{
-    enum Device : uint8_t
-    {
-        Key,
-        // Either Shift key: the screen hears them as one modifier.
-        Shift,
-        MouseButton,
-        PadButton,
-    };
-
-    Device device = Key;
-    // Key: the key code, letters upper-cased; MouseButton: SDL's number (1
-    // left, 3 right); PadButton: the button; Shift: 0.
-    uint32_t code = 0;
-
-    static constexpr PlayInput key(uint32_t code) { return {Key, upperCaseLetter(code)}; }
-    static constexpr PlayInput shift() { return {Shift, 0}; }
-    static constexpr PlayInput mouseButton(int button) { return {MouseButton, uint32_t(button)}; }
-    static constexpr PlayInput padButton(uint32_t button) { return {PadButton, button}; }
-
-    constexpr bool operator==(const PlayInput&) const = default;
-};
 
 // What a held control holds in play.
 enum class PlayHold : uint8_t
@@ -55,7 +30,7 @@ enum class PlayHold : uint8_t
 
 struct PlayBinding
 {
-    PlayInput input;
+    DeviceInput input;
     PlayHold hold;
 };
 
@@ -63,27 +38,24 @@ struct PlayBinding
 // loadout mode, the pad's in play mode (the loadout menu takes the pad's
 // buttons); releases count in both.
 inline constexpr PlayBinding play_bindings[] = {
-    {PlayInput::key('A'), PlayHold::LeftThrust},
-    {PlayInput::key('D'), PlayHold::RightThrust},
-    {PlayInput::key('W'), PlayHold::UpThrust},
-    {PlayInput::key('S'), PlayHold::DownThrust},
-    {PlayInput::mouseButton(HeldInput::mouse_left), PlayHold::Fire},
-    {PlayInput::key(key_space), PlayHold::PrimaryModule},
-    {PlayInput::shift(), PlayHold::SecondaryModule},
-    {PlayInput::mouseButton(HeldInput::mouse_right), PlayHold::SecondaryModule},
-    {PlayInput::key('R'), PlayHold::Talk},
-    {PlayInput::padButton(GamepadButtonLeftShoulder), PlayHold::Talk},
-    {PlayInput::key(key_tab), PlayHold::Scoreboard},
-    {PlayInput::padButton(GamepadButtonRightShoulder), PlayHold::Scoreboard},
+    {DeviceInput::key('A'), PlayHold::LeftThrust},
+    {DeviceInput::key('D'), PlayHold::RightThrust},
+    {DeviceInput::key('W'), PlayHold::UpThrust},
+    {DeviceInput::key('S'), PlayHold::DownThrust},
+    {DeviceInput::mouseButton(HeldInput::mouse_left), PlayHold::Fire},
+    {DeviceInput::key(key_space), PlayHold::PrimaryModule},
+    {DeviceInput::key(key_left_shift), PlayHold::SecondaryModule},
+    {DeviceInput::key(key_right_shift), PlayHold::SecondaryModule},
+    {DeviceInput::mouseButton(HeldInput::mouse_right), PlayHold::SecondaryModule},
+    {DeviceInput::key('R'), PlayHold::Talk},
+    {DeviceInput::padButton(GamepadButtonLeftShoulder), PlayHold::Talk},
+    {DeviceInput::key(key_tab), PlayHold::Scoreboard},
+    {DeviceInput::padButton(GamepadButtonRightShoulder), PlayHold::Scoreboard},
 };
 inline constexpr uint32_t play_binding_count = sizeof play_bindings / sizeof play_bindings[0];
 
 // The row of play_bindings for input; play_binding_count when it holds
 // nothing.
-uint32_t findPlayBinding(PlayInput input);
-
-// The device record's name for a key, mouse or pad input (Shift stands for
-// two keys and has none: it gives the left one).
-DeviceInput deviceInputOf(PlayInput input);
+uint32_t findPlayBinding(DeviceInput input);
 
 } // namespace orvane

@@ -31,8 +31,8 @@ namespace
 constexpr int steps_per_sequence = 4000;
 
 const uint32_t keyboard[] = {'w', 'a', 's', 'd', 'r', 't', 'g', 'v', 'q', 'e', 'c', 'p', 'x', '1', key_f1, key_escape,
-                             key_return, key_up, key_down, key_left, key_right, key_tab, key_left_shift, key_space,
-                             key_backspace};
+                             key_return, key_up, key_down, key_left, key_right, key_tab, key_left_shift, key_right_shift,
+                             key_space, key_backspace};
 const int mouse_buttons[] = {HeldInput::mouse_left, HeldInput::mouse_right};
 const uint32_t pad_buttons[] = {GamepadButtonSouth,        GamepadButtonEast,         GamepadButtonWest,
                                 GamepadButtonNorth,        GamepadButtonLeftShoulder, GamepadButtonRightShoulder,
@@ -92,7 +92,10 @@ protected:
         devices.keys.erase(upperCaseLetter(code));
         routeKey(ui, code, false, modifiers());
     }
-    uint32_t modifiers() const { return devices.holdsKey(key_left_shift) ? 0x0001 : 0; }
+    uint32_t modifiers() const
+    {
+        return (devices.holdsKey(key_left_shift) ? 0x0001 : 0) | (devices.holdsKey(key_right_shift) ? 0x0002 : 0);
+    }
 
     void button(int which, bool down)
     {
@@ -290,7 +293,9 @@ protected:
             {m.right != 0, devices.holdsKey('d'), "right"},
             {bool(m.fire), devices.buttons.count(HeldInput::mouse_left) != 0, "fire"},
             {bool(m.module0), devices.holdsKey(key_space) || (pad && devices.trigger), "module0"},
-            {bool(m.module1), devices.holdsKey(key_left_shift) || devices.buttons.count(HeldInput::mouse_right) != 0,
+            {bool(m.module1),
+             devices.holdsKey(key_left_shift) || devices.holdsKey(key_right_shift) ||
+                 devices.buttons.count(HeldInput::mouse_right) != 0,
              "module1"},
             {recording(screens), devices.holdsKey('r') || devices.padButtons.count(GamepadButtonLeftShoulder) != 0,
              "recording"},
