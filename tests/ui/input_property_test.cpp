@@ -97,22 +97,24 @@ protected:
         return (devices.holdsKey(key_left_shift) ? 0x0001 : 0) | (devices.holdsKey(key_right_shift) ? 0x0002 : 0);
     }
 
+    template <typename Value>
+    static void track(std::set<Value>& held, Value which, bool down)
+    {
+        if(down)
+            held.insert(which);
+        else
+            held.erase(which);
+    }
     void button(int which, bool down)
     {
         note(std::string(down ? "press" : "release") + " mouse " + std::to_string(which));
-        if(down)
-            devices.buttons.insert(which);
-        else
-            devices.buttons.erase(which);
+        track(devices.buttons, which, down);
         routeMouseButton(ui, which, down, 400, 300);
     }
     void padButton(uint32_t which, bool down)
     {
         note(std::string(down ? "press" : "release") + " pad " + std::to_string(which));
-        if(down)
-            devices.padButtons.insert(which);
-        else
-            devices.padButtons.erase(which);
+        track(devices.padButtons, which, down);
         routePadButton(ui, uint32_t(enabledPad()), which, down);
     }
     void axis(uint32_t which, bool on)
