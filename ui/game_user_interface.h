@@ -221,6 +221,8 @@ private:
     // ---- Sticks and moves (game_user_interface_moves.cpp) ----
     void shapeSticks();
     static bool padEnabled();
+    // The pad gone, the thrust and fire its sticks wrote over the input
+    // move go back to what the keys and buttons hold.
     void giveTheMoveBackToTheKeys();
     void tickFrameRing(unsigned ms);
 

@@ -127,11 +127,10 @@ void GameUserInterface::claimPress()
 
 bool GameUserInterface::offerToMenu(const std::function<bool()>& menu)
 {
-    UIGlobals* const ui = UIGlobals::find();
     claimPress();
     if(menu())
         return true;
-    if(ui)
+    if(UIGlobals* const ui = UIGlobals::find())
         ui->held.unclaimEvent();
     return false;
 }

@@ -129,14 +129,4 @@ float HeldInput::padAxis(int32_t pad, uint32_t axis) const
     return pad == mPad && axis < pad_axis_count ? mPadAxes[axis] : 0.0f;
 }
 
-bool HeldInput::isAnythingHeld() const
-{
-    if(mCount > 0)
-        return true;
-    for(float axis : mPadAxes)
-        if(axis != 0.0f)
-            return true;
-    return false;
-}
-
 } // namespace orvane

@@ -130,9 +130,6 @@ public:
     int32_t pad() const { return mPad; }
     // The serial of the latest fresh press; 0 before the first.
     uint32_t lastSerial() const { return mSerial; }
-    // Whether anything is held: a key, a mouse or pad button, an axis off
-    // its centre.
-    bool isAnythingHeld() const;
 
 private:
     // A down or up of input: classifies it, keeps the record and the event.
