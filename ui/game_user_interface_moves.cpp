@@ -131,17 +131,17 @@ bool GameUserInterface::padEnabled()
 void GameUserInterface::giveTheMoveBackToTheKeys()
 {
     mPadDroveMove = false;
-    const PlayHold drivenByThePad[] = {PlayHold::LeftThrust, PlayHold::RightThrust, PlayHold::UpThrust,
-                                       PlayHold::DownThrust, PlayHold::Fire};
-    for(PlayHold what : drivenByThePad)
-        hold(what, false);
-    if(!playsOrLoads() || !isCurrent())
-        return;
-    const uint32_t rows = heldBindings();
+    const auto drivenByThePad = [](PlayHold what) {
+        return what == PlayHold::LeftThrust || what == PlayHold::RightThrust || what == PlayHold::UpThrust ||
+               what == PlayHold::DownThrust || what == PlayHold::Fire;
+    };
+    const uint32_t rows = playsOrLoads() && isCurrent() ? heldBindings() : 0;
+    for(const PlayBinding& binding : play_bindings)
+        if(drivenByThePad(binding.hold))
+            hold(binding.hold, false);
     for(uint32_t row = 0; row < play_binding_count; row++)
-        for(PlayHold what : drivenByThePad)
-            if(play_bindings[row].hold == what && (rows >> row & 1u) != 0)
-                hold(what, true);
+        if(drivenByThePad(play_bindings[row].hold) && (rows >> row & 1u) != 0)
+            hold(play_bindings[row].hold, true);
 }
 
 void GameUserInterface::idle(unsigned ms)

@@ -103,8 +103,6 @@ const HeldPress* HeldInput::find(DeviceInput input, int32_t pad) const
 {
     if(input.device == DeviceInput::PadButton && pad != mPad)
         return nullptr;
-    if(input.device == DeviceInput::Key)
-        input.code = upperCaseLetter(input.code);
     const uint32_t index = indexOf(input);
     return index < mCount ? &mPresses[index] : nullptr;
 }

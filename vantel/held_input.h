@@ -114,8 +114,8 @@ public:
 
     // ---- What screens ask ----
     const InputEvent& event() const { return mEvent; }
-    // Claims the press of the call being routed (nothing between calls);
-    // mark must not be no_claim.
+    // Claims the press of the call being routed for mark (nothing between
+    // calls, nor for a release); no_claim ends a claim.
     void claimEvent(uint32_t mark);
     // Ends the claim on the press of the call being routed.
     void unclaimEvent();
