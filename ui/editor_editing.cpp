@@ -115,6 +115,11 @@ void EditorUserInterface::flipSelectionVertical()
 void EditorUserInterface::rotateSelection(float degrees)
 {
     saveUndoState();
+    turnSelection(degrees);
+}
+
+void EditorUserInterface::turnSelection(float degrees)
+{
     const float a = degrees * 6.2831855f / 360.0f;
     const float c = std::cos(a);
     const float s = std::sin(a);
@@ -232,6 +237,22 @@ void EditorUserInterface::onKeyDown(unsigned key)
     case ',': constructItem(ItemTrigger); break;
     case ';': constructItem(ItemPathObject); break;
     case '[': constructItem(ItemFlagHomePoint); break;
+    default: break;
+    }
+}
+
+// The turn's snapshot was taken at the press, so one undo takes back the
+// whole hold. Widths take no snapshot, pressed or held.
+void EditorUserInterface::onKeyRepeat(unsigned key)
+{
+    switch(key)
+    {
+    case 'r':
+    case 'R': turnSelection(key == 'R' ? 15 : -15); break;
+    case '+':
+    case '=': incBarrierWidth(); break;
+    case '-':
+    case '_': decBarrierWidth(); break;
     default: break;
     }
 }

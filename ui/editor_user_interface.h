@@ -78,6 +78,9 @@ public:
     void onMouseMoved(int x, int y, float dx, float dy) override;
     void onMouseDragged(int x, int y, float dx, float dy) override;
     void onKeyDown(unsigned key) override;
+    // A held turn or wall-width key steps on with each repeat; no other
+    // editor key acts on a repeat.
+    void onKeyRepeat(unsigned key) override;
     void onKeyUp(unsigned key) override;
     void onSpecialKeyDown(unsigned key) override;
     void onSpecialKeyUp(unsigned key) override;
@@ -202,6 +205,8 @@ private:
     void noteInput() { messageHeld = false; }
     void clearMessage();
     void mirrorSelection(bool horizontal);
+    // rotateSelection without the undo snapshot.
+    void turnSelection(float degrees);
     // Saves to path; overLoadedFile: path is the file that was loaded,
     // which a cut or unreadable load, or a name too long, protects.
     bool saveLevelAs(const char* path, bool overLoadedFile);

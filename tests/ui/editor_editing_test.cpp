@@ -1,10 +1,11 @@
 // The level editor's editing: team keys, new items, snapping, zooming about
 // the pointer, walls drawn by clicks, dragging, width, turning, mirroring,
-// copying, deleting, undo, the selection rules and the window-to-canvas
-// mapping.
+// copying, deleting, undo, the selection rules, the window-to-canvas
+// mapping and keys held past the keyboard's repeat delay.
 
 #include "tests/ui/editor_fixture.h"
 #include "vantel/key_codes.h"
+#include "vantel/screen_input.h"
 
 #include <gtest/gtest.h>
 
@@ -577,6 +578,57 @@ TEST_F(EditorEditing, EscapeOpensTheMenuAndOtherKeysDoNothing)
     EXPECT_EQ(current(), &screens.editorMenu);
     EXPECT_TRUE(rig.window.mouseLocked);
     EXPECT_TRUE(editor.hasBeenActive);
+}
+
+// Held through the screen input door, with three repeats after the press:
+// the turn and width keys step on with each, every other key acts once.
+TEST_F(EditorEditing, HeldTurnAndWidthKeysStepOnOthersActOnce)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t code;
+        uint32_t modifiers;
+        vec2 first;
+        float width;
+        uint32_t items;
+    } cases[] = {
+        // Four steps of 15 degrees, either way about the origin.
+        {"r", 'r', 0, vec2(5, 8.660f), 50, 2},
+        {"Shift+r", 'r', modifier_shift, vec2(5, -8.660f), 50, 2},
+        {"=", '=', 0, vec2(10, 0), 70, 2},
+        {"-", '-', 0, vec2(10, 0), 30, 2},
+        // One copy, one new spawn, one change of kind.
+        {"Ctrl+d", 'd', modifier_ctrl, vec2(10, 0), 50, 3},
+        {"g", 'g', 0, vec2(10, 0), 50, 3},
+        {"b", 'b', 0, vec2(10, 0), 50, 2},
+    };
+    editor.activate();
+    for(const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        editor.items.clear();
+        add(ItemBarrierMaker, -1, {vec2(10, 0), vec2(12, 1)}, true);
+        add(ItemSpawn, 0, {vec2(3, 3)});
+        for(int down = 0; down < 4; down++)
+            routeKey(rig.ui, c.code, true, c.modifiers);
+        routeKey(rig.ui, c.code, false, c.modifiers);
+        expectNear(editor.items[0].vertices[0], c.first, 2e-3f);
+        EXPECT_EQ(editor.items[0].width, c.width);
+        EXPECT_EQ(editor.items.size(), c.items);
+        EXPECT_EQ(editor.items[0].kind, c.code == 'b' ? ItemVoid : ItemBarrierMaker);
+    }
+
+    // A held turn is one undo step.
+    editor.items.clear();
+    add(ItemBarrierMaker, -1, {vec2(10, 0), vec2(12, 1)}, true);
+    for(int down = 0; down < 4; down++)
+        routeKey(rig.ui, 'r', true, 0);
+    routeKey(rig.ui, 'r', false, 0);
+    routeKey(rig.ui, 'z', true, modifier_ctrl);
+    routeKey(rig.ui, 'z', false, modifier_ctrl);
+    expectNear(editor.items[0].vertices[0], vec2(10, 0));
+    expectNear(editor.items[0].vertices[1], vec2(12, 1));
 }
 
 } // namespace
