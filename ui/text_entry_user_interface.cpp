@@ -81,10 +81,12 @@ void TextEntryUserInterface::onKeyRepeat(unsigned key)
         onKeyDown(key);
 }
 
+// Only setText brings in bytes that typing refuses (a name given at
+// start-up): each shows as "X", as the server makes it in the player's name.
 void TextEntryUserInterface::shownLine(char (&shown)[max_length + 1]) const
 {
     for(uint32_t i = 0; i < count; i++)
-        shown[i] = masked ? '*' : line[i];
+        shown[i] = masked ? '*' : printable(static_cast<unsigned char>(line[i])) ? line[i] : 'X';
     shown[count] = 0;
 }
 

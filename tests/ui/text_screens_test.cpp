@@ -152,6 +152,18 @@ TEST_F(LineEntryTest, TheNameSurvivesAReturnAndEscapeDoesNothing)
     EXPECT_STREQ(screens.nameEntry.getText(), "Bobb");
 }
 
+// A name given at start-up keeps its bytes (the server cleans what it is
+// sent); the entry shows each byte outside 32..126 as "X", as the game
+// names the player.
+TEST_F(LineEntryTest, ANameWithControlBytesShowsThemAsTheGameDoes)
+{
+    screens.nameEntry.setText("Bo\x7f" "b\x01\xc3\xa9");
+    TextSpy spy;
+    screens.nameEntry.render();
+    EXPECT_EQ(spy.find("BoXbXXX").y, 325);
+    EXPECT_STREQ(screens.getPlayerName(), "Bo\x7f" "b\x01\xc3\xa9");
+}
+
 TEST_F(LineEntryTest, APasswordIsForTheServerThatAskedForIt)
 {
     const address first(named_address::localhost, 28001);
