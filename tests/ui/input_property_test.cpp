@@ -5,6 +5,8 @@
 //   - the device record holds exactly what the devices hold (so no claim
 //     outlives its press: a claim lives on the record's press);
 //   - no control acts that is not held;
+//   - a repeat changed neither the screen nor the game screen's mode, and
+//     one whose key was pressed on another screen changed nothing shown;
 //   - with nothing held in play, a fresh F1, Escape, T, G, V or Q opens its
 //     screen or menu, and a fresh W, left button or Tab acts.
 // A failure names the seed and the step, and lists the steps before it.
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -45,6 +48,8 @@ constexpr uint32_t right_trigger_axis = 5;
 struct Devices
 {
     std::set<uint32_t> keys;
+    // The screen current at each held key's press.
+    std::map<uint32_t, const UserInterface*> pressedOn;
     std::set<int> buttons;
     std::set<uint32_t> padButtons;
     bool stickUp = false;
@@ -79,19 +84,53 @@ protected:
     {
         note("press " + std::to_string(code));
         devices.keys.insert(upperCaseLetter(code));
+        devices.pressedOn[upperCaseLetter(code)] = current();
         routeKey(ui, code, true, modifiers());
     }
     void repeatKey(uint32_t code)
     {
         note("repeat " + std::to_string(code));
+        const Shown before = shown();
         routeKey(ui, code, true, modifiers());
+        const Shown after = shown();
+        if(after.screen != before.screen || after.mode != before.mode)
+            repeatFault = "a repeat changed the screen or the game screen's mode";
+        else if(devices.pressedOn[upperCaseLetter(code)] != before.screen && !(after == before))
+            repeatFault = "a repeat of a key pressed on another screen changed what this one shows";
     }
     void releaseKey(uint32_t code)
     {
         note("release " + std::to_string(code));
         devices.keys.erase(upperCaseLetter(code));
+        devices.pressedOn.erase(upperCaseLetter(code));
         routeKey(ui, code, false, modifiers());
     }
+
+    // What the screens of the walk show that a key can change.
+    struct Shown
+    {
+        const UserInterface* screen;
+        uint32_t mode;
+        uint32_t gameMenuSelection;
+        uint32_t optionsSelection;
+        uint32_t page;
+        std::string chatLine;
+        std::string adminPassword;
+
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown() const
+    {
+        return {current(),
+                screens.gameScreen.getMode(),
+                screens.gameMenu.selectionIndex,
+                screens.optionsMenu.selectionIndex,
+                screens.instructions.mCurPage,
+                screens.gameScreen.getChatText(),
+                screens.adminPasswordEntry.getText()};
+    }
+    // Set by the first repeat that broke the rules.
+    std::string repeatFault;
     uint32_t modifiers() const
     {
         return (devices.holdsKey(key_left_shift) ? 0x0001 : 0) | (devices.holdsKey(key_right_shift) ? 0x0002 : 0);
@@ -379,6 +418,7 @@ TEST_P(InputProperty, EveryPressActsOnceAndNothingOutlivesItsRelease)
             randomStep();
         ASSERT_TRUE(client->getConnectionToServer()) << "the walk left the game at step " << step << "\n"
                                                       << storyTail();
+        ASSERT_EQ(repeatFault, "") << "at step " << step << "\n" << storyTail();
         ASSERT_NO_FATAL_FAILURE(expectTheRecordHoldsWhatIsHeld(step));
         ASSERT_NO_FATAL_FAILURE(expectNothingActsUnheld(step));
     }

@@ -1,6 +1,7 @@
 // A key acts once per press. Held past the keyboard's repeat delay, its
-// repeats open, close and pick nothing on any screen: they only type into
-// the line that took the press and move a selection under a held arrow. A
+// repeats open, close and pick nothing on any screen, and reach only the
+// screen it was pressed on: they only type into the line that took the
+// press and move a selection under a held arrow. A
 // key a menu left alone is play's when the menu closes; a pad taken away
 // lets go of all it held; nothing held carries from one game into the
 // next. Input goes through the screen input door, as the journal's entry
@@ -19,13 +20,6 @@ using namespace held_test;
 
 namespace
 {
-
-// Down, then repeats more downs while held.
-void holdWithRepeats(UIGlobals& ui, uint32_t code, int repeats)
-{
-    for(int down = 0; down <= repeats; down++)
-        key(ui, code, true);
-}
 
 struct HeldKey
 {
@@ -46,6 +40,14 @@ void PrintTo(const HeldKey& row, std::ostream* out)
 std::string expectScreen(const UserInterface* current, const UserInterface& wanted, const char* name)
 {
     return current == &wanted ? "" : std::string("the screen is not ") + name;
+}
+
+// The Escape that closed a menu of the game screen leaves play as it is.
+std::string expectPlay(Screens& s, const UserInterface* current)
+{
+    if(s.gameScreen.getMode() != GameUserInterface::PlayMode)
+        return "not in play";
+    return expectScreen(current, s.gameScreen, "the game");
 }
 
 const HeldKey heldKeys[] = {
@@ -97,6 +99,9 @@ const HeldKey heldKeys[] = {
              return std::string("the selection did not move on");
          return expectScreen(current, s.gameMenu, "the game menu");
      }},
+    {"EscapeClosingTheChatLine", [](UIGlobals& ui) { tap(ui, 't'); }, key_escape, expectPlay},
+    {"EscapeClosingQuickChat", [](UIGlobals& ui) { tap(ui, 'v'); }, key_escape, expectPlay},
+    {"EscapeClosingTheLoadoutMenu", [](UIGlobals& ui) { tap(ui, 'q'); }, key_escape, expectPlay},
 };
 
 class HeldKeys : public HeldControlsTest, public testing::WithParamInterface<HeldKey>
@@ -108,7 +113,8 @@ TEST_P(HeldKeys, ARepeatOpensClosesAndPicksNothing)
     const HeldKey& row = GetParam();
     UIGlobals& ui = rig.ui;
     row.before(ui);
-    holdWithRepeats(ui, row.code, 2);
+    for(int down = 0; down < 3; down++)
+        key(ui, row.code, true);
     EXPECT_EQ(row.after(screens, current()), "") << "held";
     key(ui, row.code, false);
     EXPECT_EQ(row.after(screens, current()), "") << "let go";
@@ -117,6 +123,27 @@ TEST_P(HeldKeys, ARepeatOpensClosesAndPicksNothing)
 
 INSTANTIATE_TEST_SUITE_P(Keys, HeldKeys, testing::ValuesIn(heldKeys),
                          [](const testing::TestParamInfo<HeldKey>& info) { return std::string(info.param.name); });
+
+// An arrow pressed in play, where it does nothing, held while another key
+// opens a screen that takes held arrows: its repeats are play's, and move
+// nothing there.
+TEST_F(HeldControlsTest, RepeatsStayWithTheScreenTheKeyWasPressedOn)
+{
+    UIGlobals& ui = rig.ui;
+    key(ui, key_down, true);
+    tap(ui, key_escape);
+    ASSERT_EQ(current(), &screens.gameMenu);
+    key(ui, key_down, true);
+    EXPECT_EQ(screens.gameMenu.selectionIndex, 0u);
+    key(ui, key_down, false);
+    tap(ui, key_escape);
+
+    key(ui, key_right, true);
+    tap(ui, key_f1);
+    ASSERT_EQ(current(), &screens.instructions);
+    key(ui, key_right, true);
+    EXPECT_EQ(screens.instructions.mCurPage, 1u);
+}
 
 // A key that a menu of the game screen did not act on is play's: it thrusts
 // once the menu closes (in the loadout menu, which is play, at once).
