@@ -4,11 +4,14 @@
 
 #include "core/log.h"
 #include "game/client_screens.h"
+#include "game/game.h"
 #include "game/game_services.h"
 #include "game/game_sound.h"
+#include "game/game_type.h"
 #include "game/intern.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace orvane
 {
@@ -98,11 +101,20 @@ void GameConnection::rpc_s2cDisplayMessageESI(MessageColorValue color, MessageSo
     showMessage(uint32_t(int(color)), uint32_t(int(sound)), text);
 }
 
+// The server's notice that the player's team has no spawn point goes to the
+// game type's overlay, not the message area.
 void GameConnection::rpc_s2cDisplayMessageE(MessageColorValue color, MessageSoundValue sound,
                                             const indexed_string& format, const array<indexed_string>& eArgs)
 {
     char text[message_capacity];
     formatOutputString(text, sizeof text, format.c_str(), &eArgs, nullptr, nullptr);
+    if(!strcmp(format.c_str(), GameType::no_spawn_point_notice))
+    {
+        Game* const game = gameServices().clientGame;
+        if(GameType* const game_type = game ? game->getGameType() : nullptr)
+            game_type->showNoSpawnPointNotice(text);
+        return;
+    }
     showMessage(uint32_t(int(color)), uint32_t(int(sound)), text);
 }
 

@@ -73,6 +73,7 @@ void GameType::idle(IdleCallPath)
 void GameType::idleClient(uint32_t dt)
 {
     mGameTimer.update(dt);
+    mNoSpawnPointTimer.update(dt);
     // Expired markers are replaced by the last one, which is then aged in
     // the same pass.
     for(uint32_t i = 0; i < mWaypoints.size();)
@@ -130,6 +131,12 @@ void GameType::setTimeRemaining(uint32_t ms)
 void GameType::resetInfoDisplayTimer()
 {
     mInfoDisplayTimer.reset(info_display_ms);
+}
+
+void GameType::showNoSpawnPointNotice(const char* text)
+{
+    mNoSpawnPointNotice = text;
+    mNoSpawnPointTimer.reset(no_spawn_point_notice_ms);
 }
 
 void GameType::addWaypoint(const vec2& position, const string& text, uint32_t durationMs)

@@ -119,6 +119,12 @@ public:
     static constexpr uint32_t respawn_delay_ms = 1500;
     // Team indices travel in ranged fields of -1..15: at most 16 teams.
     static constexpr uint32_t max_teams = 16;
+    // The server's word to a player left without a ship because its team
+    // has no spawn point here, sent as a message with the team's name at
+    // each spawn it cannot make. A client shows it in the middle of the
+    // screen for no_spawn_point_notice_ms after each, while it has no ship.
+    static constexpr const char* no_spawn_point_notice = "Team %e0 has no spawn point on this level";
+    static constexpr uint32_t no_spawn_point_notice_ms = 2 * respawn_delay_ms;
     // The message colour and game sounds of the game-over announcements.
     static constexpr uint32_t game_over_message_color = 6;
     static constexpr uint32_t winner_sound = 24;
@@ -312,6 +318,8 @@ public:
     bool isTimeKnown() const { return mTimeKnown; }
     // The level's information display starts again.
     void resetInfoDisplayTimer();
+    // The server said no_spawn_point_notice; text is the message as shown.
+    void showNoSpawnPointNotice(const char* text);
     void addWaypoint(const vec2& position, const string& text, uint32_t durationMs);
     void setVOStaticWaypoint(const vec2& position, uint32_t command);
     // The local player's place changed while the leader changed.
@@ -332,6 +340,7 @@ public:
     // ms left in the match (0 without a time limit once it has run out).
     uint32_t getRemainingGameTime() const { return mGameTimer.getCurrent(); }
     const Timer& getInfoDisplayTimer() const { return mInfoDisplayTimer; }
+    const Timer& getNoSpawnPointTimer() const { return mNoSpawnPointTimer; }
     const array<BarrierRec>& getBarriers() const { return mBarriers; }
     const array<BarrierRec>& getVoids() const { return mVoids; }
     const array<vec2>& getFlagHomePoints() const { return mFlagHomePoints; }
@@ -360,6 +369,9 @@ protected:
     bool mTimeKnown = false;
     Timer mTimeSyncTimer{time_sync_ms};
     Timer mInfoDisplayTimer{0};
+    // Client: the no-spawn-point notice as shown, while its timer runs.
+    string mNoSpawnPointNotice;
+    Timer mNoSpawnPointTimer{0};
     int32_t mScoreLimit = default_score_limit;
     int32_t mLeaderScore = 0;
     int32_t mLeaderAnnounceThreshold = 2;

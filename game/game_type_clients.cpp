@@ -6,9 +6,11 @@
 #include "core/log.h"
 #include "core/random_generator.h"
 #include "game/client_ref.h"
+#include "game/client_screens.h"
 #include "game/game.h"
 #include "game/game_connection.h"
 #include "game/game_services.h"
+#include "game/game_sound.h"
 #include "game/server_game.h"
 #include "game/ship.h"
 
@@ -72,8 +74,14 @@ bool GameType::spawnShip(GameConnection* connection)
     if(!team || team->spawnPoints.is_empty())
     {
         // The level's load logged the team without spawn points; try again
-        // later rather than spawn anywhere.
+        // later rather than spawn anywhere, and tell the player why.
         record->respawnTimer.reset(respawn_delay_ms);
+        if(team && !connection->isBotAI())
+        {
+            array<indexed_string> name;
+            name.push_back(team->name);
+            connection->sendMessageE(MessageWhite, SFXNone, no_spawn_point_notice, name);
+        }
         return false;
     }
     // The draws in this order: the spawn point, then the drift's x and y.

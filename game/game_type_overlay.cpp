@@ -32,6 +32,7 @@ constexpr int clock_size = 20;
 constexpr int talker_size = 20;
 constexpr int talker_top = 150;
 constexpr int talker_step = 25;
+constexpr int notice_size = 24;
 // The arrow's length along its direction and half its width.
 constexpr float arrow_length = 23;
 constexpr float arrow_half_width = 8;
@@ -46,6 +47,13 @@ GameConnection* controllingConnection()
     ClientSession* const session = gameServices().clientSession;
     GameConnection* const connection = session ? session->getConnectionToServer() : nullptr;
     return connection && connection->getControlObject() ? connection : nullptr;
+}
+
+// A wreck is no ship: its pilot waits for the next one.
+bool flyingAShip()
+{
+    GameConnection* const connection = controllingConnection();
+    return connection && !connection->getControlObject()->isDestroyed();
 }
 
 } // namespace
@@ -76,6 +84,15 @@ void GameType::renderInterfaceOverlay(bool scoreboardKey)
         UserInterface::drawCenteredStringf(bottom - 90, level_text_size, "%s", board.getInstructionString().c_str());
         UserInterface::drawCenteredStringf(bottom - 60, level_text_size, "%s", board.getLevelDescription().c_str());
         C.set_blend_mode(blend_mode_off);
+    }
+
+    // In the middle of the screen, which holds nothing else without a ship;
+    // the scoreboard covers it.
+    if(mNoSpawnPointTimer.getCurrent() && !mGameOver && !scoreboardKey && !flyingAShip())
+    {
+        C.color(white, 1);
+        UserInterface::drawCenteredString((ui.canvasHeight - notice_size) / 2, notice_size,
+                                          mNoSpawnPointNotice.c_str());
     }
 
     if(mGameOver || scoreboardKey)

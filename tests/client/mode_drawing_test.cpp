@@ -479,6 +479,28 @@ TEST_F(GameTypeOverlay, TheLevelTextsFadeOverTheLastSecond)
     }
 }
 
+// Without a ship (no session here) the notice is drawn in the middle; the
+// scoreboard, held or at game over, covers it.
+TEST_F(GameTypeOverlay, TheNoSpawnPointNoticeGivesWayToTheScoreboard)
+{
+    addTeams(1);
+    gameType->showNoSpawnPointNotice("Team Red has no spawn point on this level");
+    const struct
+    {
+        bool key;
+        bool gameOver;
+        bool drawn;
+    } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+    for(const auto& c : cases)
+    {
+        spy.drawn.clear();
+        gameType->setGameOver(c.gameOver);
+        gameType->renderInterfaceOverlay(c.key);
+        EXPECT_EQ(spy.find("Team Red has no spawn point on this level").y, c.drawn ? 288 : 0)
+            << c.key << c.gameOver;
+    }
+}
+
 TEST_F(GameTypeOverlay, ATeamOutsideTheListIsGreyAndLoggedOnce)
 {
     addTeams(2);

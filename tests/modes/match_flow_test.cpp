@@ -183,6 +183,10 @@ TEST_F(Match, AClientOfATeamWithoutSpawnPointsWaitsWithoutAShip)
     EXPECT_EQ(stranded->ship(), nullptr);
     EXPECT_EQ(random.bytes.size(), 4u) << "no spawn point is drawn";
     EXPECT_GT(stranded->record()->respawnTimer.getCurrent(), 0u) << "it keeps trying";
+    const std::vector<std::string> notices = stranded->received("rpc_s2cDisplayMessageE");
+    ASSERT_EQ(notices.size(), 2u) << "the player is told why at each try";
+    EXPECT_NE(notices[1].find("Team %e0 has no spawn point on this level"), std::string::npos) << notices[1];
+    EXPECT_NE(notices[1].find("Empty"), std::string::npos) << notices[1];
 }
 
 // ---- Kills -------------------------------------------------------------------------------------

@@ -33,10 +33,11 @@ using namespace ui_test;
 namespace
 {
 
-class GameScreenSession : public ScreensTest
+// A server game on one level of tests/ui/levels, joined as Bob.
+class HostedGame : public ScreensTest
 {
 protected:
-    void SetUp() override
+    void host(const char* level)
     {
         previous = std::filesystem::current_path();
         folder = ::testing::TempDir() + "orvane_session_XXXXXX";
@@ -47,10 +48,9 @@ protected:
         type(screens.nameEntry, "Bob");
         server = new(__FILE__, __LINE__) ServerGame(address(named_address::localhost, 0), 8, "screen");
         gameServices().serverGame = server;
-        server->setLevelList("game_screen.txt");
+        server->setLevelList(level);
         joinGame(server->getNetInterface()->get_socket()->get_first_bound_interface_address(), 0, false);
         ASSERT_EQ(current(), &game);
-        ASSERT_TRUE(runUntil([&] { return client.game->hasValidControlObject(); })) << "the ship arrives";
     }
     void TearDown() override
     {
@@ -62,18 +62,20 @@ protected:
     }
 
     // Ticks the server, the screen and the client by the real time that
-    // passes until done() or 10 s.
-    bool runUntil(const std::function<bool()>& done)
+    // passes until done() or limitMs, at most 100 ms a tick: a stalled
+    // machine slows the game down rather than skipping through it.
+    bool runUntil(const std::function<bool()>& done, uint32_t limitMs = 10000)
     {
         return orvane::test::tick_real_time_until(
             done,
             [&](uint32_t ms) {
+                ms = ms < 100 ? ms : 100;
                 if(gameServices().serverGame)
                     gameServices().serverGame->idle(ms);
                 game.idle(ms);
                 client.game->idle(ms);
             },
-            10000);
+            limitMs);
     }
     // The message area's line holding text, or -1.
     int lineWith(const std::string& text) const
@@ -95,6 +97,16 @@ protected:
     ServerGame* server = nullptr;
     std::filesystem::path previous;
     std::string folder;
+};
+
+class GameScreenSession : public HostedGame
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(host("game_screen.txt"));
+        ASSERT_TRUE(runUntil([&] { return client.game->hasValidControlObject(); })) << "the ship arrives";
+    }
 };
 
 TEST_F(GameScreenSession, TheScreensMoveFliesTheShipOnTheServer)
@@ -181,6 +193,58 @@ TEST_F(GameScreenSession, EscapeWhileConnectedOpensTheGameMenu)
     game.onKeyDown(key_escape);
     EXPECT_EQ(current(), &screens.gameMenu);
     EXPECT_NE(gameServices().serverGame, nullptr) << "the game goes on";
+}
+
+// A level without a spawn point for the player's team leaves the player
+// without a ship: the words say why, in the middle of the screen, for as
+// long as that lasts; on a level with one they never show.
+using SpawnNotice = HostedGame;
+
+constexpr const char* no_spawn_words = "Team Blue has no spawn point on this level";
+
+bool drawsNoSpawnWords(GameUserInterface& game)
+{
+    vantel_test::TextSpy spy;
+    game.render();
+    return spy.find(no_spawn_words).size != 0;
+}
+
+TEST_F(SpawnNotice, ALevelWithoutASpawnPointForThePlayersTeamSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(host("no_spawn_point.txt"));
+    ASSERT_TRUE(runUntil([&] { return drawsNoSpawnWords(game); }));
+    vantel_test::TextSpy spy;
+    game.render();
+    const vantel_test::DrawnText words = spy.find(no_spawn_words);
+    EXPECT_EQ(words.y, 288);
+    EXPECT_EQ(words.x, (800 - int(UserInterface::getStringWidth(24, no_spawn_words))) / 2);
+    EXPECT_EQ(lineWith(no_spawn_words), -1) << "not in the message area";
+
+    // Still said after the server's next tries.
+    bool saidThroughout = true;
+    runUntil([&] {
+        saidThroughout = saidThroughout && drawsNoSpawnWords(game);
+        return false;
+    }, 4000);
+    EXPECT_TRUE(saidThroughout);
+    EXPECT_FALSE(client.game->hasValidControlObject());
+
+    // Red has a spawn point: the words go as the ship comes.
+    client.game->getConnectionToServer()->call(&GameConnection::rpc_c2sChangeTeams);
+    ASSERT_TRUE(runUntil([&] { return client.game->hasValidControlObject(); }));
+    EXPECT_FALSE(drawsNoSpawnWords(game));
+}
+
+TEST_F(SpawnNotice, ALevelWithASpawnPointSaysNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(host("game_screen.txt"));
+    bool said = false;
+    runUntil([&] {
+        said = said || drawsNoSpawnWords(game);
+        return false;
+    }, 3000);
+    EXPECT_FALSE(said);
+    EXPECT_TRUE(client.game->hasValidControlObject());
 }
 
 } // namespace
