@@ -340,7 +340,6 @@ public:
     // ms left in the match (0 without a time limit once it has run out).
     uint32_t getRemainingGameTime() const { return mGameTimer.getCurrent(); }
     const Timer& getInfoDisplayTimer() const { return mInfoDisplayTimer; }
-    const Timer& getNoSpawnPointTimer() const { return mNoSpawnPointTimer; }
     const array<BarrierRec>& getBarriers() const { return mBarriers; }
     const array<BarrierRec>& getVoids() const { return mVoids; }
     const array<vec2>& getFlagHomePoints() const { return mFlagHomePoints; }
