@@ -11,9 +11,11 @@
 #include "core/random_generator.h"
 #include "core/type_database.h"
 #include "game/client_ref.h"
+#include "game/client_screens.h"
 #include "game/game_connection.h"
 #include "game/game_net_interface.h"
 #include "game/game_services.h"
+#include "game/game_sound.h"
 #include "game/game_type.h"
 #include "game/intern.h"
 #include "game/net_class_registry.h"
@@ -85,7 +87,8 @@ struct Pair
     ref_ptr<GameConnection> guest;
 };
 
-// Real traffic of a short session: the server's packets and the client's.
+// Real traffic of a short session: the server's packets (the notice of a
+// team without a spawn point among them) and the client's.
 std::vector<fuzz::bytes> make_seeds()
 {
     std::vector<fuzz::bytes> seeds;
@@ -98,7 +101,12 @@ std::vector<fuzz::bytes> make_seeds()
         move.time = 32;
         pair.guest->addPendingMove(move);
         if(round == 1)
+        {
             pair.guest->call(&GameConnection::rpc_c2sSendChat, true, string("hello"));
+            array<indexed_string> team;
+            team.push_back(intern("Blue"));
+            pair.host->sendMessageE(MessageWhite, SFXNone, GameType::no_spawn_point_notice, team);
+        }
         pair.guest->check_packet_send(true, orvane::time(1000 + round * 50));
         pair.serverKeeper->collapse_dirty_list();
         pair.host->check_packet_send(true, orvane::time(1000 + round * 50));
